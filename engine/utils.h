@@ -1,0 +1,17 @@
+#pragma once
+// Small helpers that many parts of the engine share.
+#include <string>
+#include "engine/vec3.h"
+
+bool FileExists(const char* path);   // a regular file that opens for reading; false for a folder
+void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool StringContains(std::string text, std::string part);
+std::string ToLowerString(std::string text);
+bool HasFillByte(const char* text);
+// Copies a member of "base/textures.pk3" to "base/temp/" + member (implemented with the pk3 layer).
+bool ExtractPk3MemberToTemp(const char* member);
+// head/tail may be null; source and tail may be the same buffer. Outputs hold 256 bytes.
+void SplitAtFirst(const char* source, char separator, char* head, char* tail);
+void StripExtension(const char* source, char* destination);
+float PlanarSumRoot(Vec3 a, Vec3 b);
+void SwapRedBlue512(unsigned char* pixels);

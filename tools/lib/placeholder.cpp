@@ -1,0 +1,1 @@
+// The writers of every content format live here.
