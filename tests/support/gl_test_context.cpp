@@ -1,0 +1,50 @@
+#include "tests/support/gl_test_context.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error_ = std::string("SDL_Init: ") + SDL_GetError();
+    return;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  driver_ = driver ? driver : "";
+  if (driver_ != "x11") {  // never pass on an offscreen fallback
+    error_ = "video driver is '" + driver_ + "', not x11 (no DISPLAY?)";
+    return;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_Window* window = SDL_CreateWindow("gl test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) {
+    error_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
+    return;
+  }
+  window_ = window;
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    error_ = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
+    return;
+  }
+  context_ = context;
+  SDL_GL_MakeCurrent(window, context);
+  glViewport(0, 0, width, height);
+  glDrawBuffer(GL_BACK);
+  glReadBuffer(GL_BACK);
+  ok_ = true;
+}
+
+GlTestContext::~GlTestContext() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlTestContext::ReadPixel(int x, int y, unsigned char rgb[3]) const {
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}

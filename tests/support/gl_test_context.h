@@ -1,0 +1,30 @@
+#pragma once
+// A real OpenGL compatibility context for GL tests: a hidden 1024 x 768 SDL window on the X
+// display (Xvfb in CI). Read pixels back before any buffer swap: the front buffer reads black
+// under Xvfb after a swap.
+#include <string>
+
+class GlTestContext {
+public:
+  GlTestContext(int width = 1024, int height = 768);
+  ~GlTestContext();
+  GlTestContext(const GlTestContext&) = delete;
+  GlTestContext& operator=(const GlTestContext&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+  const std::string& videoDriver() const { return driver_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // RGB of one pixel of the back buffer, (0, 0) at the bottom left as GL counts.
+  void ReadPixel(int x, int y, unsigned char rgb[3]) const;
+
+private:
+  void* window_ = nullptr;
+  void* context_ = nullptr;
+  bool ok_ = false;
+  std::string error_;
+  std::string driver_;
+  int width_, height_;
+};
