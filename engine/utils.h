@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers that many parts of the engine share.
+#include <cstddef>
 #include <string>
 #include "engine/vec3.h"
 
@@ -12,6 +13,9 @@ bool HasFillByte(const char* text);
 bool ExtractPk3MemberToTemp(const char* member);
 // head/tail may be null; source and tail may be the same buffer. Outputs hold 256 bytes.
 void SplitAtFirst(const char* source, char separator, char* head, char* tail);
+void SplitAtFirst(const char* source, char separator, char* head, size_t headSize, char* tail, size_t tailSize);
+// Copies up to the first '.'; the destination holds 256 bytes (longer names are cut there).
 void StripExtension(const char* source, char* destination);
+void StripExtension(const char* source, char* destination, size_t destinationSize);
 float PlanarSumRoot(Vec3 a, Vec3 b);
 void SwapRedBlue512(unsigned char* pixels);

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_log.h"
+#include "platform/message_box.h"
+#include "tests/foundation/file_helpers.h"
+#include "tests/foundation/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// asctime form without its newline: "Sat Dec 12 18:38:27 2026".
+const std::string kTime = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4})";
+
+}  // namespace
+
+TEST(EngineLog, LineFormats) {
+  TempFolder folder;
+  std::filesystem::create_directories("base");
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  gEngineLog.WriteEngineLog("Show Window->OK");
+  gEngineLog.WriteEngineLog("Window initialized->OK\n");
+  gEngineLog.WriteEngineLogRaw("%s", "Console line 100%");
+  gEngineLog.WriteEngineLog("%d%%", 42);
+  gEngineLog.CloseEngineLog();
+  EXPECT_FALSE(gEngineLog.IsOpen());
+
+  const std::vector<std::string> lines = Lines(ReadText("base/engine.log"));
+  const std::vector<std::string> patterns = {
+      "-==\\[ Engine initialized at " + kTime,
+      // The console's greeting comes through the console, which writes its lines raw.
+      "-==\\[ .*Brivane Engine initializat - " + kTime + ".*",
+      "-==\\[ Show Window->OK at " + kTime,
+      "-==\\[ Window initialized->OK",
+      " at " + kTime,
+      "-==\\[ Console line 100% ",
+      "-==\\[ 42% at " + kTime,
+      "-==\\[ Engine shutdown at " + kTime,
+  };
+  // The console greeting may take more than one line (its text ends in the time's newline).
+  size_t line = 0;
+  for (const std::string& pattern : patterns) {
+    bool found = false;
+    for (; line < lines.size(); ++line) {
+      if (std::regex_match(lines[line], std::regex(pattern))) {
+        found = true;
+        ++line;
+        break;
+      }
+    }
+    EXPECT_TRUE(found) << "no line matching " << pattern << " in order";
+  }
+  EXPECT_EQ(lines.front().rfind("-==[ Engine initialized at ", 0), 0u);
+  EXPECT_EQ(lines.back().rfind("-==[ Engine shutdown at ", 0), 0u);
+}
+
+TEST(EngineLog, TruncatesAtEachStartAndIgnoresWritesAfterClose) {
+  TempFolder folder;
+  std::filesystem::create_directories("base");
+  WriteText("base/engine.log", "old run\n");
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  gEngineLog.CloseEngineLog();
+  const std::string closed = ReadText("base/engine.log");
+  EXPECT_EQ(closed.find("old run"), std::string::npos);
+  gEngineLog.WriteEngineLog("late %s", "line");
+  gEngineLog.WriteEngineLogRaw("late raw");
+  gEngineLog.CloseEngineLog();
+  EXPECT_EQ(ReadText("base/engine.log"), closed);
+}
+
+TEST(EngineLog, NoFolderMeansNoLogAndNoCrash) {
+  TempFolder folder;  // no base/ folder
+  EXPECT_FALSE(gEngineLog.OpenEngineLog());
+  gEngineLog.WriteEngineLog("nothing");
+  gEngineLog.CloseEngineLog();
+  EXPECT_FALSE(std::filesystem::exists("base/engine.log"));
+}
+
+TEST(EngineLog, OverlongMessagesAreCutNotOverrun) {
+  TempFolder folder;
+  std::filesystem::create_directories("base");
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  const std::string huge(100000, 'x');
+  gEngineLog.WriteEngineLog("%s", huge.c_str());
+  gEngineLog.WriteEngineLogRaw("%s", huge.c_str());
+  gEngineLog.CloseEngineLog();
+  for (const std::string& line : Lines(ReadText("base/engine.log"))) EXPECT_LT(line.size(), 1100u);
+}
+
+TEST(EngineLog, HeadlessBoxGoesToStandardErrorAndTheLog) {
+  TempFolder folder;
+  std::filesystem::create_directories("base");
+  ASSERT_TRUE(platform::IsHeadless()) << "tests run with BRIVAN_HEADLESS=1";
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  testing::internal::CaptureStderr();
+  platform::ShowMessageBox("two\nlines", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "MessageBox: two lines\n");
+  gEngineLog.CloseEngineLog();
+  EXPECT_NE(ReadText("base/engine.log").find("-==[ MessageBox: two lines at "), std::string::npos);
+}
+
+TEST(TextFile, WritesTextAsDataAndLinesAsFormats) {
+  TempFolder folder;
+  WriteTextFile("a.txt", "100% %s %d\n");
+  PrintTextFileLine("%d-%s", 7, "x");
+  CloseTextFile();
+  EXPECT_EQ(ReadText("a.txt"), "100% %s %d\n7-x\n");
+  // Closed: further lines go nowhere.
+  PrintTextFileLine("late");
+  CloseTextFile();
+  EXPECT_EQ(ReadText("a.txt"), "100% %s %d\n7-x\n");
+}
+
+TEST(TextFile, SecondFileReplacesTheFirstWhichKeepsItsText) {
+  TempFolder folder;
+  WriteTextFile("first.txt", "one");
+  WriteTextFile("second.txt", "two");
+  PrintTextFileLine("more");
+  CloseTextFile();
+  EXPECT_EQ(ReadText("first.txt"), "one");
+  EXPECT_EQ(ReadText("second.txt"), "twomore\n");
+}
+
+TEST(TextFile, UnwritablePathWritesNothing) {
+  TempFolder folder;
+  WriteTextFile("no/such/folder/x.txt", "text");
+  PrintTextFileLine("line");
+  CloseTextFile();
+  EXPECT_FALSE(std::filesystem::exists("no"));
+}
