@@ -1,0 +1,23 @@
+#pragma once
+// A temporary folder of one test, removed with everything in it when the test ends.
+#include <string>
+
+class TestFolder {
+public:
+  TestFolder();
+  ~TestFolder();
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+private:
+  std::string path_;
+};
+
+// Whole-file helpers for checking what was written, byte for byte.
+bool FileExists(const std::string& path);
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+void MakeFolders(const std::string& path);
