@@ -1,0 +1,467 @@
+#include "engine/world/md3_format.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+
+void ShowModelError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0u, '\0');
+  if (length > 0) vsnprintf(&text[0], text.size() + 1, format, args);
+  va_end(args);
+  platform::ShowMessageBox(text.c_str(), "Error");
+}
+
+namespace {
+
+bool ReadFileBytes(FILE* file, std::vector<uint8_t>& out) {
+  out.clear();
+  uint8_t chunk[65536];
+  for (;;) {
+    const size_t got = fread(chunk, 1, sizeof chunk, file);
+    out.insert(out.end(), chunk, chunk + got);
+    if (got < sizeof chunk) return ferror(file) == 0;
+  }
+}
+
+// Little-endian fields, read without alignment assumptions.
+int32_t Int32At(const uint8_t* p) {
+  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                     static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  int32_t result;
+  memcpy(&result, &v, sizeof result);
+  return result;
+}
+
+int16_t Int16At(const uint8_t* p) {
+  const uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
+  int16_t result;
+  memcpy(&result, &v, sizeof result);
+  return result;
+}
+
+float FloatAt(const uint8_t* p) {
+  const int32_t bits = Int32At(p);
+  float result;
+  memcpy(&result, &bits, sizeof result);
+  return result;
+}
+
+// A fixed name field that may lack its terminator: at most size - 1 characters are kept.
+void CopyName(char* destination, size_t size, const uint8_t* source, size_t fieldSize) {
+  const size_t limit = fieldSize < size - 1 ? fieldSize : size - 1;
+  size_t n = 0;
+  while (n < limit && source[n] != 0) ++n;
+  memcpy(destination, source, n);
+  destination[n] = '\0';
+}
+
+std::string NameField(const uint8_t* source, size_t fieldSize) {
+  size_t n = 0;
+  while (n < fieldSize && source[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(source), n);
+}
+
+// True when count records of recordSize bytes starting at start lie inside the file.
+bool BlockFits(int64_t start, int64_t count, int64_t recordSize, int64_t fileSize) {
+  if (start < 0 || count < 0 || start > fileSize) return false;
+  return count <= (fileSize - start) / recordSize;
+}
+
+Md3Header ParseHeader(const uint8_t* p) {
+  Md3Header h;
+  memcpy(h.ident, p, 4);
+  h.version = Int32At(p + 4);
+  memcpy(h.name, p + 8, 64);
+  h.flags = Int32At(p + 72);
+  h.numFrames = Int32At(p + 76);
+  h.numTags = Int32At(p + 80);
+  h.numSurfaces = Int32At(p + 84);
+  h.numSkins = Int32At(p + 88);
+  h.ofsFrames = Int32At(p + 92);
+  h.ofsTags = Int32At(p + 96);
+  h.ofsSurfaces = Int32At(p + 100);
+  h.ofsEnd = Int32At(p + 104);
+  return h;
+}
+
+Md3SurfaceHeader ParseSurfaceHeader(const uint8_t* p) {
+  Md3SurfaceHeader s;
+  memcpy(s.ident, p, 4);
+  memcpy(s.name, p + 4, 64);
+  s.flags = Int32At(p + 68);
+  s.numFrames = Int32At(p + 72);
+  s.numShaders = Int32At(p + 76);
+  s.numVerts = Int32At(p + 80);
+  s.numTriangles = Int32At(p + 84);
+  s.ofsTriangles = Int32At(p + 88);
+  s.ofsShaders = Int32At(p + 92);
+  s.ofsSt = Int32At(p + 96);
+  s.ofsXyzNormal = Int32At(p + 100);
+  s.ofsEnd = Int32At(p + 104);
+  return s;
+}
+
+// Reads frames, tags and surfaces; returns null on success or the reason the file is refused.
+const char* ReadMd3Data(const std::vector<uint8_t>& bytes, const Md3Header& h, Md3Part& part) {
+  const int64_t fileSize = static_cast<int64_t>(bytes.size());
+  const uint8_t* data = bytes.data();
+  if (h.numFrames < 0 || h.numTags < 0 || h.numSurfaces < 0) return "negative count";
+  // Every drawn frame index is kept inside the file's frames, so a model needs one.
+  if (h.numFrames == 0) return "no frames";
+
+  // Frames: bounds and names only, nothing the model uses.
+  int64_t position = kMd3HeaderSize;
+  if (!BlockFits(position, h.numFrames, kMd3FrameSize, fileSize)) return "frames past the end";
+  position += static_cast<int64_t>(h.numFrames) * kMd3FrameSize;
+
+  const int64_t tagTotal = static_cast<int64_t>(h.numFrames) * h.numTags;
+  if (!BlockFits(position, tagTotal, kMd3TagSize, fileSize)) return "tags past the end";
+  part.tags.resize(static_cast<size_t>(tagTotal));
+  for (int64_t k = 0; k < tagTotal; ++k) {
+    const uint8_t* p = data + position + k * kMd3TagSize;
+    Md3Tag& tag = part.tags[static_cast<size_t>(k)];
+    CopyName(tag.name, sizeof tag.name, p, 64);
+    tag.origin = Vec3(FloatAt(p + 64), FloatAt(p + 68), FloatAt(p + 72));
+    for (int axis = 0; axis < 3; ++axis)
+      for (int c = 0; c < 3; ++c) tag.rotation[axis][c] = FloatAt(p + 76 + (axis * 3 + c) * 4);
+  }
+  position += tagTotal * kMd3TagSize;
+  part.frameCount = h.numFrames;
+  part.tagCount = h.numTags;
+  part.links.assign(static_cast<size_t>(h.numTags), nullptr);
+
+  int64_t surfaceStart = position;
+  for (int32_t surfaceIndex = 0; surfaceIndex < h.numSurfaces; ++surfaceIndex) {
+    if (!BlockFits(surfaceStart, 1, kMd3SurfaceHeaderSize, fileSize)) return "surface past the end";
+    const Md3SurfaceHeader s = ParseSurfaceHeader(data + surfaceStart);
+    if (s.numFrames < 0 || s.numShaders < 0 || s.numVerts < 0 || s.numTriangles < 0)
+      return "negative surface count";
+    if (s.numFrames != h.numFrames) return "surface frame count differs from the header";
+    if (!BlockFits(surfaceStart + kMd3SurfaceHeaderSize, s.numShaders, kMd3ShaderSize, fileSize))
+      return "shaders past the end";
+    const int64_t trianglesAt = surfaceStart + s.ofsTriangles;
+    const int64_t stAt = surfaceStart + s.ofsSt;
+    const int64_t xyzAt = surfaceStart + s.ofsXyzNormal;
+    const int64_t vertexTotal = static_cast<int64_t>(s.numFrames) * s.numVerts;
+    if (!BlockFits(trianglesAt, s.numTriangles, kMd3TriangleSize, fileSize)) return "triangles past the end";
+    if (!BlockFits(stAt, s.numVerts, kMd3StSize, fileSize)) return "texture coordinates past the end";
+    if (!BlockFits(xyzAt, vertexTotal, kMd3XyzNormalSize, fileSize)) return "vertices past the end";
+    if (s.ofsEnd <= 0 || s.ofsEnd > fileSize - surfaceStart) return "surface end out of the file";
+
+    Md3Mesh mesh;
+    mesh.name = NameField(reinterpret_cast<const uint8_t*>(s.name), sizeof s.name);
+    mesh.vertexCount = mesh.texVertexCount = s.numVerts;
+    mesh.faceCount = s.numTriangles;
+
+    mesh.faces.resize(static_cast<size_t>(s.numTriangles));
+    for (int32_t k = 0; k < s.numTriangles; ++k) {
+      const uint8_t* p = data + trianglesAt + static_cast<int64_t>(k) * kMd3TriangleSize;
+      Md3Face& face = mesh.faces[static_cast<size_t>(k)];
+      for (int c = 0; c < 3; ++c) {
+        const int32_t index = Int32At(p + c * 4);
+        if (index < 0 || index >= s.numVerts) return "triangle index outside the surface";
+        face.vertIndex[c] = face.coordIndex[c] = index;
+      }
+    }
+
+    mesh.texCoords.resize(static_cast<size_t>(s.numVerts));
+    for (int32_t k = 0; k < s.numVerts; ++k) {
+      const uint8_t* p = data + stAt + static_cast<int64_t>(k) * kMd3StSize;
+      mesh.texCoords[static_cast<size_t>(k)] = Md3TexCoord{FloatAt(p), -FloatAt(p + 4)};
+    }
+
+    mesh.vertices.resize(static_cast<size_t>(vertexTotal));
+    for (int64_t k = 0; k < vertexTotal; ++k) {
+      const uint8_t* p = data + xyzAt + k * kMd3XyzNormalSize;
+      mesh.vertices[static_cast<size_t>(k)] =
+          Vec3(Int16At(p) / 64.0f, Int16At(p + 2) / 64.0f, Int16At(p + 4) / 64.0f);
+    }
+
+    part.objectCount += 1;
+    part.meshes.push_back(std::move(mesh));
+    surfaceStart += s.ofsEnd;
+  }
+  return nullptr;
+}
+
+void TrimLineEnd(std::string& line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+}
+
+// The lines of a text file, without their line ends.
+bool ReadTextLines(const char* path, std::vector<std::string>& lines) {
+  FILE* file = platform::OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  std::vector<uint8_t> bytes;
+  ReadFileBytes(file, bytes);
+  fclose(file);
+  lines.clear();
+  std::string line;
+  for (uint8_t c : bytes) {
+    if (c == '\n') {
+      TrimLineEnd(line);
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  if (!line.empty()) {
+    TrimLineEnd(line);
+    lines.push_back(line);
+  }
+  return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return !text.empty() && !part.empty() && text.find(part) != std::string::npos;
+}
+
+Vec3 Cross(Vec3 a, Vec3 b) {
+  return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+Vec3 Normalized(Vec3 v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length == 0.0f) return v;
+  return Vec3(v.x / length, v.y / length, v.z / length);
+}
+
+void AddMaterial(Md3Part& part, Md3Mesh& mesh, const std::string& file) {
+  Md3Material material;
+  material.file = file;
+  material.uTile = 1.0f;
+  mesh.materialId = part.materialCount;
+  mesh.hasTexture = true;
+  part.materialCount += 1;
+  part.materials.push_back(std::move(material));
+}
+
+int32_t ClampToInt32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+void Md3Part::Clear() { *this = Md3Part(); }
+
+void ComputeVertexNormals(Md3Part& part) {
+  for (Md3Mesh& mesh : part.meshes) {
+    const size_t count = static_cast<size_t>(mesh.vertexCount);
+    std::vector<Vec3> sums(count, Vec3(0.0f, 0.0f, 0.0f));
+    std::vector<int32_t> uses(count, 0);
+    if (mesh.vertices.size() >= count) {
+      for (const Md3Face& face : mesh.faces) {
+        const Vec3 p0 = mesh.vertices[face.vertIndex[0]];
+        const Vec3 p1 = mesh.vertices[face.vertIndex[1]];
+        const Vec3 p2 = mesh.vertices[face.vertIndex[2]];
+        const Vec3 a(p0.x - p2.x, p0.y - p2.y, p0.z - p2.z);
+        const Vec3 b(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z);
+        const Vec3 n = Cross(a, b);
+        for (int c = 0; c < 3; ++c) {
+          const int32_t i = face.vertIndex[c];
+          // A face counts once for a vertex even when it names it at two corners.
+          if ((c > 0 && face.vertIndex[0] == i) || (c > 1 && face.vertIndex[1] == i)) continue;
+          sums[i] = Vec3(sums[i].x + n.x, sums[i].y + n.y, sums[i].z + n.z);
+          uses[i] += 1;
+        }
+      }
+    }
+    mesh.normals.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (uses[i] == 0) {
+        // No face uses it: a fixed normal (drawn negated, so it reaches GL as +z, the model's up).
+        mesh.normals[i] = Vec3(0.0f, 0.0f, -1.0f);
+        continue;
+      }
+      const float divisor = static_cast<float>(-uses[i]);
+      mesh.normals[i] = Normalized(Vec3(sums[i].x / divisor, sums[i].y / divisor, sums[i].z / divisor));
+    }
+  }
+}
+
+bool Md3Loader::ImportMd3(Md3Part& part, const char* path) {
+  part.Clear();
+  if (path == nullptr) return false;
+  FILE* file = platform::OpenFile(path, "rb");
+  if (file == nullptr) {
+    ShowModelError("Unable to find the file: %s!", path);
+    return false;
+  }
+  const bool readOk = ReadFileBytes(file, bytes_);
+  fclose(file);
+
+  if (bytes_.size() < 8 || memcmp(bytes_.data(), "IDP3", 4) != 0 || Int32At(bytes_.data() + 4) != 15) {
+    ShowModelError("Invalid file format (Version not 15): %s!", path);
+    bytes_.clear();
+    return false;
+  }
+  const char* reason = nullptr;
+  if (!readOk) {
+    reason = "read error";
+  } else if (bytes_.size() < static_cast<size_t>(kMd3HeaderSize)) {
+    reason = "header past the end";
+  } else {
+    header_ = ParseHeader(bytes_.data());
+    reason = ReadMd3Data(bytes_, header_, part);
+  }
+  std::vector<uint8_t>().swap(bytes_);
+  if (reason != nullptr) {
+    part.Clear();
+    ShowModelError("Damaged model file (%s): %s!", reason, path);
+    return false;
+  }
+  ComputeVertexNormals(part);
+  return true;
+}
+
+bool Md3Loader::LoadSkin(Md3Part* part, const char* path) {
+  if (part == nullptr || path == nullptr) return false;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    ShowModelError("%s", "Unable to load skin!");
+    return false;
+  }
+  for (std::string& line : lines) {
+    // Skins written on Windows may separate folders with backslashes.
+    for (char& c : line)
+      if (c == '\\') c = '/';
+    for (Md3Mesh& mesh : part->meshes) {
+      if (!Contains(line, mesh.name)) continue;
+      const size_t slash = line.size() > 1 ? line.find_last_of('/') : std::string::npos;
+      const std::string file = (slash != std::string::npos && slash >= 1) ? line.substr(slash + 1) : line;
+      AddMaterial(*part, mesh, file);
+    }
+  }
+  return true;
+}
+
+bool Md3Loader::LoadShaderList(Md3Part* part, const char* path) {
+  if (part == nullptr || path == nullptr) return false;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    ShowModelError("%s", "Unable to load shader!");
+    return false;
+  }
+  const size_t count = lines.size() < part->meshes.size() ? lines.size() : part->meshes.size();
+  for (size_t k = 0; k < count; ++k) AddMaterial(*part, part->meshes[k], lines[k]);
+  return true;
+}
+
+namespace {
+
+// Words separated by white space, with the means to drop the rest of a line.
+class WordReader {
+public:
+  explicit WordReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+  bool NextWord(std::string& word) {
+    while (position_ < bytes_.size() && std::isspace(bytes_[position_])) ++position_;
+    if (position_ >= bytes_.size()) return false;
+    const size_t start = position_;
+    while (position_ < bytes_.size() && !std::isspace(bytes_[position_])) ++position_;
+    word.assign(reinterpret_cast<const char*>(bytes_.data()) + start, position_ - start);
+    return true;
+  }
+
+  bool NextInteger(int32_t& value) {
+    std::string word;
+    if (!NextWord(word)) return false;
+    return ParseInteger(word, value);
+  }
+
+  void SkipLine() {
+    while (position_ < bytes_.size() && bytes_[position_] != '\n') ++position_;
+  }
+
+  static bool ParseInteger(const std::string& word, int32_t& value) {
+    char* end = nullptr;
+    const long long parsed = strtoll(word.c_str(), &end, 10);
+    if (end == word.c_str()) return false;
+    value = ClampToInt32(parsed);
+    return true;
+  }
+
+private:
+  const std::vector<uint8_t>& bytes_;
+  size_t position_ = 0;
+};
+
+}  // namespace
+
+bool LoadAnimationConfig(Md3Model& model, const char* path) {
+  if (path == nullptr) return false;
+  FILE* file = platform::OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  std::vector<uint8_t> bytes;
+  ReadFileBytes(file, bytes);
+  fclose(file);
+
+  Md3Part& upper = model.upper;
+  Md3Part& lower = model.lower;
+  upper.animations.clear();
+  lower.animations.clear();
+
+  // The usual table holds 25 records; a longer file simply grows it.
+  std::vector<Md3Animation> table(25);
+  size_t r = 0;
+  int64_t legsOffset = 0;
+  WordReader reader(bytes);
+  std::string word;
+  while (reader.NextWord(word)) {
+    if (!std::isdigit(static_cast<unsigned char>(word[0]))) {
+      reader.SkipLine();  // keyword and comment lines
+      continue;
+    }
+    int32_t startFrame = 0, frameCount = 0, loopingFrames = 0, fps = 0;
+    if (!WordReader::ParseInteger(word, startFrame) || !reader.NextInteger(frameCount) ||
+        !reader.NextInteger(loopingFrames) || !reader.NextInteger(fps))
+      break;
+    std::string comment, name;
+    if (!reader.NextWord(comment) || !reader.NextWord(name)) break;
+    if (r >= table.size()) table.resize(r + 1);
+    Md3Animation& record = table[r];
+    record.name = name;
+    record.startFrame = startFrame;
+    record.endFrame = ClampToInt32(static_cast<int64_t>(startFrame) + frameCount);
+    record.loopingFrames = loopingFrames;
+    record.framesPerSecond = fps;
+
+    if (Contains(name, "BOTH")) {
+      upper.animations.push_back(record);
+      lower.animations.push_back(record);
+    } else if (Contains(name, "TORSO")) {
+      upper.animations.push_back(record);
+    } else if (Contains(name, "LEGS")) {
+      // The file numbers the torso frames before the legs frames; the lower model holds only
+      // the legs frames after the shared ones.
+      if (legsOffset == 0) legsOffset = static_cast<int64_t>(table[13].startFrame) - table[6].startFrame;
+      Md3Animation legs = record;
+      legs.startFrame = ClampToInt32(legs.startFrame - legsOffset);
+      legs.endFrame = ClampToInt32(legs.endFrame - legsOffset);
+      lower.animations.push_back(legs);
+    }
+    ++r;
+  }
+  upper.animationCount = static_cast<int32_t>(upper.animations.size());
+  lower.animationCount = static_cast<int32_t>(lower.animations.size());
+  model.head.animationCount = static_cast<int32_t>(model.head.animations.size());
+  model.fifth.animationCount = static_cast<int32_t>(model.fifth.animations.size());
+  return true;
+}
