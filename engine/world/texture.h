@@ -2,13 +2,14 @@
 // One OpenGL texture made from a TGA, BMP or JPEG image, found by name through files,
 // shader scripts and the pk3 archive. Held by value; never cached; the GL name is not deleted.
 #include <cstdint>
+#include <memory>
 
 struct Texture {
   uint32_t glName = 0;
   int32_t width = 0;
   int32_t height = 0;
   int32_t channels = 0;        // bytes per pixel of pixels: 3 or 4 (0 counts as 3)
-  uint8_t* pixels = nullptr;   // owned until the upload
+  uint8_t* pixels = nullptr;   // owned until the upload; allocate with new uint8_t[]
   uint8_t clamp = 0;           // GL_CLAMP on both axes
   uint8_t env = 0;             // GL_CLAMP_TO_EDGE on both axes
   uint8_t missing = 0;         // the lookup failed for a name without a shader block
@@ -25,16 +26,20 @@ struct ImageData {
   int channels = 0;  // TGA: bytes per pixel; JPEG: the row size in bytes
   int width = 0;
   int height = 0;
-  uint8_t* pixels = nullptr;
+  std::unique_ptr<uint8_t[]> pixels;  // height rows
 };
 
 extern Texture gBlackTexture;
 extern Texture gNotFoundTexture;
 extern float gMaxAnisotropy;
 
+// Finds the image for name (extension in the name, files on disk, the shader scripts, the
+// pk3 archive) and uploads it. False when the texture fell back to gNotFoundTexture's name.
 bool LoadTexture(Texture& texture, const char* name);
 bool LoadTgaTexture(Texture& texture, const char* path);
 bool LoadBmpTexture(Texture& texture, const char* path);
 bool LoadJpgTexture(Texture& texture, const char* path);
+// Makes the mipmapped GL texture from width, height, channels and pixels, then frees pixels.
 void UploadTexture(Texture& texture);
+void UploadJpgTexture(Texture& texture, const char* path);
 void FreeTexturePixels(Texture& texture);

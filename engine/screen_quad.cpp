@@ -1,0 +1,59 @@
+#include "engine/screen_quad.h"
+
+#include <GL/gl.h>
+
+#include "engine/timer.h"
+
+namespace {
+
+// Draws a quad of Wd x Ht pixels whose first corner lies at (X, H - Y) of a W x H screen,
+// with integer vertices, under a projection of its own.
+void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
+  glDisable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, GetScreenWidth(), 0, GetScreenHeight(), -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTranslatef(static_cast<float>(X), static_cast<float>(GetScreenHeight() - Y), 0.0f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2i(0, 0);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2i(Wd - 1, 0);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2i(Wd - 1, Ht - 1);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2i(0, Ht - 1);
+  glEnd();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace
+
+void DrawScreenQuad(int x, int y, int w, int h, unsigned int texture) {
+  // Virtual units to pixels, truncated toward zero.
+  int X = static_cast<int>(x * GetScreenScaleX());
+  int Y = static_cast<int>(y * GetScreenScaleY());
+  const int Wd = static_cast<int>(w * GetScreenScaleX());
+  int Ht = static_cast<int>(h * GetScreenScaleY());
+  Y = Y + Ht - 1;
+  Ht = Ht + 1;
+  X = X + 1;
+  DrawPixelQuad(X, Y, Wd, Ht, texture);
+}
+
+void DrawScreenQuadVariant(int x, int y, int w, int h, unsigned int texture) {
+  const int X = static_cast<int>(x * GetScreenScaleX());
+  const int Y = static_cast<int>(y * GetScreenScaleY());
+  const int Wd = static_cast<int>(w * GetScreenScaleX());
+  const int Ht = static_cast<int>(h * GetScreenScaleY());
+  DrawPixelQuad(X, Y, Wd, Ht, texture);
+}

@@ -1,0 +1,90 @@
+// BMP reader: 24-bit images, rows bottom-up as stored. The pixel data is taken as one block
+// of width x height x 3 bytes from the pixel-data offset; row padding stays in it.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine_log.h"
+#include "engine/world/image_readers.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
+
+void ReadInfoHeader(const uint8_t* p, BmpInfoHeader& info) {
+  info.size = ReadU32(p);
+  info.width = ReadI32(p + 4);
+  info.height = ReadI32(p + 8);
+  info.planes = ReadU16(p + 12);
+  info.bitCount = ReadU16(p + 14);
+  info.compression = ReadU32(p + 16);
+  info.imageSize = ReadU32(p + 20);
+  info.xPelsPerMeter = ReadI32(p + 24);
+  info.yPelsPerMeter = ReadI32(p + 28);
+  info.colorsUsed = ReadU32(p + 32);
+  info.colorsImportant = ReadU32(p + 36);
+}
+
+}  // namespace
+
+std::unique_ptr<uint8_t[]> DecodeBmp(const uint8_t* data, size_t size, BmpInfoHeader& info, const char** error) {
+  const char* ignored = nullptr;
+  if (!error) error = &ignored;
+  if (!data || size < kFileHeaderSize + kInfoHeaderSize) {
+    *error = "file shorter than its headers";
+    return nullptr;
+  }
+  if (ReadU16(data) != 0x4D42) {
+    *error = "not a BMP file (no \"BM\")";
+    return nullptr;
+  }
+  const uint32_t pixelOffset = ReadU32(data + 10);
+  ReadInfoHeader(data + kFileHeaderSize, info);
+  // Top-down images (negative height) and empty ones are not supported.
+  if (info.width <= 0 || info.height <= 0) {
+    *error = "width or height not positive";
+    return nullptr;
+  }
+  if (info.width > kMaxImageSide || info.height > kMaxImageSide) {
+    *error = "image too large";
+    return nullptr;
+  }
+  if (pixelOffset > size) {
+    *error = "pixel data offset beyond the end of the file";
+    return nullptr;
+  }
+  // The buffer is sized from the image's own size, whatever the header's image-size field
+  // says; a file that ends early leaves the rest black.
+  const size_t bufferSize = static_cast<size_t>(info.width) * static_cast<size_t>(info.height) * 3;
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[bufferSize]());
+  const size_t available = std::min(bufferSize, size - pixelOffset);
+  memcpy(pixels.get(), data + pixelOffset, available);
+  for (size_t i = 0; i + 2 < bufferSize; i += 3) std::swap(pixels[i], pixels[i + 2]);
+  if (available < bufferSize) *error = "pixel data shorter than the image";
+  return pixels;
+}
+
+std::unique_ptr<uint8_t[]> ReadBmpFile(Texture& texture, const char* path, BmpInfoHeader& info) {
+  std::vector<unsigned char> bytes;
+  if (!path || !platform::ReadWholeFile(path, bytes)) {
+    gEngineLog.WriteEngineLog("BMP file %s could not be read", path ? path : "");
+    return nullptr;
+  }
+  const char* error = nullptr;
+  std::unique_ptr<uint8_t[]> pixels = DecodeBmp(bytes.data(), bytes.size(), info, &error);
+  if (!pixels) {
+    gEngineLog.WriteEngineLog("BMP file %s refused: %s", path, error);
+  } else if (error) {
+    gEngineLog.WriteEngineLog("BMP file %s: %s", path, error);
+  }
+  return pixels;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The TGA, BMP and JPEG readers. Each file is read whole and decoded in one pass over its
+// bytes; the Decode functions take the bytes, so they can be tried on anything.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/world/texture.h"
+
+// The largest side an image may have: bigger files are refused before anything is allocated.
+constexpr int kMaxImageSide = 16384;
+
+// TGA: uncompressed (24/32-bit, and 16-bit as RGB) and run-length (24/32-bit) true colour.
+// Rows stay in file order; pixels come out R G B (A). On failure *error says why.
+bool DecodeTga(const uint8_t* data, size_t size, ImageData& image, const char** error);
+bool ReadTgaFile(Texture& texture, const char* path);
+
+// The 40-byte BMP info header, as stored.
+struct BmpInfoHeader {
+  uint32_t size = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t planes = 0;
+  uint16_t bitCount = 0;
+  uint32_t compression = 0;
+  uint32_t imageSize = 0;
+  int32_t xPelsPerMeter = 0;
+  int32_t yPelsPerMeter = 0;
+  uint32_t colorsUsed = 0;
+  uint32_t colorsImportant = 0;
+};
+
+// BMP: 24-bit rows as stored (bottom-up), R G B. Returns width x height x 3 bytes.
+std::unique_ptr<uint8_t[]> DecodeBmp(const uint8_t* data, size_t size, BmpInfoHeader& info, const char** error);
+std::unique_ptr<uint8_t[]> ReadBmpFile(Texture& texture, const char* path, BmpInfoHeader& info);
+
+// JPEG: decoded to RGB, rows top-down; channels holds the row size in bytes.
+std::unique_ptr<ImageData> DecodeJpeg(const uint8_t* data, size_t size, char* error, size_t errorSize);
+std::unique_ptr<ImageData> ReadJpgFile(const char* path);

@@ -1,0 +1,298 @@
+// Textures: the lookup chain from a name to an image file, and the upload to OpenGL.
+#include "engine/world/texture.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/engine_log.h"
+#include "engine/pixel_format.h"
+#include "engine/settings.h"
+#include "engine/utils.h"
+#include "engine/world/image_readers.h"
+#include "engine/world/shader_scripts.h"
+#include "platform/message_box.h"
+
+Texture gBlackTexture;
+Texture gNotFoundTexture;
+float gMaxAnisotropy = 0.0f;
+
+Texture::~Texture() { delete[] pixels; }
+
+Texture::Texture(const Texture& other)
+    : glName(other.glName),
+      width(other.width),
+      height(other.height),
+      channels(other.channels),
+      pixels(nullptr),
+      clamp(other.clamp),
+      env(other.env),
+      missing(other.missing),
+      hasData(other.hasData) {}
+
+Texture& Texture::operator=(const Texture& other) {
+  if (this == &other) return *this;
+  delete[] pixels;
+  glName = other.glName;
+  width = other.width;
+  height = other.height;
+  channels = other.channels;
+  pixels = nullptr;
+  clamp = other.clamp;
+  env = other.env;
+  missing = other.missing;
+  hasData = other.hasData;
+  return *this;
+}
+
+void FreeTexturePixels(Texture& texture) {
+  if (!texture.pixels) return;
+  delete[] texture.pixels;
+  texture.pixels = nullptr;
+  texture.hasData = 0;
+}
+
+namespace {
+
+// Candidate names are built in buffers of this size; longer names are refused.
+constexpr size_t kNameBufferSize = 256;
+constexpr char kBasePrefix[] = "base/";
+constexpr size_t kBasePrefixLength = sizeof kBasePrefix - 1;
+
+bool HasGlExtension(const char* name) {
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!extensions) return false;
+  const size_t length = strlen(name);
+  for (const char* at = strstr(extensions, name); at; at = strstr(at + length, name)) {
+    const bool startsWord = at == extensions || at[-1] == ' ';
+    const bool endsWord = at[length] == ' ' || at[length] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
+bool GlVersionAtLeast(int wantedMajor, int wantedMinor) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0;
+  int minor = 0;
+  if (!version || sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+  return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
+}
+
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Gives GL the image and a complete mipmap chain that starts from it. Where the driver can
+// take the image at its own size, level 0 is the image itself and the driver derives the
+// smaller levels from it; otherwise GLU scales it to a size the driver takes and builds
+// every level from that, level 0 included. Either way level 0 and the chain agree.
+void SpecifyMipmappedImage(GLenum format, int width, int height, const uint8_t* pixels) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const bool sizeAccepted = (IsPowerOfTwo(width) && IsPowerOfTwo(height)) || GlVersionAtLeast(2, 0) ||
+                            HasGlExtension("GL_ARB_texture_non_power_of_two");
+  const bool driverMipmaps = GlVersionAtLeast(1, 4) || HasGlExtension("GL_SGIS_generate_mipmap");
+  if (sizeAccepted && driverMipmaps && width <= maxSize && height <= maxSize) {
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+  } else {
+    gluBuild2DMipmaps(GL_TEXTURE_2D, static_cast<GLint>(format), width, height, format, GL_UNSIGNED_BYTE, pixels);
+  }
+}
+
+void SetMaxAnisotropy() {
+  if (!HasGlExtension("GL_EXT_texture_filter_anisotropic") && !HasGlExtension("GL_ARB_texture_filter_anisotropic"))
+    return;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gMaxAnisotropy);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, gMaxAnisotropy);
+}
+
+void UseNotFoundTexture(Texture& texture) { texture.glName = gNotFoundTexture.glName; }
+
+enum class Reader { Jpg, Tga, Bmp };
+
+void RunReader(Reader reader, Texture& texture, const char* path) {
+  switch (reader) {
+    case Reader::Jpg: LoadJpgTexture(texture, path); break;
+    case Reader::Tga: LoadTgaTexture(texture, path); break;
+    case Reader::Bmp: LoadBmpTexture(texture, path); break;
+  }
+}
+
+struct Candidate {
+  Reader reader;
+  std::string path;
+};
+
+// The archive holds what lies below base/: its member name is the candidate without a real
+// "base/" prefix.
+const char* MemberName(const std::string& candidate) {
+  if (candidate.compare(0, kBasePrefixLength, kBasePrefix) == 0) return candidate.c_str() + kBasePrefixLength;
+  return candidate.c_str();
+}
+
+bool TryFiles(Texture& texture, const Candidate (&candidates)[3]) {
+  for (const Candidate& candidate : candidates) {
+    if (FileExists(candidate.path.c_str())) {
+      RunReader(candidate.reader, texture, candidate.path.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TryArchive(Texture& texture, const Candidate (&candidates)[3]) {
+  for (const Candidate& candidate : candidates) {
+    const char* member = MemberName(candidate.path);
+    if (ExtractPk3MemberToTemp(member)) {
+      const std::string extracted = std::string("base/temp/") + member;
+      RunReader(candidate.reader, texture, extracted.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LoadTexture(Texture& texture, const char* name) {
+  if (!name) name = "";
+  if (StringContains(name, "/env/")) texture.env = 1;
+  if (strlen(name) + 4 >= kNameBufferSize) {
+    gEngineLog.WriteEngineLog("Texture name too long: %.64s...", name);
+    UseNotFoundTexture(texture);
+    texture.missing = 1;
+    return false;
+  }
+  const std::string plain = name;
+
+  // An extension anywhere in the name picks the reader; the file is not looked for first.
+  if (StringContains(plain, ".tga")) {
+    LoadTgaTexture(texture, name);
+    return true;
+  }
+  if (StringContains(plain, ".jpg")) {
+    LoadJpgTexture(texture, name);
+    return true;
+  }
+  if (StringContains(plain, ".bmp")) {
+    LoadBmpTexture(texture, name);
+    return true;
+  }
+
+  const Candidate files[3] = {{Reader::Jpg, plain + ".jpg"}, {Reader::Tga, plain + ".tga"}, {Reader::Bmp, plain + ".bmp"}};
+  if (TryFiles(texture, files)) return true;
+
+  const char* found = gShaderScripts.FindShaderBlock(name);
+  if (*found) {
+    // Lookups share one result buffer: keep the block before asking it for keywords.
+    const std::string block = found;
+    const std::string map = gShaderScripts.GetShaderKeyword(block.c_str(), "map");
+    if (*gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap")) texture.clamp = 1;
+    const std::string image = "base/" + map;
+    const Candidate mapped[3] = {{Reader::Jpg, image + ".jpg"}, {Reader::Tga, image + ".tga"}, {Reader::Bmp, image + ".bmp"}};
+    if (image.size() + 4 < kNameBufferSize && (TryFiles(texture, mapped) || TryArchive(texture, mapped))) return true;
+    UseNotFoundTexture(texture);
+    return false;
+  }
+
+  if (TryArchive(texture, files)) return true;
+  UseNotFoundTexture(texture);
+  texture.missing = 1;
+  return false;
+}
+
+bool LoadTgaTexture(Texture& texture, const char* path) {
+  if (texture.hasData) FreeTexturePixels(texture);
+  if (!ReadTgaFile(texture, path) || !texture.pixels) return false;
+  UploadTexture(texture);
+  texture.hasData = 1;
+  return true;
+}
+
+bool LoadBmpTexture(Texture& texture, const char* path) {
+  if (texture.hasData) FreeTexturePixels(texture);
+  BmpInfoHeader info;
+  std::unique_ptr<uint8_t[]> pixels = ReadBmpFile(texture, path, info);
+  if (!pixels) return false;
+  delete[] texture.pixels;
+  texture.pixels = pixels.release();
+  texture.width = info.width;
+  texture.height = info.height;
+  texture.channels = 3;
+  UploadTexture(texture);
+  texture.hasData = 1;
+  return true;
+}
+
+bool LoadJpgTexture(Texture& texture, const char* path) {
+  UploadJpgTexture(texture, path);
+  return true;
+}
+
+void UploadTexture(Texture& texture) {
+  const int channels = texture.channels == 0 ? 3 : texture.channels;
+  if (!texture.pixels || texture.width <= 0 || texture.height <= 0 || (channels != 3 && channels != 4)) {
+    gEngineLog.WriteEngineLog("Texture upload refused: %dx%d with %d channels", texture.width, texture.height,
+                              texture.channels);
+    FreeTexturePixels(texture);
+    return;
+  }
+  glGenTextures(1, &texture.glName);
+  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  SetMaxAnisotropy();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint wrap = texture.clamp ? GL_CLAMP : GL_REPEAT;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  if (texture.env) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  // Alpha images keep their colours exactly: only RGB is brightened.
+  if (channels == 3) AdjustBrightness(texture.pixels, texture.width * texture.height * 3, gGamma);
+  SpecifyMipmappedImage(channels == 4 ? GL_RGBA : GL_RGB, texture.width, texture.height, texture.pixels);
+  delete[] texture.pixels;
+  texture.pixels = nullptr;
+}
+
+void UploadJpgTexture(Texture& texture, const char* path) {
+  if (!path || !FileExists(path)) {
+    platform::ShowMessageBox("Unable to load JPG File!", "Error");
+    UseNotFoundTexture(texture);
+    return;
+  }
+  std::unique_ptr<ImageData> image = ReadJpgFile(path);
+  if (!image) {
+    UseNotFoundTexture(texture);
+    return;
+  }
+  // The file's rows run top-down; GL wants the bottom row first.
+  const size_t rowSize = static_cast<size_t>(image->width) * 3;
+  std::unique_ptr<uint8_t[]> flipped(new uint8_t[rowSize * image->height]);
+  for (int i = 0; i < image->height; ++i)
+    memcpy(flipped.get() + i * rowSize, image->pixels.get() + (image->height - 1 - i) * rowSize, rowSize);
+  image->pixels.reset();
+
+  glGenTextures(1, &texture.glName);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  AdjustBrightness(flipped.get(), image->width * image->height * 3, gGamma);
+  SetMaxAnisotropy();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (texture.env) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  SpecifyMipmappedImage(GL_RGB, image->width, image->height, flipped.get());
+  // Kept for callers that map texture coordinates by the image size.
+  texture.width = image->width;
+  texture.height = image->height;
+}

@@ -1,1 +1,0 @@
-// The writers of every content format live here.
