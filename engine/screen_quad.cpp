@@ -6,6 +6,10 @@
 
 namespace {
 
+// The configured resolution; without one the screen is drawn 1:1, as the scale factors do.
+int ScreenWidth() { return GetScreenWidth() > 0 ? GetScreenWidth() : 1024; }
+int ScreenHeight() { return GetScreenHeight() > 0 ? GetScreenHeight() : 768; }
+
 // Draws a quad of Wd x Ht pixels whose first corner lies at (X, H - Y) of a W x H screen,
 // with integer vertices, under a projection of its own.
 void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
@@ -13,12 +17,12 @@ void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glOrtho(0, GetScreenWidth(), 0, GetScreenHeight(), -1, 1);
+  glOrtho(0, ScreenWidth(), 0, ScreenHeight(), -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTranslatef(static_cast<float>(X), static_cast<float>(GetScreenHeight() - Y), 0.0f);
+  glTranslatef(static_cast<float>(X), static_cast<float>(ScreenHeight() - Y), 0.0f);
   glBegin(GL_QUADS);
   glTexCoord2f(0.0f, 0.0f);
   glVertex2i(0, 0);
