@@ -1,0 +1,200 @@
+// Sweeps through the level's brushes: the BSP walk narrows the sweep to the leaves it touches,
+// and each solid brush of those leaves clips it against its side planes.
+#include "engine/world/trace.h"
+
+#include "engine/world/level_map.h"
+
+TraceResult gTraceResult;
+
+namespace {
+
+enum TraceType { kTraceRay = 0, kTraceSphere = 1, kTraceBox = 2 };
+
+// The sweep being traced.
+Vec3 gTraceStart(0, 0, 0);
+Vec3 gTraceEnd(0, 0, 0);
+int gTraceType = kTraceRay;
+float gTraceRadius = 0.0f;  // sphere radius, or the box's reach along the current node plane
+Vec3 gTraceMins(0, 0, 0);
+Vec3 gTraceMaxs(0, 0, 0);
+Vec3 gTraceExtents(0, 0, 0);
+
+// Brush contents bit of solid space.
+constexpr int32_t kContentsSolid = 1;
+
+// Kept inline here: the node walk runs these for every plane it visits.
+inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+  return Vec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+}
+inline float Abs(float v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+TraceResult LevelMap::TraceRay(Vec3 start, Vec3 end) {
+  gTraceResult = TraceResult();
+  gTraceStart = start;
+  gTraceEnd = end;
+  gTraceType = kTraceRay;
+  gTraceRadius = 0.0f;
+  if (!nodes.empty()) CheckNode(0, 0.0f, 1.0f, start, end);
+  gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
+  return gTraceResult;
+}
+
+TraceResult LevelMap::TraceSphere(Vec3 start, Vec3 end, float radius) {
+  gTraceResult = TraceResult();
+  gTraceStart = start;
+  gTraceEnd = end;
+  gTraceType = kTraceSphere;
+  gTraceRadius = radius;
+  if (!nodes.empty()) CheckNode(0, 0.0f, 1.0f, start, end);
+  gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
+  return gTraceResult;
+}
+
+TraceResult LevelMap::TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) {
+  if (mins.x == 0 && mins.y == 0 && mins.z == 0 && maxs.x == 0 && maxs.y == 0 && maxs.z == 0)
+    return TraceRay(start, end);
+  gTraceResult = TraceResult();
+  gTraceStart = start;
+  gTraceEnd = end;
+  gTraceType = kTraceBox;
+  gTraceMins = mins;
+  gTraceMaxs = maxs;
+  gTraceExtents = Vec3(-mins.x > maxs.x ? -mins.x : maxs.x, -mins.y > maxs.y ? -mins.y : maxs.y,
+                       -mins.z > maxs.z ? -mins.z : maxs.z);
+  if (!nodes.empty()) CheckNode(0, 0.0f, 1.0f, start, end);
+  gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
+  return gTraceResult;
+}
+
+void LevelMap::CheckNode(int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end) {
+  if (gTraceResult.fraction <= startFraction) return;  // something nearer was hit already
+
+  if (nodeIndex < 0) {
+    const MapLeaf& leaf = leaves[-(nodeIndex + 1)];
+    for (int i = 0; i < leaf.leafBrushCount; ++i) {
+      const MapBrush& brush = brushes[leafBrushes[leaf.firstLeafBrush + i]];
+      if (brush.sideCount <= 0) continue;
+      const int32_t shader = brush.shaderIndex;
+      const bool water = shader >= 0 && shader < kMaxLevelShaders && waterFlags[shader] != 0;
+      if ((shaderRecords[shader].contents & kContentsSolid) && !water) CheckBrush(brush);
+    }
+    return;
+  }
+
+  const MapNode& node = nodes[nodeIndex];
+  const MapPlane& plane = planes[node.plane];
+  const float sd = Dot(plane.normal, start) - plane.distance;
+  const float ed = Dot(plane.normal, end) - plane.distance;
+  if (gTraceType == kTraceBox) {
+    gTraceRadius = Abs(gTraceExtents.x * plane.normal.x) + Abs(gTraceExtents.y * plane.normal.y) +
+                   Abs(gTraceExtents.z * plane.normal.z);
+  }
+  const float r = gTraceRadius;
+
+  if (sd >= r && ed >= r) {
+    CheckNode(node.front, startFraction, endFraction, start, end);
+    return;
+  }
+  if (sd < -r && ed < -r) {
+    CheckNode(node.back, startFraction, endFraction, start, end);
+    return;
+  }
+
+  // The sweep crosses the plane (or comes within reach of it): both sides get the part of
+  // it that may touch them, each widened by the epsilon so nothing slips through the seam.
+  int nearSide, farSide;
+  float a, b;
+  if (sd < ed) {
+    nearSide = node.back;
+    farSide = node.front;
+    const float inv = 1.0f / (sd - ed);
+    a = (sd - r - TraceEpsilon) * inv;
+    b = (sd + r + TraceEpsilon) * inv;
+  } else if (sd > ed) {
+    nearSide = node.front;
+    farSide = node.back;
+    const float inv = 1.0f / (sd - ed);
+    a = (sd + r + TraceEpsilon) * inv;
+    b = (sd - r - TraceEpsilon) * inv;
+  } else {
+    nearSide = node.front;
+    farSide = node.back;
+    a = 1.0f;
+    b = 0.0f;
+  }
+  if (a < 0.0f) a = 0.0f;
+  if (a > 1.0f) a = 1.0f;
+  if (b < 0.0f) b = 0.0f;
+  if (b > 1.0f) b = 1.0f;
+
+  const Vec3 nearEnd = Lerp(start, end, a);
+  CheckNode(nearSide, startFraction, startFraction + (endFraction - startFraction) * a, start, nearEnd);
+  const Vec3 farStart = Lerp(start, end, b);
+  CheckNode(farSide, startFraction + (endFraction - startFraction) * b, endFraction, farStart, end);
+}
+
+void LevelMap::CheckBrush(const MapBrush& brush) {
+  float entry = -1.0f;
+  float exit = 1.0f;
+  bool startsOut = false;
+  bool endsOut = false;
+  bool haveNormal = false;
+  Vec3 candidateNormal(0, 0, 0);
+
+  for (int i = 0; i < brush.sideCount; ++i) {
+    const MapBrushSide& side = brushSides[brush.firstSide + i];
+    const MapPlane& plane = planes[side.planeIndex];
+    const Vec3& n = plane.normal;
+    float sd, ed;
+    if (gTraceType == kTraceBox) {
+      // The box corner nearest to the plane from its front side.
+      const Vec3 offset(n.x < 0 ? gTraceMaxs.x : gTraceMins.x, n.y < 0 ? gTraceMaxs.y : gTraceMins.y,
+                        n.z < 0 ? gTraceMaxs.z : gTraceMins.z);
+      sd = Dot(n, Vec3(gTraceStart.x + offset.x, gTraceStart.y + offset.y, gTraceStart.z + offset.z)) -
+           plane.distance;
+      ed = Dot(n, Vec3(gTraceEnd.x + offset.x, gTraceEnd.y + offset.y, gTraceEnd.z + offset.z)) - plane.distance;
+    } else {
+      sd = Dot(n, gTraceStart) - plane.distance - gTraceRadius;
+      ed = Dot(n, gTraceEnd) - plane.distance - gTraceRadius;
+    }
+    if (sd > 0) startsOut = true;
+    if (ed > 0) endsOut = true;
+    if (sd > 0 && ed > 0) return;  // wholly in front of one side: the sweep misses the brush
+    if (sd <= 0 && ed <= 0) continue;
+    if (sd > ed) {  // entering through this side
+      const float f = (sd - TraceEpsilon) / (sd - ed);
+      if (f > entry) {
+        entry = f;
+        candidateNormal = n;
+        haveNormal = true;
+      }
+      if (f <= -1.0f) {
+        // The sweep starts within the epsilon of this side and barely moves into it: it is
+        // blocked at once, and this side is the one it is blocked by unless another has
+        // already claimed the hit.
+        entry = 0.0f;
+        if (!haveNormal) {
+          candidateNormal = n;
+          haveNormal = true;
+        }
+      }
+    } else {  // leaving through this side
+      const float f = (sd + TraceEpsilon) / (sd - ed);
+      if (f < exit) exit = f;
+    }
+  }
+
+  if (!startsOut) {
+    gTraceResult.startOut = 0;
+    if (!endsOut) gTraceResult.allSolid = 1;
+    return;
+  }
+  if (entry < exit && entry > -1.0f && entry < gTraceResult.fraction) {
+    if (entry < 0.0f) entry = 0.0f;
+    gTraceResult.fraction = entry;
+    gTraceResult.normal = candidateNormal;
+  }
+}
