@@ -1,0 +1,202 @@
+// Traces, the leaf lookup and the cluster visibility test on levels built in memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/world/level_map.h"
+#include "engine/world/trace.h"
+#include "tests/render/test_level.h"
+
+namespace {
+
+constexpr int kSolid = 1;
+constexpr int kNotSolid = 0x10000;
+constexpr float kEye = 64.0f;  // height of every horizontal sweep, between floor and ceiling
+
+// Lanes with one obstacle each, spanning z -100 .. -80.
+constexpr float kWaterLane = -150, kNotSolidLane = -50, kPillarLane = 150;
+
+struct TraceLevel {
+  TestLevel level;
+  TraceLevel() {
+    const int solid = level.AddShader(kSolid);
+    const int water = level.AddShader(kSolid);
+    const int notSolid = level.AddShader(kNotSolid);
+    level.map().waterFlags[water] = 1;
+    AddRoom(level, solid);
+    level.AddBrush(Vec3(kWaterLane - 20, 0, -100), Vec3(kWaterLane + 20, kRoomHeight, -80), water);
+    level.AddBrush(Vec3(kNotSolidLane - 20, 0, -100), Vec3(kNotSolidLane + 20, kRoomHeight, -80), notSolid);
+    level.AddBrush(Vec3(kPillarLane - 20, 0, -100), Vec3(kPillarLane + 20, kRoomHeight, -80), solid);
+    level.AddEmptyBrush(solid);
+    level.Finish();
+  }
+  LevelMap& map() { return level.map(); }
+};
+
+enum class Sweep { Ray, Sphere, Box };
+
+struct TraceCase {
+  const char* what;
+  Sweep sweep;
+  Vec3 start, end;
+  float reach;       // sphere radius, or the half size of a cube box
+  float fraction;    // expected
+  Vec3 normal;       // expected
+  int startOut, allSolid;
+};
+
+float Hit(float distance, float travel) { return (distance - TraceEpsilon) / travel; }
+
+TEST(Traces, TableOnARoom) {
+  TraceLevel room;
+  const Vec3 none(0, 0, 0), towardsViewer(0, 0, 1), up(0, 1, 0);
+  const TraceCase cases[] = {
+      {"ray to a wall", Sweep::Ray, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 0, Hit(256, 300), towardsViewer, 1, 0},
+      {"ray ending 0.01 short of a wall", Sweep::Ray, Vec3(0, kEye, 0), Vec3(0, kEye, -255.99f), 0, 1, none, 1, 0},
+      {"ray dropped onto the floor", Sweep::Ray, Vec3(10, kEye, 10), Vec3(10, -100000, 10), 0, Hit(kEye, 100000 + kEye),
+       up, 1, 0},
+      {"ray through a water brush", Sweep::Ray, Vec3(kWaterLane, kEye, 0), Vec3(kWaterLane, kEye, -200), 0, 1, none, 1,
+       0},
+      {"ray through a brush that is not solid", Sweep::Ray, Vec3(kNotSolidLane, kEye, 0),
+       Vec3(kNotSolidLane, kEye, -200), 0, 1, none, 1, 0},
+      {"ray into a solid pillar", Sweep::Ray, Vec3(kPillarLane, kEye, 0), Vec3(kPillarLane, kEye, -200), 0, Hit(80, 200),
+       towardsViewer, 1, 0},
+      {"ray starting inside a wall and leaving it", Sweep::Ray, Vec3(0, kEye, -260), Vec3(0, kEye, 0), 0, 1, none, 0, 0},
+      {"ray inside a wall all along", Sweep::Ray, Vec3(0, kEye, -260), Vec3(10, kEye, -265), 0, 1, none, 0, 1},
+      {"ray starting exactly on a wall's plane", Sweep::Ray, Vec3(0, kEye, -256), Vec3(0, kEye, 0), 0, 1, none, 0, 0},
+      {"ray starting within the epsilon, moving in", Sweep::Ray, Vec3(0, kEye, -255.99f), Vec3(0, kEye, -300), 0, 0,
+       towardsViewer, 1, 0},
+      {"ray starting within the epsilon, ending on the plane", Sweep::Ray, Vec3(0, kEye, -255.99f),
+       Vec3(0, kEye, -256), 0, 0, towardsViewer, 1, 0},
+      {"sphere stops earlier by its radius", Sweep::Sphere, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 8, Hit(248, 300),
+       towardsViewer, 1, 0},
+      {"player box stops earlier by its extent", Sweep::Box, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 16, Hit(240, 300),
+       towardsViewer, 1, 0},
+      {"player box along a wall it does not touch", Sweep::Box, Vec3(0, kEye, 0), Vec3(200, kEye, 0), 16, 1, none, 1, 0},
+  };
+  for (const TraceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TraceResult r;
+    switch (c.sweep) {
+      case Sweep::Ray: r = room.map().TraceRay(c.start, c.end); break;
+      case Sweep::Sphere: r = room.map().TraceSphere(c.start, c.end, c.reach); break;
+      case Sweep::Box:
+        r = room.map().TraceBox(c.start, c.end, Vec3(-c.reach, -c.reach, -c.reach), Vec3(c.reach, c.reach, c.reach));
+        break;
+    }
+    EXPECT_NEAR(r.fraction, c.fraction, 1e-6);
+    EXPECT_EQ(r.normal.x, c.normal.x);
+    EXPECT_EQ(r.normal.y, c.normal.y);
+    EXPECT_EQ(r.normal.z, c.normal.z);
+    EXPECT_EQ(r.startOut, c.startOut);
+    EXPECT_EQ(r.allSolid, c.allSolid);
+    // The result is also left in the shared one.
+    EXPECT_EQ(gTraceResult.fraction, r.fraction);
+    // The end position lies on the sweep at the fraction.
+    const Vec3 expectedEnd(c.start.x + (c.end.x - c.start.x) * r.fraction, c.start.y + (c.end.y - c.start.y) * r.fraction,
+                           c.start.z + (c.end.z - c.start.z) * r.fraction);
+    EXPECT_NEAR(r.end.x, expectedEnd.x, 1e-3);
+    EXPECT_NEAR(r.end.y, expectedEnd.y, 1e-3);
+    EXPECT_NEAR(r.end.z, expectedEnd.z, 1e-3);
+    if (r.fraction == 1.0f) {
+      EXPECT_EQ(r.end.x, c.end.x);
+      EXPECT_EQ(r.end.z, c.end.z);
+    }
+  }
+}
+
+TEST(Traces, HitStopsTheEpsilonInFrontOfThePlane) {
+  TraceLevel room;
+  const TraceResult r = room.map().TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -300));
+  EXPECT_NEAR(r.end.z - (-kRoomHalf), TraceEpsilon, 1e-4);
+  const TraceResult box =
+      room.map().TraceBox(Vec3(0, kEye, 0), Vec3(0, kEye, -300), Vec3(-16, -16, -16), Vec3(16, 16, 16));
+  EXPECT_NEAR(box.end.z - 16 - (-kRoomHalf), TraceEpsilon, 1e-4);
+  // A diagonal ray stops the epsilon in front along the normal, not along the ray.
+  const TraceResult diagonal = room.map().TraceRay(Vec3(0, kEye, 0), Vec3(300, kEye, 150));
+  EXPECT_EQ(diagonal.normal.x, -1.0f);
+  EXPECT_NEAR(kRoomHalf - diagonal.end.x, TraceEpsilon, 1e-4);
+}
+
+TEST(Traces, ZeroBoxIsARay) {
+  TraceLevel room;
+  const Vec3 zero(0, 0, 0);
+  const Vec3 ends[] = {Vec3(0, kEye, -300), Vec3(300, kEye, -150), Vec3(kPillarLane, kEye, -300), Vec3(0, kEye, 100)};
+  for (const Vec3& end : ends) {
+    const Vec3 start(kPillarLane - 40, kEye, 0);
+    const TraceResult ray = room.map().TraceRay(start, end);
+    const TraceResult box = room.map().TraceBox(start, end, zero, zero);
+    EXPECT_EQ(box.fraction, ray.fraction);
+    EXPECT_EQ(box.end.x, ray.end.x);
+    EXPECT_EQ(box.end.z, ray.end.z);
+    EXPECT_EQ(box.normal.x, ray.normal.x);
+    EXPECT_EQ(box.normal.z, ray.normal.z);
+  }
+}
+
+TEST(Traces, AMissAfterAHitReportsNoNormal) {
+  TraceLevel room;
+  EXPECT_LT(room.map().TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -300)).fraction, 1.0f);
+  const TraceResult miss = room.map().TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -10));
+  EXPECT_EQ(miss.fraction, 1.0f);
+  EXPECT_EQ(miss.normal.z, 0.0f);
+  EXPECT_EQ(gTraceResult.normal.z, 0.0f);
+}
+
+TEST(Traces, EmptyMapNeverStopsATrace) {
+  auto map = std::make_unique<LevelMap>();
+  const Vec3 start(1, 2, 3), end(4, 5, 6);
+  for (int kind = 0; kind < 3; ++kind) {
+    TraceResult r = kind == 0   ? map->TraceRay(start, end)
+                    : kind == 1 ? map->TraceSphere(start, end, 5)
+                                : map->TraceBox(start, end, Vec3(-1, -1, -1), Vec3(1, 1, 1));
+    EXPECT_EQ(r.fraction, 1.0f) << kind;
+    EXPECT_EQ(r.end.x, 4.0f);
+    EXPECT_EQ(r.end.z, 6.0f);
+    EXPECT_EQ(r.startOut, 1);
+    EXPECT_EQ(r.allSolid, 0);
+  }
+}
+
+TEST(FindLeaf, BothSidesOfASplitAndOnIt) {
+  TestLevel level;
+  level.AddShader(kSolid);
+  LevelMap& map = level.Finish();
+  struct Case { float x; int leaf; };
+  const Case cases[] = {{5, 0}, {-5, 1}, {0, 0}, {-0.0f, 0}, {-1e-6f, 1}, {1e6f, 0}};
+  for (const Case& c : cases) EXPECT_EQ(map.FindLeaf(Vec3(c.x, 3, -7)), c.leaf) << c.x;
+  auto empty = std::make_unique<LevelMap>();
+  EXPECT_EQ(empty->FindLeaf(Vec3(0, 0, 0)), -1);
+}
+
+TEST(IsClusterVisible, AsymmetricMatrix) {
+  auto map = std::make_unique<LevelMap>();
+  EXPECT_NE(map->IsClusterVisible(0, 2), 0) << "no visibility data: everything visible";
+  map->clusterCount = 3;
+  map->bytesPerCluster = 1;
+  // 0 sees 0 and 1 (and has bit 7 set); 1 sees 1 and 2; 2 sees only itself.
+  map->visibilityBits = {0x83, 0x06, 0x04};
+  struct Case { int from, to; bool visible; const char* what; };
+  const Case cases[] = {
+      {0, 1, true, "0 sees 1"},
+      {1, 0, false, "1 does not see 0"},
+      {1, 2, true, "1 sees 2"},
+      {2, 1, false, "2 does not see 1"},
+      {2, 2, true, "2 sees itself"},
+      {0, 2, false, "0 does not see 2"},
+      {-1, 0, true, "from outside the world: visible"},
+      {-5, 1, true, "any negative source: visible"},
+      {0, -1, true, "target -1 reads bit 7 of the row's first byte (set in row 0)"},
+      {1, -1, false, "target -1 reads bit 7 of the row's first byte (clear in row 1)"},
+      {0, -9, true, "a target below -1 reads as -1"},
+      {1, -100000, false, "a target far below -1 reads as -1"},
+      {3, 0, true, "source past the clusters: as without data"},
+      {0, 8, true, "target past the row: as without data"},
+      {0, 1 << 30, true, "huge target"},
+      {1 << 30, 0, true, "huge source"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(map->IsClusterVisible(c.from, c.to) != 0, c.visible) << c.what;
+}
+
+}  // namespace
