@@ -406,6 +406,14 @@ private:
 }  // namespace
 
 bool LoadAnimationConfig(Md3Model& model, const char* path) {
+  if (!LoadAnimationConfig(model.upper, model.lower, path)) return false;
+  // The head and the fifth part take no animations.
+  model.head.animationCount = static_cast<int32_t>(model.head.animations.size());
+  model.fifth.animationCount = static_cast<int32_t>(model.fifth.animations.size());
+  return true;
+}
+
+bool LoadAnimationConfig(Md3Part& upper, Md3Part& lower, const char* path) {
   if (path == nullptr) return false;
   FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return false;
@@ -413,8 +421,6 @@ bool LoadAnimationConfig(Md3Model& model, const char* path) {
   ReadFileBytes(file, bytes);
   fclose(file);
 
-  Md3Part& upper = model.upper;
-  Md3Part& lower = model.lower;
   upper.animations.clear();
   lower.animations.clear();
 
@@ -461,7 +467,5 @@ bool LoadAnimationConfig(Md3Model& model, const char* path) {
   }
   upper.animationCount = static_cast<int32_t>(upper.animations.size());
   lower.animationCount = static_cast<int32_t>(lower.animations.size());
-  model.head.animationCount = static_cast<int32_t>(model.head.animations.size());
-  model.fifth.animationCount = static_cast<int32_t>(model.fifth.animations.size());
   return true;
 }

@@ -73,6 +73,8 @@ private:
 // Fills the animation lists of the model's upper and lower parts from an animation.cfg.
 // False only when the file cannot be opened (the caller shows its message).
 bool LoadAnimationConfig(Md3Model& model, const char* path);
+// The same for the two parts that take animations.
+bool LoadAnimationConfig(Md3Part& upper, Md3Part& lower, const char* path);
 
 // Fills the normals of every mesh from frame 0's faces.
 void ComputeVertexNormals(Md3Part& part);
