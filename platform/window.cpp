@@ -401,6 +401,10 @@ void GetClientSize(WindowHandle window, int& width, int& height) {
   if (window && window->sdl) SDL_GetWindowSize(window->sdl, &width, &height);
 }
 
+uint32_t GetNativeWindowId(WindowHandle window) {
+  return window && window->sdl ? SDL_GetWindowID(window->sdl) : 0;
+}
+
 bool ChangeDisplayMode(WindowHandle window, int width, int height) {
   if (!window || !window->sdl || width <= 0 || height <= 0) return false;
   SDL_DisplayMode wanted;

@@ -75,6 +75,8 @@ void SetFocus(WindowHandle window);
 WindowHandle GetFocus();  // the window when it has the keyboard focus, else null
 void ShowCursor(bool show);
 void GetClientSize(WindowHandle window, int& width, int& height);
+// The window system's id of the window, for code that injects events addressed to it.
+uint32_t GetNativeWindowId(WindowHandle window);
 
 // Full screen at width x height; false when the mode cannot be set.
 bool ChangeDisplayMode(WindowHandle window, int width, int height);

@@ -1,1 +1,7 @@
-int main() { return 0; }  // replaced by the program shell
+// Brivan: the engine with the game.
+#include "engine/shell.h"
+
+int main(int argc, char** argv) {
+  const std::string commandLine = JoinCommandLine(argc, argv);
+  return WinMain(commandLine.c_str());
+}

@@ -1,0 +1,318 @@
+#include "engine/shell.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/console.h"
+#include "engine/engine_log.h"
+#include "engine/input.h"
+#include "engine/pixel_format.h"
+#include "engine/screenshot.h"
+#include "engine/settings.h"
+#include "engine/text_entry.h"
+#include "engine/timer.h"
+#include "engine/utils.h"
+#include "engine/world/pk3.h"
+#include "engine/world/shader_scripts.h"
+#include "engine/world/texture.h"
+#include "game/main_menu.h"
+#include "game/menu_message_box.h"
+#include "game/scene.h"
+#include "platform/message_box.h"
+#include "platform/random.h"
+
+platform::WindowHandle gMainWindow = nullptr;
+const void* gInstance = nullptr;
+platform::DeviceContext gDeviceContext = nullptr;
+platform::GlContext gRenderContext = nullptr;
+int gMouseX = 0;
+int gMouseY = 0;
+uint8_t gPaused = 0;
+uint8_t gCaptureFrames = 0;
+uint8_t gDevTools = 0;
+uint8_t gShowMenuCursor = 1;
+uint8_t gFirstRun = 0;
+int64_t gLastFrameTicks = 0;
+SoundEffect gFootstepSounds[5];
+
+namespace {
+
+constexpr const char* kWindowTitle = "Brivan";
+const char kModuleToken = 0;  // what the engine knows as its module instance
+
+bool gSwapControl = false;
+int64_t gPassCount = 0;  // passes rendered, reported at shutdown
+
+int64_t TimerNow() { return static_cast<int64_t>(GetTimerTicks()); }
+
+void Say(const char* line) {
+  gEngineLog.WriteEngineLog("%s", line);
+}
+
+// A window with no size would have no client area and zero screen scales.
+void EnsureWindowSize() {
+  if (gScreenWidth > 0 && gScreenHeight > 0) return;
+  gEngineLog.WriteEngineLog("Window size %dx%d unusable, using %dx%d", gScreenWidth, gScreenHeight, kFallbackWidth,
+                            kFallbackHeight);
+  gScreenWidth = kFallbackWidth;
+  gScreenHeight = kFallbackHeight;
+}
+
+platform::WindowHandle CreateEngineWindow() {
+  platform::WindowParams params;
+  params.title = kWindowTitle;
+  params.width = gScreenWidth;
+  params.height = gScreenHeight;
+  params.proc = EngineWindowProc;
+  if (gFullscreen == 0) {
+    int desktopWidth = gScreenWidth, desktopHeight = gScreenHeight;
+    platform::GetDesktopSize(desktopWidth, desktopHeight);
+    // Centred; a window larger than the desktop starts at its top left corner.
+    params.x = desktopWidth > gScreenWidth ? (desktopWidth - gScreenWidth) / 2 : 0;
+    params.y = desktopHeight > gScreenHeight ? (desktopHeight - gScreenHeight) / 2 : 0;
+    params.style = platform::WindowStyle::Bordered;
+  } else {
+    params.style = platform::WindowStyle::TopmostPopup;
+  }
+  return platform::CreateMainWindow(params);
+}
+
+void ReleaseWindow() {
+  if (gRenderContext) {
+    platform::MakeCurrent(gDeviceContext, nullptr);
+    platform::DeleteGlContext(gRenderContext);
+    gRenderContext = nullptr;
+  }
+  if (gMainWindow) platform::DestroyWindow(gMainWindow);
+  gMainWindow = nullptr;
+  gDeviceContext = nullptr;
+}
+
+// The start-up fails for good: the reason goes to the log and the program ends non-zero.
+int FailStartup(const char* what) {
+  gEngineLog.WriteEngineLog("%s: %s", what, platform::LastError());
+  fprintf(stderr, "Brivan: %s: %s\n", what, platform::LastError());
+  ReleaseWindow();
+  gEngineLog.CloseEngineLog();
+  platform::ShutdownPlatform();
+  return 1;
+}
+
+void OnSize(int width, int height) {
+  gClientWidth = width;
+  gClientHeight = height;
+  if (!gRenderContext) return;
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // A minimised window has no height; its projection is never seen, but must not divide by 0.
+  const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  gluPerspective(55.0, aspect, 1.0, 80000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void OnKeyDown(uintptr_t key) {
+  gTextEntry.HandleTextEntryKey(static_cast<int>(key));
+  switch (key) {
+    case VK_PAUSE:
+      if (!gPaused && gGameRunning) {
+        if (IntervalElapsed(300)) gPaused = 1;
+      } else if (IntervalElapsed(300)) {
+        gPaused = 0;
+      }
+      break;
+    case VK_F7:
+      if (IntervalElapsed(300)) gCaptureFrames = 0;
+      break;
+    case VK_F8:
+      if (IntervalElapsed(300)) gCaptureFrames = 1;
+      break;
+    case VK_F11:
+      gScreenshotImage.TakeScreenshot("shot", GetScreenWidth(), gClientHeight);
+      break;
+    case VK_OEM_3:
+    case VK_OEM_5:
+    case VK_OEM_8:
+      if (!gPaused) gConsole.ToggleConsole();
+      break;
+    default:
+      break;
+  }
+}
+
+void RunPass(int64_t now) {
+  if (gCaptureFrames) gScreenshotImage.TakeScreenshot("", GetScreenWidth(), gClientHeight);
+  gTextEntry.TickTextEntry();
+  const int64_t passTime = now - gLastFrameTicks;
+  if (!gGameRunning) {
+    platform::SetFocus(gMainWindow);
+    gShowMenuCursor = 1;
+    gMainMenu.RunMenuFrame();
+    gMainMenu.DrawMainMenu();
+    gConsole.DrawConsole();
+    gMainMenu.EndMenuFrame(static_cast<uint32_t>(passTime));
+  } else if (platform::GetFocus()) {
+    if (!gPaused) {
+      BeginFrame();
+      RenderWorld();
+      gConsole.DrawConsole();
+    }
+    EndFrame(static_cast<float>(passTime));
+  }
+  gConsole.UpdateConsole();
+  ++gPassCount;
+  gFrameTime = static_cast<float>(passTime);
+  gLastFrameTicks = now;
+}
+
+void ShutDown() {
+  gEngineLog.WriteEngineLog("Passes run: %lld", static_cast<long long>(gPassCount));
+  Say("Engine shutdown->OK");
+  gEngineLog.CloseEngineLog();
+  // The space key reaches the text entry through the window procedure.
+  platform::SendMessage(gMainWindow, WM_KEYDOWN, VK_SPACE, 0);
+  gMainMenu.DeleteInputManager();
+  WriteTextFile("base/settings/run", "Fisier creat de Brivane 03");
+  CloseTextFile();
+}
+
+}  // namespace
+
+std::string JoinCommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+bool IsDevToolsCommandLine(const char* commandLine) {
+  return commandLine && strcmp(commandLine, "-devtools") == 0;
+}
+
+void InitSwapControl() {
+  // Swap control is asked of the driver directly; whether it took is seen in IsVsyncOn.
+  gSwapControl = gRenderContext != nullptr;
+}
+
+void SetVsync(bool on) {
+  if (!gSwapControl) return;
+  // Xvfb and some drivers have no swap control: frames then simply are not paced.
+  if (!platform::SetSwapInterval(on ? 1 : 0)) gSwapControl = false;
+}
+
+bool IsVsyncOn() { return gSwapControl && platform::GetSwapInterval() > 0; }
+
+intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_CREATE:
+      gDeviceContext = platform::GetDC(window);
+      SetupPixelFormat(gDeviceContext);
+      gRenderContext = platform::CreateGlContext(gDeviceContext);
+      if (gRenderContext) platform::MakeCurrent(gDeviceContext, gRenderContext);
+      InitSwapControl();
+      SetVsync(true);
+      return 0;
+    case WM_CLOSE:
+      // The context stays until the loop has ended: passes may still draw before WM_QUIT.
+      platform::PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      OnSize(LowWord(lParam), HighWord(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      gMouseX = static_cast<int>(LowWord(lParam) / GetScreenScaleX());
+      gMouseY = static_cast<int>(HighWord(lParam) / GetScreenScaleY());
+      return 0;
+    case WM_KEYDOWN:
+      OnKeyDown(wParam);
+      return platform::DefWindowProc(window, message, wParam, lParam);
+    default:
+      return platform::DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+int WinMain(const char* commandLine) {
+  InitTimer();
+  gEngineLog.OpenEngineLog();
+  gEngineConfig.LoadEngineConfig("base/settings/engine.cfg");
+  gDevTools = IsDevToolsCommandLine(commandLine) ? 1 : 0;
+
+  if (!platform::InitPlatform()) return FailStartup("No window system");
+  gEngineLog.WriteEngineLog("Video driver: %s", platform::GetVideoDriverName());
+  EnsureWindowSize();
+  gMainWindow = CreateEngineWindow();
+  if (!gMainWindow) return FailStartup("Window creation failed");
+  if (!gRenderContext) return FailStartup("OpenGL context creation failed");
+
+  OpenPk3("base/textures.pk3");
+  InitSoundSystem(44100, 32);
+  for (int i = 1; i <= 4; ++i) {
+    char path[64];
+    snprintf(path, sizeof path, "base/sounds/footsteps/step%d.wav", i);
+    gFootstepSounds[i].LoadSoundEffect(path, false, 85);
+  }
+  gConsole.InitConsole("base/menu/console");
+  gEngineLog.WriteEngineLog("Window initialized->OK\n");
+  gConsole.PrintToConsole("@6Window initialized->OK\n");
+  gInstance = &kModuleToken;
+  gInput = new InputManager;
+
+  WriteTextFile("base/settings/shaders.def", gShaderScripts.GetText());
+  CloseTextFile();
+  Say("Show Window->OK");
+  gConsole.PrintToConsole("@6Show Window->OK\n");
+  platform::ShowCursor(false);
+  gMainMenu.InitMainMenu();
+  InitMessageBox();
+  gFirstRun = FileExists("base/settings/run") ? 0 : 1;
+  Say("Init OpenGL->OK");
+  gConsole.PrintToConsole("@6Init OpenGL->OK\n");
+  gLastFrameTicks = TimerNow();
+  Say("Render frames->OK");
+  gConsole.PrintToConsole("@6Render frames->OK\n");
+  LoadTexture(gBlackTexture, "base/textures/black");
+  LoadTexture(gNotFoundTexture, "base/textures/notfound");
+
+  platform::ShowWindow(gMainWindow, true);
+  platform::SetForegroundWindow(gMainWindow);
+  platform::SetFocus(gMainWindow);
+  if (gFullscreen == 1 && !platform::ChangeDisplayMode(gMainWindow, gScreenWidth, gScreenHeight)) {
+    platform::ShowMessageBox("Display mode failed", nullptr);
+    gFullscreen = 0;
+  }
+  platform::SeedRandom(static_cast<uint32_t>(TimerNow()));
+  gMainMenu.StartInput();
+
+  int exitCode = 0;
+  for (bool quit = false; !quit;) {
+    platform::Message message;
+    const bool taken = platform::PeekMessage(message);
+    if (taken && message.message == WM_QUIT) {
+      quit = true;
+      exitCode = static_cast<int>(message.wParam);
+      ShutDown();
+      continue;
+    }
+    const int64_t now = TimerNow();
+    platform::SeedRandom(static_cast<uint32_t>(now));
+    RunPass(now);
+    if (taken) {
+      platform::TranslateMessage(message);
+      platform::DispatchMessage(message);
+    }
+  }
+
+  if (gFullscreen == 1) {
+    platform::RestoreDisplayMode(gMainWindow);
+    platform::ShowCursor(true);
+  }
+  ReleaseWindow();
+  platform::ShutdownPlatform();
+  return exitCode;
+}

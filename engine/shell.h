@@ -1,0 +1,40 @@
+#pragma once
+// The program shell: start-up in a fixed order, the main loop that renders the menu or the
+// game on every pass, the window procedure with its keys, and the shutdown.
+#include <cstdint>
+#include <string>
+
+#include "engine/sound.h"
+#include "platform/window.h"
+
+extern platform::WindowHandle gMainWindow;
+extern const void* gInstance;               // the program's module handle (an opaque token here)
+extern platform::DeviceContext gDeviceContext;
+extern platform::GlContext gRenderContext;
+extern int gMouseX;                          // cursor in the virtual 1024 x 768 screen
+extern int gMouseY;
+extern uint8_t gPaused;
+extern uint8_t gCaptureFrames;
+extern uint8_t gDevTools;                    // the command line was exactly "-devtools"
+extern uint8_t gShowMenuCursor;              // initial 1
+extern uint8_t gFirstRun;                    // "base/settings/run" did not exist at start-up
+extern int64_t gLastFrameTicks;              // timer reading at the start of the previous pass
+extern SoundEffect gFootstepSounds[5];       // 1 to 4 hold the footsteps; 0 stays empty
+
+// The window size used when the settings give none (no engine.cfg).
+constexpr int kFallbackWidth = 640;
+constexpr int kFallbackHeight = 480;
+
+// The command line as one text: the arguments after the program name, joined by blanks.
+std::string JoinCommandLine(int argc, char** argv);
+bool IsDevToolsCommandLine(const char* commandLine);
+
+// Runs the whole program; returns the exit status (the quit message's code, or non-zero
+// when the window or its GL context could not be made).
+int WinMain(const char* commandLine);
+
+intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+void InitSwapControl();
+void SetVsync(bool on);
+bool IsVsyncOn();

@@ -1,0 +1,35 @@
+// Until the menu's widgets, scene and loading stages are in, a menu frame is a cleared
+// screen: the loop, the clocks and the buffer swaps run as they will with the full menu.
+#include "game/main_menu.h"
+
+#include <GL/gl.h>
+
+#include "engine/input.h"
+#include "engine/shell.h"
+#include "game/scene.h"
+
+MainMenu gMainMenu;
+
+void MainMenu::InitMainMenu() {}
+
+void MainMenu::RunMenuFrame() {}
+
+void MainMenu::DrawMainMenu() {
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void MainMenu::EndMenuFrame(uint32_t frameTime) {
+  gMenuClock += static_cast<float>(frameTime);
+  platform::SwapBuffers(gDeviceContext);
+}
+
+bool MainMenu::StartInput() {
+  if (!gInput) return false;
+  return gInput->InitInput(gMainWindow, gInstance, 0);
+}
+
+void MainMenu::DeleteInputManager() {
+  delete gInput;
+  gInput = nullptr;
+}

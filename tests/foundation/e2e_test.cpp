@@ -1,0 +1,215 @@
+// The real Brivan, started in a temporary folder on a generated base/ tree, run for a while,
+// closed as the desktop closes it (SIGTERM becomes the window's close), and judged by what it
+// leaves behind: its exit status, its log and the files it writes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/foundation/file_helpers.h"
+#include "tests/foundation/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BuildDir() {
+  const char* dir = getenv("BRIVAN_BUILD_DIR");
+  return dir ? dir : ".";
+}
+
+struct RunResult {
+  int exitStatus = -1;
+  bool exitedNormally = false;
+  std::string log;
+  std::string err;
+  std::string geometry;  // "WxH" of the window, as the X server has it
+};
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// Starts Brivan in folder with the given extra environment; closes it once it renders.
+RunResult RunBrivan(const std::string& folder, const std::vector<std::string>& environment, bool expectWindow) {
+  RunResult run;
+  const std::string program = BuildDir() + "/Brivan";
+  const std::string errPath = folder + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, 2);
+    for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+    execl(program.c_str(), "Brivan", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return run;
+
+  int status = 0;
+  bool ended = false;
+  auto reap = [&]() {
+    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    return ended;
+  };
+  if (expectWindow) {
+    // Up and rendering: the last start-up line is in the log and the window is mapped.
+    WaitFor([&]() { return reap() || ReadText(folder + "/base/engine.log").find("Render frames->OK") != std::string::npos; }, 30);
+    const std::string id = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Brivan$' 2>/dev/null | head -1");
+    if (!id.empty()) {
+      const std::string info = Capture("xdotool getwindowgeometry " + id.substr(0, id.find('\n')));
+      std::smatch match;
+      if (std::regex_search(info, match, std::regex("Geometry: (\\d+x\\d+)"))) run.geometry = match[1];
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // let it run frames
+    if (!reap()) kill(pid, SIGTERM);
+  }
+  if (!WaitFor(reap, 30)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "Brivan did not end";
+    return run;
+  }
+  run.exitedNormally = WIFEXITED(status);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.log = ReadText(folder + "/base/engine.log");
+  run.err = ReadText(errPath);
+  return run;
+}
+
+std::vector<std::string> LogLines(const std::string& log) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    lines.push_back(log.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The lines appear in this order (other lines may come between them).
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& needles) {
+  size_t at = 0;
+  for (const std::string& needle : needles) {
+    const size_t found = log.find(needle, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << needle << "\n--- log:\n" << log;
+    at = found + needle.size();
+  }
+}
+
+void MakeDemoTree(const std::string& folder) {
+  const std::string command = BuildDir() + "/brivan_content " + folder + " > " + folder + "/content.txt 2>&1";
+  ASSERT_EQ(system(command.c_str()), 0) << ReadText(folder + "/content.txt");
+}
+
+std::string ShaderText(const std::string& base) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(base + "/shaders")) {
+    if (entry.is_regular_file() && entry.path().extension() == ".shader") names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += ReadText(base + "/shaders/" + name);
+  return text;
+}
+
+const std::string kTime = "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}";
+
+}  // namespace
+
+TEST(BrivanEndToEnd, StartsRunsAndShutsDownInOrder) {
+  TempFolder folder(false);
+  MakeDemoTree(folder.path());
+  const std::string base = folder.path() + "/base";
+  ASSERT_FALSE(fs::exists(base + "/settings/run"));
+
+  const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+  EXPECT_TRUE(run.exitedNormally);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.geometry, "1024x768");
+
+  const std::vector<std::string> lines = LogLines(run.log);
+  ASSERT_GE(lines.size(), 2u) << run.log;
+  EXPECT_TRUE(std::regex_match(lines.front(), std::regex("-==\\[ Engine initialized at " + kTime))) << lines.front();
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex("-==\\[ Engine shutdown at " + kTime))) << lines.back();
+  ExpectInOrder(run.log, {"-==[ Engine initialized at ", "Video driver: x11", "-==[ Window initialized->OK\n at ",
+                          "-==[ Show Window->OK at ", "-==[ Init OpenGL->OK at ", "-==[ Render frames->OK at ",
+                          "-==[ Passes run: ", "-==[ Engine shutdown->OK at ", "-==[ Engine shutdown at "});
+  EXPECT_EQ(run.log.find("MessageBox"), std::string::npos) << "no box with a complete tree";
+  std::smatch passes;
+  ASSERT_TRUE(std::regex_search(run.log, passes, std::regex("Passes run: (\\d+)")));
+  EXPECT_GT(std::stoll(passes[1]), 0) << "it rendered frames";
+
+  EXPECT_EQ(ReadText(base + "/settings/run"), "Fisier creat de Brivane 03");
+  ASSERT_TRUE(fs::exists(base + "/settings/shaders.def"));
+  const std::string shaders = ShaderText(base);
+  const std::string dumped = ReadText(base + "/settings/shaders.def");
+  // The store holds 10000 bytes; a larger set of scripts is dumped cut.
+  if (shaders.size() < 9000) {
+    EXPECT_EQ(dumped, shaders);
+  } else {
+    EXPECT_EQ(dumped, shaders.substr(0, dumped.size()));
+  }
+
+  // A second start truncates the log and finds the first-run marker.
+  const RunResult again = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+  EXPECT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_EQ(LogLines(again.log).front().rfind("-==[ Engine initialized at ", 0), 0u);
+  EXPECT_EQ(again.log.find("Engine initialized", 10), std::string::npos) << "the log was truncated";
+}
+
+TEST(BrivanEndToEnd, MissingSettingsShowTheBoxAndStartWithDefaults) {
+  TempFolder folder(false);
+  MakeDemoTree(folder.path());
+  fs::remove(folder.path() + "/base/settings/engine.cfg");
+
+  const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("MessageBox [Error]: engine.cfg not found!\n"), std::string::npos) << run.err;
+  ExpectInOrder(run.log, {"-==[ Engine initialized at ", "-==[ MessageBox [Error]: engine.cfg not found! at ",
+                          "-==[ Window size 0x0 unusable, using 640x480 at ", "-==[ Render frames->OK at ",
+                          "-==[ Engine shutdown->OK at "});
+  EXPECT_EQ(run.geometry, "640x480");
+}
+
+TEST(BrivanEndToEnd, NoWindowSystemEndsWithAnErrorStatus) {
+  TempFolder folder(false);
+  MakeDemoTree(folder.path());
+  const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=none_such"},
+                            false);
+  EXPECT_TRUE(run.exitedNormally);
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_NE(run.log.find("-==[ No window system: "), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Window initialized->OK"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder.path() + "/base/settings/run"));
+}

@@ -1,0 +1,217 @@
+// The engine window's procedure, driven through the real message queue: window-system
+// events become WM_* messages with VK_* codes, and the procedure's keys act on them.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <vector>
+
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/timer.h"
+#include "game/scene.h"
+#include "platform/window.h"
+
+namespace {
+
+std::vector<platform::Message> Drain() {
+  std::vector<platform::Message> taken;
+  platform::Message message;
+  while (platform::PeekMessage(message)) {
+    taken.push_back(message);
+    if (message.message != WM_QUIT) platform::DispatchMessage(message);
+  }
+  return taken;
+}
+
+int Count(const std::vector<platform::Message>& messages, uint32_t id) {
+  int n = 0;
+  for (const auto& m : messages) n += m.message == id;
+  return n;
+}
+
+class WindowProcTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(platform::InitPlatform()) << platform::LastError();
+    ASSERT_STREQ(platform::GetVideoDriverName(), "x11") << "needs a real X display";
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    platform::WindowParams params;
+    params.title = "Brivan";
+    params.width = 800;
+    params.height = 600;
+    params.proc = EngineWindowProc;
+    gMainWindow = platform::CreateMainWindow(params);
+    ASSERT_NE(gMainWindow, nullptr) << platform::LastError();
+    ASSERT_NE(gRenderContext, nullptr) << platform::LastError();
+    platform::ShowWindow(gMainWindow, true);
+    Drain();
+  }
+  static void TearDownTestSuite() {
+    platform::MakeCurrent(gDeviceContext, nullptr);
+    platform::DeleteGlContext(gRenderContext);
+    platform::DestroyWindow(gMainWindow);
+    platform::ShutdownPlatform();
+  }
+  void SetUp() override {
+    if (!gMainWindow) GTEST_SKIP() << "no window";
+    Drain();
+  }
+  void TearDown() override {
+    gGameRunning = 0;
+    gPaused = 0;
+    gCaptureFrames = 0;
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+  }
+
+  static void PushKey(SDL_Scancode code, bool down = true) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&event);
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowProcTest, CreationSetsTheEnginePixelFormat) {
+  GLint depth = 0, red = 0;
+  GLboolean doubleBuffer = GL_FALSE;
+  glGetIntegerv(GL_DEPTH_BITS, &depth);
+  glGetIntegerv(GL_RED_BITS, &red);
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffer);
+  EXPECT_GE(depth, 24);
+  EXPECT_EQ(red, 8);
+  EXPECT_TRUE(doubleBuffer);
+}
+
+TEST_F(WindowProcTest, SizeSetsClientViewportAndAFiniteProjection) {
+  EXPECT_EQ(gClientWidth, 800);  // the first showing sent WM_SIZE
+  EXPECT_EQ(gClientHeight, 600);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 800);
+  EXPECT_EQ(viewport[3], 600);
+  // A minimised window reports 0 x 0: no division by zero reaches the projection.
+  platform::SendMessage(gMainWindow, WM_SIZE, SIZE_MINIMIZED, MakeLParam(0, 0));
+  EXPECT_EQ(gClientHeight, 0);
+  GLfloat projection[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  for (float value : projection) EXPECT_TRUE(std::isfinite(value));
+  platform::SendMessage(gMainWindow, WM_SIZE, SIZE_RESTORED, MakeLParam(800, 600));
+  EXPECT_EQ(gClientWidth, 800);
+}
+
+TEST_F(WindowProcTest, KeysBecomeVirtualKeyMessages) {
+  struct Case { SDL_Scancode code; int vk; } cases[] = {
+      {SDL_SCANCODE_A, 'A'},          {SDL_SCANCODE_Z, 'Z'},         {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_9, '9'},          {SDL_SCANCODE_SPACE, VK_SPACE}, {SDL_SCANCODE_RETURN, VK_RETURN},
+      {SDL_SCANCODE_ESCAPE, VK_ESCAPE}, {SDL_SCANCODE_BACKSPACE, VK_BACK}, {SDL_SCANCODE_PAUSE, VK_PAUSE},
+      {SDL_SCANCODE_F7, VK_F7},       {SDL_SCANCODE_F8, VK_F8},      {SDL_SCANCODE_F11, VK_F11},
+      {SDL_SCANCODE_GRAVE, VK_OEM_3}, {SDL_SCANCODE_BACKSLASH, VK_OEM_5}, {SDL_SCANCODE_LEFT, VK_LEFT},
+      {SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5}, {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+  };
+  for (const auto& c : cases) {
+    PushKey(c.code);
+    PushKey(c.code, false);
+    platform::Message down, up;
+    ASSERT_TRUE(platform::PeekMessage(down)) << c.vk;
+    ASSERT_TRUE(platform::PeekMessage(up)) << c.vk;
+    EXPECT_EQ(down.message, WM_KEYDOWN);
+    EXPECT_EQ(down.wParam, static_cast<uintptr_t>(c.vk));
+    EXPECT_EQ(up.message, WM_KEYUP);
+    EXPECT_EQ(up.wParam, static_cast<uintptr_t>(c.vk));
+    platform::Message none;
+    EXPECT_FALSE(platform::PeekMessage(none)) << "one message per key event";
+  }
+}
+
+TEST_F(WindowProcTest, PauseAndCaptureKeysShareTheDebounce) {
+  // Each step: menu or game, the clock value, the key, then the flags expected.
+  struct Step { bool game; float clock; SDL_Scancode key; int paused; int capture; } steps[] = {
+      {false, 1000, SDL_SCANCODE_PAUSE, 0, 0},  // the menu refuses pausing (and takes the stamp)
+      {false, 1100, SDL_SCANCODE_F8, 0, 0},     // within 300 of the stamp: ignored
+      {false, 1400, SDL_SCANCODE_F8, 0, 1},
+      {false, 1500, SDL_SCANCODE_F7, 0, 1},
+      {false, 1700, SDL_SCANCODE_F7, 0, 0},
+      {true, 0, SDL_SCANCODE_PAUSE, 0, 0},      // the game clock starts from its own origin
+      {true, 300, SDL_SCANCODE_PAUSE, 1, 0},    // not after 1700 + 300 as a kept menu stamp would make it
+      {true, 400, SDL_SCANCODE_PAUSE, 1, 0},
+      {true, 700, SDL_SCANCODE_PAUSE, 0, 0},
+  };
+  gMenuClock = 0;
+  RestartIntervalStamp();
+  for (const Step& s : steps) {
+    gGameRunning = s.game ? 1 : 0;
+    (s.game ? gGameClock : gMenuClock) = s.clock;
+    PushKey(s.key);
+    const auto taken = Drain();
+    EXPECT_EQ(Count(taken, WM_KEYDOWN), 1);
+    EXPECT_EQ(gPaused, s.paused) << "clock " << s.clock;
+    EXPECT_EQ(gCaptureFrames, s.capture) << "clock " << s.clock;
+  }
+}
+
+TEST_F(WindowProcTest, MouseMovesAreCoalescedAndScaledToTheVirtualScreen) {
+  const uint32_t id = platform::GetNativeWindowId(gMainWindow);
+  struct Case { int width, height; int x, y; int wantX, wantY; } cases[] = {
+      {800, 600, 80, 60, 102, 76},
+      {1024, 768, 80, 60, 80, 60},
+      {0, 0, 80, 60, 80, 60},  // no configured size: drawn 1:1, no division by zero
+  };
+  for (const auto& c : cases) {
+    gScreenWidth = c.width;
+    gScreenHeight = c.height;
+    for (int i = 0; i < 3; ++i) {
+      SDL_Event event{};
+      event.type = SDL_MOUSEMOTION;
+      event.motion.windowID = id;
+      event.motion.x = i == 2 ? c.x : 400 + i;
+      event.motion.y = i == 2 ? c.y : 300 + i;
+      SDL_PushEvent(&event);
+    }
+    const auto taken = Drain();
+    EXPECT_EQ(Count(taken, WM_MOUSEMOVE), 1);
+    EXPECT_EQ(gMouseX, c.wantX);
+    EXPECT_EQ(gMouseY, c.wantY);
+  }
+}
+
+TEST_F(WindowProcTest, CloseBoxAndSigtermEndInTheQuitMessage) {
+  for (int way = 0; way < 2; ++way) {
+    if (way == 0) {
+      SDL_Event event{};
+      event.type = SDL_WINDOWEVENT;
+      event.window.event = SDL_WINDOWEVENT_CLOSE;
+      event.window.windowID = platform::GetNativeWindowId(gMainWindow);
+      SDL_PushEvent(&event);
+    } else {
+      raise(SIGTERM);
+    }
+    const auto taken = Drain();
+    EXPECT_EQ(Count(taken, WM_CLOSE), 1) << way;
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back().message, WM_QUIT) << way;
+    EXPECT_EQ(taken.back().wParam, 0u);
+    // The context is still there after WM_CLOSE: passes may draw until the loop ends.
+    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+  }
+}
+
+TEST_F(WindowProcTest, QuitComesAfterWhatIsQueuedAndOnlyOnce) {
+  platform::PostQuitMessage(3);
+  platform::PostMessage(gMainWindow, WM_KEYDOWN, VK_F8, 0);
+  platform::Message message;
+  ASSERT_TRUE(platform::PeekMessage(message));
+  EXPECT_EQ(message.message, WM_KEYDOWN);
+  ASSERT_TRUE(platform::PeekMessage(message));
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_EQ(message.wParam, 3u);
+  EXPECT_FALSE(platform::PeekMessage(message));
+}
