@@ -9,9 +9,16 @@
 #include <cstring>
 #include <new>
 
+#include "engine/colors.h"
+#include "engine/screen_quad.h"
+#include "engine/timer.h"
 #include "engine/vec3.h"
+#include "engine/world/texture.h"
 
 namespace {
+
+// How dark FadeScreen has made the screen so far; it only grows.
+float gFadeLevel = 0.0f;
 
 // Corners p - (right + up)h, p + (right - up)h, p + (right + up)h, p - (right - up)h, with
 // right and up taken from the current modelview matrix.
@@ -204,13 +211,12 @@ void BuildShadowMatrix(float out[16], const float light[4], const float plane[4]
 }
 
 bool TestBoxOcclusion(float x1, float y1, float z1, float x2, float y2, float z2) {
-  constexpr float kGreenR = 3.0f / 256.0f, kGreenG = 255.0f / 256.0f, kGreenB = 38.0f / 256.0f;
   GLuint query = 0;
   if (HasOcclusionQueries()) glGenQueries(1, &query);
   glDepthMask(GL_FALSE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   if (query) glBeginQuery(GL_SAMPLES_PASSED, query);
-  DrawBox(x1, y1, z1, x2, y2, z2, kGreenR, kGreenG, kGreenB);
+  DrawBox(x1, y1, z1, x2, y2, z2, ColorGreen.x, ColorGreen.y, ColorGreen.z);
   GLuint samples = 1;  // no query: nothing says the box is hidden
   if (query) {
     glEndQuery(GL_SAMPLES_PASSED);
@@ -238,4 +244,24 @@ void CreateEmptyTexture(GLuint names[], int size, int channels, GLenum format, i
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   delete[] zeros;
+}
+
+bool FadeScreen(int steps) {
+  if (steps != 0) {
+    gFadeLevel += GetFrameTimeFactor() * 0.001f;
+    --steps;
+  }
+  glColor4f(gFadeLevel, gFadeLevel, gFadeLevel, gFadeLevel);
+  DrawScreenQuad(0, 0, 1024, 768, gBlackTexture.glName);
+  return steps == 0;
+}
+
+void DrawRectOutline(int x, int y, int w, int h, float thickness, float r, float g, float b) {
+  const float t = thickness;
+  glColor3f(r, g, b);
+  DrawScreenQuad(static_cast<int>(x - t), static_cast<int>(y - t), static_cast<int>(w + t), static_cast<int>(t), 0);
+  DrawScreenQuad(static_cast<int>(x - t), static_cast<int>(y - t), static_cast<int>(t), static_cast<int>(h + t), 0);
+  DrawScreenQuad(static_cast<int>(x - t), static_cast<int>(y + h - t), static_cast<int>(w + t), static_cast<int>(t), 0);
+  DrawScreenQuad(static_cast<int>(x + w - t), static_cast<int>(y - t), static_cast<int>(t), static_cast<int>(h + t), 0);
+  glColor3f(1, 1, 1);
 }

@@ -2,16 +2,12 @@
 
 #include <GL/gl.h>
 
+#include "engine/colors.h"
 #include "engine/gl_utils.h"
 
 BoxRegistry gBoxRegistry;
 
 namespace {
-// The debug view draws the boxes in the palette's green.
-constexpr float kBoxRed = 3.0f / 256.0f;
-constexpr float kBoxGreen = 255.0f / 256.0f;
-constexpr float kBoxBlue = 38.0f / 256.0f;
-
 bool IsSlot(int index) { return index >= 0 && index < BoxRegistry::kCapacity; }
 }  // namespace
 
@@ -60,7 +56,7 @@ void BoxRegistry::DrawBoxes() const {
     glPushMatrix();
     glTranslatef(position[i].x, position[i].y, position[i].z);
     DrawBox(firstExtent[i].x, firstExtent[i].y, firstExtent[i].z, secondExtent[i].x, secondExtent[i].y,
-            secondExtent[i].z, kBoxRed, kBoxGreen, kBoxBlue);
+            secondExtent[i].z, ColorGreen.x, ColorGreen.y, ColorGreen.z);
     glPopMatrix();
   }
 }

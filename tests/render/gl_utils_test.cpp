@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gl_utils.h"
+#include "engine/timer.h"
 #include "engine/world/frustum.h"
 #include "tests/support/gl_test_context.h"
 
@@ -246,6 +247,46 @@ TEST_F(GlUtils, NormalisationCubeMapHoldsUnitDirections) {
     }
   }
   glDeleteTextures(1, &cube);
+}
+
+TEST_F(GlUtils, FadeScreenDarkensStepByStep) {
+  // One frame of 200 timer units at normal speed raises the level by 0.2.
+  gTimeFactor = 1000;
+  gFrameTime = 200;
+  struct Step { int steps; bool done; int grey; };
+  const Step steps[] = {{5, false, 51}, {0, true, 51}, {1, true, 102}, {2, false, 153}, {-1, false, 204}};
+  for (const Step& s : steps) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(FadeScreen(s.steps), s.done) << s.steps;
+    // Without the black texture loaded the quad is plain, in the fade colour.
+    unsigned char rgb[3];
+    Pixel(512, 384, rgb);
+    EXPECT_NEAR(rgb[0], s.grey, 1) << s.steps;
+    Pixel(3, 3, rgb);
+    EXPECT_NEAR(rgb[0], s.grey, 1) << "the whole screen, " << s.steps;
+  }
+  GLint mode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  EXPECT_EQ(mode, GL_MODELVIEW);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "as the screen quad leaves it";
+  ExpectColour(0.8f, 0.8f, 0.8f, 0.8f, "the fade colour stays");
+}
+
+TEST_F(GlUtils, RectOutlineFramesTheRectangle) {
+  // A frame 6 thick around (100, 100, 200 x 50), y from the top of the virtual screen.
+  DrawRectOutline(100, 100, 200, 50, 6, 1, 0, 0);
+  struct Probe { int x, yFromTop; bool red; const char* what; };
+  const Probe probes[] = {
+      {200, 96, true, "top edge"},      {97, 125, true, "left edge"},    {297, 125, true, "right edge"},
+      {200, 147, true, "bottom edge"},  {200, 125, false, "inside"},     {200, 160, false, "below"},
+      {310, 125, false, "to the right"}, {200, 85, false, "above"},
+  };
+  for (const Probe& p : probes) {
+    unsigned char rgb[3];
+    Pixel(p.x, 767 - p.yFromTop, rgb);
+    EXPECT_EQ(rgb[0], p.red ? 255 : 0) << p.what;
+  }
+  ExpectColour(1, 1, 1, 1, "after DrawRectOutline");
 }
 
 TEST_F(GlUtils, FrustumReadsTheGlMatrices) {
