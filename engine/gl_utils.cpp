@@ -14,6 +14,11 @@
 #include "engine/timer.h"
 #include "engine/vec3.h"
 #include "engine/world/texture.h"
+#include "game/camera.h"
+
+Texture gSkyTexture0;
+Texture gSkyTexture;
+float gShaderTime = 0.0f;
 
 namespace {
 
@@ -83,6 +88,21 @@ bool HasExtension(const char* name) {
 }
 
 }  // namespace
+
+void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
+  // A mission with fog has switched GL fog on for the world; the flare's glow must not be
+  // fogged, so it goes off for the draw and on again after it.
+  const bool fog = glIsEnabled(GL_FOG) == GL_TRUE;
+  if (fog) glDisable(GL_FOG);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const float halfExtent = GetDistance3D(gCamera.GetCameraPosition(), Vec3(x, y, z)) / divisor;
+  DrawCameraFacingQuad(x, y, z, halfExtent);
+  glDepthMask(GL_TRUE);
+  if (fog) glEnable(GL_FOG);
+}
 
 void DrawBillboard(float x, float y, float z, float halfExtent, GLuint texture) {
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -264,4 +284,55 @@ void DrawRectOutline(int x, int y, int w, int h, float thickness, float r, float
   DrawScreenQuad(static_cast<int>(x - t), static_cast<int>(y + h - t), static_cast<int>(w + t), static_cast<int>(t), 0);
   DrawScreenQuad(static_cast<int>(x + w - t), static_cast<int>(y - t), static_cast<int>(t), static_cast<int>(h + t), 0);
   glColor3f(1, 1, 1);
+}
+
+void DrawSkyLayers() {
+  const float t = gShaderTime;
+  glPushMatrix();  // the modelview stack: the caller is in modelview mode
+  glCullFace(GL_BACK);
+  glDisable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-10000, 10000, -10000, 10000, -21000, 21000);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+
+  glBindTexture(GL_TEXTURE_2D, gSkyTexture0.glName);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_TRIANGLE_STRIP);
+  glTexCoord2f(0.8f, -t / 2);
+  glVertex3f(10000, -10000, 0);
+  glTexCoord2f(0.8f, 0.8f - t / 2);
+  glVertex3f(10000, 10000, 0);
+  glTexCoord2f(0, -t / 2);
+  glVertex3f(-10000, -10000, 0);
+  glTexCoord2f(0, 0.8f - t / 2);
+  glVertex3f(-10000, 10000, 0);
+  glEnd();
+
+  // The upper layer at half strength with the blend function already in force, scrolling the
+  // other way at twice the speed.
+  glEnable(GL_BLEND);
+  glColor4f(1, 1, 1, 0.5f);
+  glBindTexture(GL_TEXTURE_2D, gSkyTexture.glName);
+  glBegin(GL_TRIANGLE_STRIP);
+  glTexCoord2f(0.7f, t);
+  glVertex3f(10000, -10000, 10);
+  glTexCoord2f(0.7f, 0.7f + t);
+  glVertex3f(10000, 10000, 10);
+  glTexCoord2f(0, t);
+  glVertex3f(-10000, -10000, 10);
+  glTexCoord2f(0, 0.7f + t);
+  glVertex3f(-10000, 10000, 10);
+  glEnd();
+
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glEnable(GL_DEPTH_TEST);
+  glPopMatrix();
 }

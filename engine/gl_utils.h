@@ -5,9 +5,18 @@
 // leaves behind, because its callers draw on with whatever is left.
 #include <GL/gl.h>
 
+#include "engine/world/texture.h"
+
+// The two cloud layers of DrawSkyLayers ("base/sky/sky0" below, "base/sky/sky" above), which
+// the scene loads, and the clock that scrolls them (the scene advances it every frame by the
+// frame delta x 0.1 / 1000).
+extern Texture gSkyTexture0;
+extern Texture gSkyTexture;
+extern float gShaderTime;
+
 // Camera-facing quad centred on (x, y, z) whose half extent is the distance from the camera
-// over divisor, so it keeps its size on screen. Additive blending, no depth writes; fog is
-// off while it draws when the mission uses fog. Leaves blending on with (GL_ONE, GL_ONE).
+// over divisor, so it keeps its size on screen. Additive blending, no depth writes; fog, when
+// the mission has switched it on, is off while it draws. Leaves blending on with (GL_ONE, GL_ONE).
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture);
 // Camera-facing quad of the given half extent, textured with texture (left bound).
 void DrawBillboard(float x, float y, float z, float halfExtent, GLuint texture);

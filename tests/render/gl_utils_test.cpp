@@ -8,6 +8,7 @@
 
 #include "engine/gl_utils.h"
 #include "engine/timer.h"
+#include "game/camera.h"
 #include "engine/world/frustum.h"
 #include "tests/support/gl_test_context.h"
 
@@ -287,6 +288,88 @@ TEST_F(GlUtils, RectOutlineFramesTheRectangle) {
     EXPECT_EQ(rgb[0], p.red ? 255 : 0) << p.what;
   }
   ExpectColour(1, 1, 1, 1, "after DrawRectOutline");
+}
+
+GLuint MakeSolidTexture(unsigned char r, unsigned char g, unsigned char b) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const unsigned char rgb[4] = {r, g, b, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgb);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return name;
+}
+
+TEST_F(GlUtils, FlareSpriteGrowsWithDistanceAndAddsLight) {
+  const GLuint tex = MakeSolidTexture(100, 0, 0);
+  glEnable(GL_TEXTURE_2D);
+  glClearColor(50.0f / 255, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_FOG);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glFogf(GL_FOG_START, 0);
+  glFogf(GL_FOG_END, 1);  // everything would be fully fogged
+  float fogColour[4] = {0, 1, 0, 1};
+  glFogfv(GL_FOG_COLOR, fogColour);
+  // 500 away with divisor 10: a half extent of 50.
+  gCamera.position = Vec3(512, 384, 500);
+  DrawFlareSprite(512, 384, 0, 10, tex);
+  ExpectPixel(512 + 40, 384 - 40, 150, 0, 0, "added to what is behind, unfogged");
+  ExpectPixel(512 + 60, 384, 50, 0, 0, "outside the half extent");
+  EXPECT_TRUE(glIsEnabled(GL_FOG)) << "fog back on";
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(GetInt(GL_BLEND_SRC), GL_ONE);
+  EXPECT_EQ(GetInt(GL_BLEND_DST), GL_ONE);
+  GLboolean depthMask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  EXPECT_EQ(depthMask, GL_TRUE);
+  EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), tex);
+  glDisable(GL_FOG);
+  // Without fog it stays off; with the camera on the point the quad has no size.
+  glClear(GL_COLOR_BUFFER_BIT);
+  gCamera.position = Vec3(512, 384, 0);
+  DrawFlareSprite(512, 384, 0, 10, tex);
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  ExpectPixel(512, 384, 50, 0, 0, "a flare of zero size");
+  gCamera.position = Vec3(0, 0, 0);
+  glDeleteTextures(1, &tex);
+}
+
+TEST_F(GlUtils, SkyLayersCoverTheScreenAndRestoreTheView) {
+  gSkyTexture0.glName = MakeSolidTexture(200, 0, 0);
+  gSkyTexture.glName = MakeSolidTexture(0, 0, 200);
+  gShaderTime = 0.37f;
+  glEnable(GL_TEXTURE_2D);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glClearDepth(0.0);  // nothing could pass a depth test
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  GLfloat projectionBefore[16], modelviewBefore[16];
+  glTranslatef(3, 4, 5);
+  glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelviewBefore);
+  DrawSkyLayers();
+  ExpectPixel(512, 384, 100, 0, 100, "upper layer at half over the lower one");
+  ExpectPixel(2, 765, 100, 0, 100, "a corner");
+  GLfloat projection[16], modelview[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(projection[i], projectionBefore[i]);
+    EXPECT_EQ(modelview[i], modelviewBefore[i]);
+  }
+  EXPECT_EQ(GetInt(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(GetInt(GL_MODELVIEW_STACK_DEPTH), 1);
+  EXPECT_EQ(GetInt(GL_PROJECTION_STACK_DEPTH), 1);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_BACK);
+  ExpectColour(1, 1, 1, 0.5f, "after DrawSkyLayers");
+  GLuint made[2] = {gSkyTexture0.glName, gSkyTexture.glName};
+  glDeleteTextures(2, made);
+  gSkyTexture0.glName = gSkyTexture.glName = 0;
 }
 
 TEST_F(GlUtils, FrustumReadsTheGlMatrices) {
