@@ -4,6 +4,8 @@
 #include <climits>
 #include <functional>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
@@ -139,19 +141,24 @@ TEST(ConfiguratorSettingsFile, GammaHasTwoDecimalsAndAPoint) {
 }
 
 TEST(ConfiguratorSettingsFile, NumbersIgnoreTheUsersLocale) {
-  const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ro_RO.UTF-8"};
+  TestFolder folder;
   std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  bool switched = false;
-  for (const char* name : commaLocales)
-    if (std::setlocale(LC_NUMERIC, name)) { switched = true; break; }
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  if (!std::setlocale(LC_NUMERIC, kCommaLocaleName)) {
+    std::string locales = BuildCommaLocale(folder.Path());
+    if (locales.empty()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, kCommaLocaleName));
+  }
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.2f", 2.25);
   SettingsFileValues values;
   values.gamma = 2.25f;
   std::string text = FormatSettingsFile(values);
   ConfiguratorSettings read;
   ParseConfiguratorSettings("gamma: 3.5\n", read);
   std::setlocale(LC_NUMERIC, previous.c_str());
-  EXPECT_NE(text.find("gamma: 2.25\n"), std::string::npos);
+  EXPECT_STREQ(printed, "2,25") << "the locale really uses a decimal comma";
+  EXPECT_NE(text.find("gamma: 2.25\n"), std::string::npos) << text;
   EXPECT_EQ(read.gamma, 3.5f);
 }
 

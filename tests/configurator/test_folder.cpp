@@ -1,10 +1,15 @@
 #include "test_folder.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 TestFolder::TestFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "configurator_test_XXXXXX").string();
@@ -30,3 +35,22 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 void MakeFolders(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::string BuildCommaLocale(const std::string& folder) {
+  const std::string locales = folder + "/locales";
+  MakeFolders(locales);
+  const std::string output = locales + "/" + kCommaLocaleName;
+  const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", output.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int error = posix_spawnp(&pid, "localedef", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::string();
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::string();
+  return locales;
+}

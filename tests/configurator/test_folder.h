@@ -21,3 +21,9 @@ bool FileExists(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 void MakeFolders(const std::string& path);
+
+// Builds the de_DE.UTF-8 locale (decimal comma) into the folder with localedef, for tests
+// that check numbers keep their decimal point. Returns the value for LOCPATH, or an empty
+// string when the locale cannot be built here.
+std::string BuildCommaLocale(const std::string& folder);
+inline constexpr const char* kCommaLocaleName = "de_DE.UTF-8";
