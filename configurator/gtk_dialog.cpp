@@ -11,13 +11,15 @@ namespace configurator {
 namespace {
 
 // Compact widgets, so that each control fits the rectangle its dialog units give it.
+// Compact widgets inside the settings window, so that each control fits the rectangle its
+// dialog units give it; message boxes keep the theme's spacing.
 const char* kStyle =
     "* { font-family: Tahoma, \"DejaVu Sans\", sans-serif; font-size: 9pt; }\n"
-    "button { padding: 0 4px; min-height: 0; min-width: 0; }\n"
-    "entry { padding: 0 3px; min-height: 0; }\n"
-    "checkbutton, radiobutton { padding: 0; min-height: 0; }\n"
-    "check, radio { min-width: 12px; min-height: 12px; margin: 0 5px 0 0; }\n"
-    "frame > label { margin: 0 2px; }\n";
+    ".settings-dialog button { padding: 0 4px; min-height: 0; min-width: 0; }\n"
+    ".settings-dialog entry { padding: 0 3px; min-height: 0; }\n"
+    ".settings-dialog checkbutton, .settings-dialog radiobutton { padding: 0; min-height: 0; }\n"
+    ".settings-dialog check, .settings-dialog radio { min-width: 12px; min-height: 12px; margin: 0 5px 0 0; }\n"
+    ".settings-dialog frame > label { margin: 0 2px; }\n";
 
 void ApplyStyle() {
   GtkCssProvider* provider = gtk_css_provider_new();
@@ -56,6 +58,7 @@ GtkSettingsWindow::GtkSettingsWindow() {
   gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_style_context_add_class(gtk_widget_get_style_context(window_), "settings-dialog");
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
   fixed_ = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window_), fixed_);

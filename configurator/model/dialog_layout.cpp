@@ -48,13 +48,6 @@ int MulDivRounded(int value, int numerator, int denominator) {
 
 const std::vector<ControlTemplate>& SettingsDialogControls() { return kControls; }
 
-const ControlTemplate* FindControl(int id) {
-  if (id == kNoId) return nullptr;
-  for (const ControlTemplate& control : kControls)
-    if (control.id == id) return &control;
-  return nullptr;
-}
-
 std::vector<int> RadioGroupOf(int id) {
   int group = 0, wanted = -1;
   std::vector<std::pair<int, int>> radios;  // group number, id

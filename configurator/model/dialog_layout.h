@@ -55,7 +55,6 @@ struct DialogTemplate {
 extern const DialogTemplate kSettingsDialogTemplate;
 // Creation order.
 const std::vector<ControlTemplate>& SettingsDialogControls();
-const ControlTemplate* FindControl(int id);
 
 // The radios that share a group with the given radio, in creation order (empty when the id
 // is not a radio).

@@ -191,20 +191,24 @@ protected:
     return ReadWholeFile(out);
   }
 
+  // The id of the visible window with exactly this title, or an empty string.
+  std::string FindWindow(const std::string& title) {
+    const std::string out = folder_ / "search.out";
+    Child search({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
+                 {{"DISPLAY", display_->Name()}}, "", out);
+    search.WaitForExit(10s);
+    std::string found = ReadWholeFile(out);
+    std::filesystem::remove(out);
+    if (found.find_first_of("0123456789") == std::string::npos) return std::string();
+    return found.substr(0, found.find('\n'));
+  }
+
   // Starts the configurator in the working folder and waits for its window.
   void StartConfigurator() {
     configurator_ = Child({bin_ + "/configurator"}, Environment(), work_, log_);
     ASSERT_TRUE(configurator_.Started());
-    std::string found;
-    ASSERT_TRUE(WaitUntil([&] {
-      Child search({"xdotool", "search", "--onlyvisible", "--name", "^Brivane Engine Config$"},
-                   {{"DISPLAY", display_->Name()}}, "", folder_ / "search.out");
-      search.WaitForExit(10s);
-      found = ReadWholeFile(folder_ / "search.out");
-      std::filesystem::remove(folder_ / "search.out");
-      return found.find_first_of("0123456789") != std::string::npos;
-    }, 20s)) << ReadWholeFile(log_);
-    window_ = found.substr(0, found.find('\n'));
+    ASSERT_TRUE(WaitUntil([&] { return !(window_ = FindWindow("Brivane Engine Config")).empty(); }, 20s))
+        << ReadWholeFile(log_);
     std::istringstream shell(XDoTool({"getwindowgeometry", "--shell", window_}));
     std::string line;
     while (std::getline(shell, line)) {
@@ -232,7 +236,7 @@ protected:
   }
 
   // The whole screen as PNG in the build folder, for people to look at.
-  void KeepScreenshot(const std::string& name) {
+  void KeepScreenshot(const std::string& name, bool checkDialogArea = true) {
     setenv("DISPLAY", display_->Name().c_str(), 1);
     GdkDisplay* display = gdk_display_open(display_->Name().c_str());
     ASSERT_NE(display, nullptr);
@@ -248,7 +252,9 @@ protected:
         const guchar* p = pixels + y * stride + x * channels;
         colours[(p[0] << 16) | (p[1] << 8) | p[2]]++;
       }
-    EXPECT_GT(colours.size(), 20u);
+    if (checkDialogArea) {
+      EXPECT_GT(colours.size(), 20u);
+    }
     const std::string path = std::string(std::getenv("BRIVAN_BUILD_DIR")) + "/" + name;
     GError* error = nullptr;
     EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr))
@@ -358,6 +364,31 @@ TEST_F(E2eFixture, AFailedSaveShowsAnErrorAndStartsNothing) {
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(configurator_.Running()) << "the dialog stays open";
   EXPECT_FALSE(FileExists(work_ + "/engine_started.txt"));
+  Click(198, 41, 82, 11);  // "Iesire"
+  EXPECT_EQ(configurator_.WaitForExit(10s), 0) << Log();
+}
+
+TEST_F(E2eFixture, TheGammaWarningIsARealBoxWhenSomeoneIsThere) {
+  extraEnv_ = {{"BRIVAN_HEADLESS", "0"}};
+  WriteWholeFile(settings_, kStartFile);
+  StartConfigurator();
+  Click(115, 140, 34, 10);  // "Add 0.25f": 5.75
+  Click(115, 140, 34, 10);  // 6.00
+  EXPECT_TRUE(FindWindow("Warning!").empty());
+  Click(115, 140, 34, 10);  // refused: the box
+  std::string box;
+  ASSERT_TRUE(WaitUntil([&] { return !(box = FindWindow("Warning!")).empty(); })) << Log();
+  std::this_thread::sleep_for(300ms);
+  KeepScreenshot("configurator_gamma_warning.png", false);
+  XDoTool({"windowfocus", "--sync", box});
+  XDoTool({"key", "Return"});
+  EXPECT_TRUE(WaitUntil([&] { return FindWindow("Warning!").empty(); })) << "OK closes the box";
+  EXPECT_TRUE(configurator_.Running());
+
+  XDoTool({"windowfocus", "--sync", window_});
+  Click(198, 14, 82, 13);  // "Salveaza"
+  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(settings_).find("gamma: 6.00\n") != std::string::npos; }))
+      << ReadWholeFile(settings_);
   Click(198, 41, 82, 11);  // "Iesire"
   EXPECT_EQ(configurator_.WaitForExit(10s), 0) << Log();
 }
