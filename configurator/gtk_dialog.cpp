@@ -10,7 +10,6 @@
 namespace configurator {
 namespace {
 
-// Compact widgets, so that each control fits the rectangle its dialog units give it.
 // Compact widgets inside the settings window, so that each control fits the rectangle its
 // dialog units give it; message boxes keep the theme's spacing.
 const char* kStyle =

@@ -168,7 +168,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
   // Keep the permissions the file had; a new file gets what the umask allows.
   mode_t mode = 0666;
   struct stat old;
-  if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  if (stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+    // A file we may not write stays as it is, even though the folder would let us
+    // rename another over it.
+    if (access(path.c_str(), W_OK) != 0) return fail(Reason("cannot write", path, errno));
+  }
 
   // A name of our own beside the file, so the rename stays within one file system.
   std::string temp;

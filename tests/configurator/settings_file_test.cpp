@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "configurator/model/settings_file.h"
 #include "test_folder.h"
@@ -205,4 +206,16 @@ TEST(ConfiguratorSettingsFile, AFailedReplaceKeepsTheOldFileAndSaysWhy) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);
+}
+
+TEST(ConfiguratorSettingsFile, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TestFolder folder;
+  const std::string path = folder / "engine.cfg";
+  WriteWholeFile(path, "old\n");
+  chmod(path.c_str(), 0444);
+  std::string error;
+  EXPECT_FALSE(ReplaceFileContents(path, "new\n", &error));
+  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  EXPECT_EQ(ReadWholeFile(path), "old\n");
 }
