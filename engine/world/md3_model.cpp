@@ -236,9 +236,13 @@ void Md3Model::UpdatePartTime(Md3Part& part) {
 
 void Md3Model::DrawMd3Model() {
   glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+  AdvanceAnimation();
+  DrawPartLinks(lower);
+}
+
+void Md3Model::AdvanceAnimation() {
   UpdatePartFrame(lower);
   UpdatePartFrame(upper);
-  DrawPartLinks(lower);
 }
 
 void Md3Model::RenderPart(const Md3Part& part) {

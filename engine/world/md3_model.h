@@ -92,6 +92,9 @@ public:
   // Draws the character at the current matrix, advancing its animation. Leaves the -90 degree
   // turn about x on the caller's matrix: callers bracket the call.
   void DrawMd3Model();
+  // What every DrawMd3Model does before drawing: the lower and upper parts step their frames
+  // by the millisecond clock (the head stays at frame 0).
+  void AdvanceAnimation();
   // Draws the static model at frame 0; the matrix is restored.
   void DrawSingleMd3Model();
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/lib/image_writers.h"
+
 namespace tools {
 namespace {
 
@@ -236,10 +238,7 @@ void PutInt16(std::vector<uint8_t>& bytes, size_t offset, int16_t value) {
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
+  return WriteBytesToFile(path, bytes);
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
@@ -247,22 +246,17 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 bool WriteSolidTga(const std::string& path, int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
-  std::vector<uint8_t> out(18, 0);
-  out[2] = 2;  // uncompressed true colour
-  out[12] = static_cast<uint8_t>(width);
-  out[13] = static_cast<uint8_t>(width >> 8);
-  out[14] = static_cast<uint8_t>(height);
-  out[15] = static_cast<uint8_t>(height >> 8);
-  out[16] = 24;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-      out.push_back(border ? Darker(blue) : blue);
-      out.push_back(border ? Darker(green) : green);
-      out.push_back(border ? Darker(red) : red);
+      rgb.push_back(border ? Darker(red) : red);
+      rgb.push_back(border ? Darker(green) : green);
+      rgb.push_back(border ? Darker(blue) : blue);
     }
   }
-  return WriteBytes(path, out);
+  return WriteTga(path, width, height, 3, rgb.data(), false);
 }
 
 Md3WriteModel MakeCharacterLower() {

@@ -1,0 +1,247 @@
+// Models and particles drawn with a real GL context and read back before any swap: the demo
+// character and the coin land where their geometry says, the modelview is left as callers
+// expect, and the particle renderer leaves its render state behind as documented.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/world/md2_model.h"
+#include "engine/world/md3_model.h"
+#include "engine/world/particles.h"
+#include "platform/clock.h"
+#include "tests/models/model_fixtures.h"
+#include "tests/support/gl_test_context.h"
+#include "tools/lib/md2_writer.h"
+#include "tools/lib/md3_writer.h"
+
+using models_test::ModelFilesTest;
+
+namespace {
+
+uint64_t gFakeMs = 0;
+uint64_t FakeClock() { return gFakeMs * 1000000ull; }
+
+enum class Hue { Black, Red, Green, Blue, Gold, Other };
+
+const char* HueName(Hue hue) {
+  switch (hue) {
+    case Hue::Black: return "black";
+    case Hue::Red: return "red";
+    case Hue::Green: return "green";
+    case Hue::Blue: return "blue";
+    case Hue::Gold: return "gold";
+    default: return "other";
+  }
+}
+
+// The dominant colour of a pixel: textures may be brightened by the gamma setting, so only
+// which channels lead is compared.
+Hue Classify(const unsigned char p[3]) {
+  const int r = p[0], g = p[1], b = p[2];
+  if (r < 20 && g < 20 && b < 20) return Hue::Black;
+  if (r > g + 60 && r > b + 60) return Hue::Red;
+  if (g > r + 60 && g > b + 60) return Hue::Green;
+  if (b > r + 60 && b > g + 60) return Hue::Blue;
+  if (r > b + 60 && g > b + 60) return Hue::Gold;
+  return Hue::Other;
+}
+
+class ModelsGlTest : public ModelFilesTest {
+protected:
+  void SetUp() override {
+    ModelFilesTest::SetUp();
+    ASSERT_TRUE(gl_.ok()) << gl_.error();
+    gFakeMs = 5000;
+    platform::SetClockSource(FakeClock);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1024.0 / 768.0, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, -5.0f, -100.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glGetFloatv(GL_MODELVIEW_MATRIX, base_);
+  }
+  void TearDown() override {
+    platform::SetClockSource(nullptr);
+    ModelFilesTest::TearDown();
+  }
+
+  // Colour at the window position of a point given in GL axes under the base modelview.
+  Hue HueAt(float x, float y, float z) const {
+    double modelview[16], projection[16];
+    GLint viewport[4];
+    for (int i = 0; i < 16; ++i) modelview[i] = base_[i];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double wx, wy, wz;
+    gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz);
+    unsigned char rgb[3];
+    gl_.ReadPixel(static_cast<int>(wx), static_cast<int>(wy), rgb);
+    return Classify(rgb);
+  }
+
+  void ExpectModelviewIsBaseTimes(const float extra[16]) const {
+    float now[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, now);
+    for (int col = 0; col < 4; ++col) {
+      for (int row = 0; row < 4; ++row) {
+        float expected = 0.0f;
+        for (int k = 0; k < 4; ++k) expected += base_[k * 4 + row] * extra[col * 4 + k];
+        EXPECT_NEAR(now[col * 4 + row], expected, 1e-4f) << "element " << col * 4 + row;
+      }
+    }
+  }
+
+  GlTestContext gl_;
+  float base_[16];
+};
+
+}  // namespace
+
+TEST_F(ModelsGlTest, CharacterPartsHangOnTheirTags) {
+  ASSERT_TRUE(tools::WriteCharacter(folder_.path(), "gork"));
+  Md3Model model;
+  ASSERT_TRUE(model.LoadMd3Model(folder_.path().c_str(), "gork"));
+  ASSERT_NE(model.GetTexture(0).glName, 0u);
+  model.SetTorsoAnimation("TORSO_STAND");
+  model.SetLegsAnimation("LEGS_IDLE");
+
+  GLint depthBefore = 0, depthAfter = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+  model.DrawMd3Model();
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // The turn of -90 degrees about x stays on the caller's matrix.
+  const float turn[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+  ExpectModelviewIsBaseTimes(turn);
+  EXPECT_EQ(depthAfter, depthBefore);
+
+  // Model z is up on screen: legs below the hips, torso on the hips' tag, head on the torso's.
+  EXPECT_STREQ(HueName(HueAt(0, -15, 0)), "green");  // legs
+  EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");    // hips
+  EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");     // torso
+  EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
+  EXPECT_STREQ(HueName(HueAt(0, 40, 0)), "black");   // above the head
+  EXPECT_STREQ(HueName(HueAt(30, 0, 0)), "black");   // beside the body
+}
+
+TEST_F(ModelsGlTest, FramesBeyondTheModelAreClampedWhenDrawn) {
+  ASSERT_TRUE(tools::WriteCharacter(folder_.path(), "gork"));
+  Md3Model model;
+  ASSERT_TRUE(model.LoadMd3Model(folder_.path().c_str(), "gork"));
+  // A table that names frames the files do not hold.
+  model.lower.animations[0] = Md3Animation{"LEGS_FAR", 500, 510, 0, 10};
+  model.upper.animations[0] = Md3Animation{"TORSO_FAR", -40, -30, 0, 10};
+  model.SetLegsAnimation("LEGS_FAR");
+  model.SetTorsoAnimation("TORSO_FAR");
+  model.DrawMd3Model();
+  gFakeMs += 1000;
+  glLoadMatrixf(base_);
+  model.DrawMd3Model();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");
+  EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");
+}
+
+TEST_F(ModelsGlTest, SingleModelStandsOnItsOriginAndKeepsTheMatrix) {
+  ASSERT_TRUE(tools::WriteCoin(folder_.path(), "coins"));
+  Md3Model coin;
+  ASSERT_TRUE(coin.LoadSingleMd3Model(folder_.path().c_str(), "coins"));
+  glEnable(GL_TEXTURE_2D);  // the caller enables texturing
+  coin.DrawSingleMd3Model();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ExpectModelviewIsBaseTimes(identity);
+
+  EXPECT_STREQ(HueName(HueAt(0, 10, 0)), "gold");   // the disc's centre, 10 above the origin
+  EXPECT_STREQ(HueName(HueAt(7, 3, 0)), "gold");
+  EXPECT_STREQ(HueName(HueAt(0, -3, 0)), "black");  // nothing below the floor
+  EXPECT_STREQ(HueName(HueAt(13, 10, 0)), "black");
+}
+
+TEST_F(ModelsGlTest, Md2ModelDrawsFrameForty) {
+  // The loader reads "data/<name>/..." from the working folder.
+  const std::string previous = std::filesystem::current_path().string();
+  std::filesystem::current_path(folder_.path());
+  std::filesystem::create_directories("data/pyramid");
+  ASSERT_TRUE(tools::WriteBytes("data/pyramid/pyramid.mdl", tools::BuildMd2(tools::MakePyramidMd2(41))));
+  ASSERT_TRUE(tools::WriteSolidTga("data/pyramid/skin.tga", 64, 64, 40, 40, 220));
+  Md2Model model;
+  const bool loaded = model.LoadMd2Model("pyramid");
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(model.width, 64);
+  glEnable(GL_TEXTURE_2D);
+  model.DrawMd2Model();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // The base spans x and the file's y (GL z) from -16 to 16; frame 40's apex is 30 high.
+  EXPECT_STREQ(HueName(HueAt(0, 5, 10)), "blue");
+  EXPECT_STREQ(HueName(HueAt(0, 40, 0)), "black");
+}
+
+TEST_F(ModelsGlTest, ParticlesDrawAsFacingQuadsAndResetTheState) {
+  // A plain white texture: the particle's own colour shows.
+  GLuint white = 0;
+  glGenTextures(1, &white);
+  glBindTexture(GL_TEXTURE_2D, white);
+  const unsigned char pixels[4 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+
+  EffectParticleEmitter fire(4, 0, 0, 0, 1.0f, white, 0, 0, 0);
+  ASSERT_EQ(fire.SpawnParticles(1), 0);
+  Particle& p = fire.particles[0];
+  p.position = Vec3(0.0f, 5.0f, 0.0f);
+  p.size = 10.0f;
+  p.color[0] = 1.0f;
+  p.color[1] = p.color[2] = 0.0f;
+  p.color[3] = 1.0f;
+
+  // Whatever the state was before, it is known afterwards.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glColor4f(0.2f, 0.3f, 0.4f, 0.5f);
+  fire.Render();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  EXPECT_STREQ(HueName(HueAt(0, 5, 0)), "red");
+  EXPECT_STREQ(HueName(HueAt(4, 9, 0)), "red");      // inside the 10 x 10 quad
+  EXPECT_STREQ(HueName(HueAt(0, 11, 0)), "black");   // just outside it
+  EXPECT_STREQ(HueName(HueAt(-6, 5, 0)), "black");
+
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  GLboolean depthMask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  EXPECT_TRUE(depthMask);
+  float color[4];
+  glGetFloatv(GL_CURRENT_COLOR, color);
+  for (float c : color) EXPECT_EQ(c, 1.0f);
+  GLint src = 0, dst = 0, env = 0;
+  glGetIntegerv(GL_BLEND_SRC, &src);
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+  EXPECT_EQ(src, GL_SRC_ALPHA);
+  EXPECT_EQ(dst, GL_DST_ALPHA);
+  EXPECT_EQ(env, GL_MODULATE);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ExpectModelviewIsBaseTimes(identity);
+
+  // The mission has no fog: the fog switch is not touched either way.
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  glEnable(GL_FOG);
+  fire.Render();
+  EXPECT_TRUE(glIsEnabled(GL_FOG));
+  glDeleteTextures(1, &white);
+}
