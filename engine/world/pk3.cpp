@@ -92,7 +92,7 @@ int pak_listshaders(int bufferSize, char* buffer) {
     // Read the whole name, however long, so that it is always terminated and its ending is
     // the real one.
     name.assign(info.size_filename + 1, '\0');
-    if (unzGetCurrentFileInfo(gPk3Archive, nullptr, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    if (unzGetCurrentFileInfo(gPk3Archive, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK) break;
     const size_t length = strnlen(name.data(), info.size_filename);
     if (length < suffixLength || memcmp(name.data() + length - suffixLength, kSuffix, suffixLength) != 0) continue;
     if (used + length + 1 > static_cast<size_t>(bufferSize)) {

@@ -1,0 +1,248 @@
+// The shader-script store: reading a folder, block and keyword lookups, their bounds, and the
+// surface shaders built from blocks. Also the colour palette. No GL needed.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "content/content_test_util.h"
+#include "engine/colors.h"
+#include "engine/world/shader_scripts.h"
+#include "tools/lib/image_writers.h"
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(WriteBytesToFile(path, std::vector<uint8_t>(text.begin(), text.end()))) << path;
+}
+
+class ShaderScriptsTest : public ::testing::Test {
+protected:
+  void SetUp() override { gShaderScripts.ClearShaderText(); }
+  void TearDown() override { gShaderScripts.ClearShaderText(); }
+  void Load(const std::string& text) {
+    WriteText("base/shaders/only.shader", text);
+    gShaderScripts.ClearShaderText();
+    gShaderScripts.ReadShaderDirectory("base/shaders");
+  }
+  ScopedWorkFolder folder_;
+};
+
+TEST_F(ShaderScriptsTest, FilesAreReadInNameOrderAndTheFirstMentionWins) {
+  // Written in the opposite order on purpose: the folder's order must not matter.
+  WriteText("base/shaders/b.shader", "walls/stone\n{\n\tmap textures/from_b\n}\n");
+  WriteText("base/shaders/a.shader", "other\n{\n\tmap walls/stone\n}\n");
+  WriteText("base/shaders/notes.txt", "walls/stone\n{\n\tmap textures/from_txt\n}\n");
+  const auto before = std::filesystem::current_path();
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  EXPECT_EQ(std::filesystem::current_path(), before) << "reading must not change the process's folder";
+  EXPECT_STREQ(gShaderScripts.GetText(),
+               "other\n{\n\tmap walls/stone\n}\nwalls/stone\n{\n\tmap textures/from_b\n}\n");
+  // The first mention lies in a.shader's map line: the block after it is b.shader's.
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("walls/stone"), "{\n\tmap textures/from_b\n");
+}
+
+TEST_F(ShaderScriptsTest, AFileCountsUpToItsFirstNul) {
+  WriteText("base/shaders/a.shader", std::string("abc\0def", 7));
+  WriteText("base/shaders/b.shader", "xyz");
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  EXPECT_STREQ(gShaderScripts.GetText(), "abcxyz");
+}
+
+TEST_F(ShaderScriptsTest, MissingFolderLeavesTheTextEmpty) {
+  gShaderScripts.ReadShaderDirectory("base/nothing_here");
+  EXPECT_STREQ(gShaderScripts.GetText(), "");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("x"), "");
+}
+
+TEST_F(ShaderScriptsTest, TextStopsAtItsSizeWithoutOverrun) {
+  // 30 files of 500 characters: 15000 characters for a 9999-character store.
+  for (int i = 0; i < 30; ++i) {
+    char name[64];
+    snprintf(name, sizeof name, "base/shaders/f%02d.shader", i);
+    WriteText(name, std::string(499, static_cast<char>('a' + i % 26)) + "\n");
+  }
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  EXPECT_EQ(strlen(gShaderScripts.GetText()), static_cast<size_t>(ShaderScripts::kTextSize - 1));
+  // A second folder finds the store full and changes nothing.
+  WriteText("base/more/z.shader", "zzz");
+  gShaderScripts.ReadShaderDirectory("base/more");
+  EXPECT_EQ(strlen(gShaderScripts.GetText()), static_cast<size_t>(ShaderScripts::kTextSize - 1));
+}
+
+TEST_F(ShaderScriptsTest, AtMostFiveHundredFilesAndNoOverlongNames) {
+  for (int i = 0; i < 502; ++i) {
+    char name[64];
+    snprintf(name, sizeof name, "base/shaders/f%03d.shader", i);
+    WriteText(name, "x");
+  }
+  WriteText("base/shaders/" + std::string(130, 'a') + ".shader", "LONG");
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  const std::string text = gShaderScripts.GetText();
+  EXPECT_EQ(text.find("LONG"), std::string::npos);
+  // The overlong name sorts first and takes one of the 500 places without being read.
+  EXPECT_EQ(text.size(), 499u);
+}
+
+TEST_F(ShaderScriptsTest, BlockLookups) {
+  Load("sky/red\n{\n\tmap env/red\n}\nsky/redder\n{\n\tmap env/redder\n}\nopen/end\n{\n\tmap x\n");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("sky/red"), "{\n\tmap env/red\n");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("redder"), "{\n\tmap env/redder\n");  // any substring
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("Sky/Red"), "");                    // case-sensitive
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("nothing"), "");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock(""), "");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock(nullptr), "");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("open/end"), "") << "a block without its closing brace";
+  // "Not found" is one empty string, never null and never the result buffer.
+  const char* none = gShaderScripts.FindShaderBlock("nothing");
+  EXPECT_EQ(none, gShaderScripts.GetShaderKeyword("{ map x", "nokeyword"));
+  EXPECT_NE(none, gShaderScripts.FindShaderBlock("sky/red"));
+}
+
+TEST_F(ShaderScriptsTest, LongBlockIsCutToTheResultBuffer) {
+  Load("big\n{\n\tmap " + std::string(3000, 'p') + "\n}\n");
+  const char* block = gShaderScripts.FindShaderBlock("big");
+  EXPECT_EQ(strlen(block), static_cast<size_t>(ShaderScripts::kResultSize - 1));
+  EXPECT_EQ(strlen(gShaderScripts.GetShaderKeyword(block, "map")), static_cast<size_t>(ShaderScripts::kResultSize - 1 - 7));
+}
+
+struct KeywordCase {
+  const char* label;
+  const char* block;
+  const char* keyword;
+  const char* expected;
+};
+
+class KeywordLookup : public ::testing::TestWithParam<KeywordCase> {};
+
+TEST_P(KeywordLookup, AnswersTheFirstWord) {
+  const KeywordCase c = GetParam();
+  EXPECT_STREQ(gShaderScripts.GetShaderKeyword(c.block, c.keyword), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, KeywordLookup,
+    ::testing::Values(
+        KeywordCase{"map", "{\n\tmap textures/a/b\n\tblendfunc add\n", "map", "textures/a/b"},
+        KeywordCase{"clampmap_answers_map", "{\n\tclampmap textures/c\n", "map", "textures/c"},
+        KeywordCase{"clampmap", "{\n\tclampmap textures/c\n", "clampmap", "textures/c"},
+        KeywordCase{"no_clampmap", "{\n\tmap textures/c\n", "clampmap", ""},
+        KeywordCase{"blendfunc_first_word", "{\n\tblendfunc GL_ONE GL_ONE\n", "blendfunc", "GL_ONE"},
+        KeywordCase{"surfaceparm", "{\n\tsurfaceparm WATERFOG\n", "surfaceparm", "WATERFOG"},
+        KeywordCase{"detail", "{\n\tdetail textures/d\n", "detail", "textures/d"},
+        KeywordCase{"rotate_truncates", "{\n\ttcMod rotate 12.7\n", "tcMod rotate", "12"},
+        KeywordCase{"rotate_not_a_number", "{\n\ttcMod rotate fast\n", "tcMod rotate", "0"},
+        KeywordCase{"rotate_negative", "{\n\ttcMod rotate -30\n", "tcMod rotate", "-30"},
+        KeywordCase{"keyword_without_value", "{\n\tmap", "map", ""},
+        KeywordCase{"unknown_keyword", "{\n\tsort 3\n", "sort", ""},
+        KeywordCase{"absent_keyword", "{\n\tmap a\n", "detail", ""},
+        KeywordCase{"empty_block", "", "map", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ShaderScriptsTest, KeywordOfTheBlockInTheResultBuffer) {
+  // The block and the answer share one buffer: the lookup must still read the whole word.
+  Load("water\n{\n\tsurfaceparm WATER\n\tmap textures/liquids/water_deep\n}\n");
+  const char* block = gShaderScripts.FindShaderBlock("water");
+  EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block, "map"), "textures/liquids/water_deep");
+}
+
+struct BlendCase {
+  const char* label;
+  const char* value;
+  GLenum src;
+  GLenum dst;
+};
+
+class SurfaceBlend : public ShaderScriptsTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(SurfaceBlend, FactorsFromTheBlendName) {
+  const BlendCase c = GetParam();
+  Load(std::string("glass\n{\n\tmap textures/glass\n\tblendfunc ") + c.value + " GL_ONE\n}\n");
+  SurfaceShader shader;
+  ASSERT_TRUE(shader.SetupSurfaceShader("glass", 7));
+  EXPECT_EQ(shader.blendOn, 1);
+  EXPECT_EQ(shader.blendSrc, c.src);
+  EXPECT_EQ(shader.blendDst, c.dst);
+  EXPECT_EQ(shader.textureId, 0u) << "a found block leaves the texture to the caller";
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, SurfaceBlend,
+                         ::testing::Values(BlendCase{"add", "add", GL_ONE, GL_ONE},
+                                           BlendCase{"gl_one", "GL_ONE", GL_ONE, GL_ONE},
+                                           BlendCase{"filter", "filter", GL_ZERO, GL_SRC_COLOR},
+                                           BlendCase{"gl_zero", "GL_ZERO", GL_ZERO, GL_SRC_COLOR},
+                                           BlendCase{"blend", "blend", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                                           BlendCase{"gl_src_alpha", "GL_SRC_ALPHA", GL_SRC_ALPHA,
+                                                     GL_ONE_MINUS_SRC_ALPHA},
+                                           BlendCase{"unknown_keeps_factors", "GL_DST_COLOR", GL_ZERO, GL_ZERO}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ShaderScriptsTest, SurfaceShaderFields) {
+  Load("pool\n{\n\tsurfaceparm WATER_FOG\n\tmap textures/pool\n\tdetail textures/detail\n\ttcMod rotate 45\n}\n"
+       "plain\n{\n\tmap textures/plain\n}\n"
+       "mirror\n{\n\tsurfaceparm MIRROR\n}\n");
+  SurfaceShader pool;
+  ASSERT_TRUE(pool.SetupSurfaceShader("pool", 0));
+  EXPECT_STREQ(pool.texturePath, "base/textures/pool");
+  EXPECT_STREQ(pool.detailPath, "base/textures/detail");
+  EXPECT_EQ(pool.detailOn, 1);
+  EXPECT_EQ(pool.rotateOn, 1);
+  EXPECT_EQ(pool.rotateSpeed, 45.0f);
+  EXPECT_EQ(pool.kind, 2) << "WATER and FOG: the later test wins";
+  EXPECT_EQ(pool.blendOn, 0);
+
+  SurfaceShader plain;
+  ASSERT_TRUE(SetupSurfaceShader(plain, "plain", 0));
+  EXPECT_STREQ(plain.detailPath, "base/");
+  EXPECT_EQ(plain.detailOn, 0);
+  EXPECT_EQ(plain.rotateOn, 0);
+  EXPECT_EQ(plain.kind, 0);
+
+  SurfaceShader mirror;
+  ASSERT_TRUE(mirror.SetupSurfaceShader("mirror", 0));
+  EXPECT_STREQ(mirror.texturePath, "base/") << "no map line";
+  EXPECT_EQ(mirror.kind, 3);
+
+  SurfaceShader none;
+  EXPECT_FALSE(none.SetupSurfaceShader("nowhere", 42));
+  EXPECT_EQ(none.textureId, 42u);
+}
+
+TEST_F(ShaderScriptsTest, OverlongValuesStayInsideThePaths) {
+  Load("long\n{\n\tmap " + std::string(900, 'm') + "\n}\nlong2\n{\n\tdetail " + std::string(900, 'd') + "\n}\n");
+  SurfaceShader shader;
+  ASSERT_TRUE(shader.SetupSurfaceShader("long", 0));
+  EXPECT_EQ(strlen(shader.texturePath), sizeof shader.texturePath - 1);
+  SurfaceShader shader2;
+  ASSERT_TRUE(shader2.SetupSurfaceShader("long2", 0));
+  EXPECT_EQ(strlen(shader2.detailPath), sizeof shader2.detailPath - 1);
+}
+
+// ---- colours ------------------------------------------------------------------------------
+
+static_assert(ColorRed.x == 232.0f / 256.0f, "colours are constant expressions");
+
+TEST(Colours, EveryComponentIsAMultipleOf1Over256) {
+  struct {
+    Vec3 colour;
+    int r, g, b;
+  } table[] = {{ColorRed, 232, 0, 6},        {ColorGreen, 3, 255, 38},     {ColorBlue, 0, 143, 254},
+               {ColorBlack, 0, 0, 0},        {ColorYellow, 255, 255, 60},  {ColorCyan, 0, 219, 254},
+               {ColorPurple, 156, 0, 156},   {ColorNavy, 0, 0, 127},       {ColorMaroon, 127, 0, 0},
+               {ColorOrange, 252, 127, 0},   {ColorTeal, 0, 147, 147},     {ColorGrey, 127, 127, 127},
+               {ColorLightGrey, 210, 210, 210}, {ColorSeaGreen, 0, 131, 126}, {ColorPink, 255, 124, 230},
+               {ColorBrown, 122, 74, 28},    {ColorBlack2, 0, 0, 0}};
+  for (const auto& row : table) {
+    EXPECT_EQ(row.colour.x, row.r / 256.0f);
+    EXPECT_EQ(row.colour.y, row.g / 256.0f);
+    EXPECT_EQ(row.colour.z, row.b / 256.0f);
+  }
+  EXPECT_EQ(ColorYellow.x, 0.99609375f) << "a full channel is 255/256";
+  EXPECT_EQ(ColorWhite.x, 1.0f);
+  EXPECT_EQ(ColorWhite.y, 1.0f);
+  EXPECT_EQ(ColorWhite.z, 1.0f);
+}
+
+}  // namespace
