@@ -185,6 +185,28 @@ public:
   int32_t wordCount = 0;
 };
 
+// ---- Lightmaps ----
+// Brightens byteCount / 3 RGB texels in place by factor, in single precision, keeping the hue
+// of a texel that would overflow. Trailing bytes beyond whole texels are left alone.
+void BrightenLightmap(uint8_t* texels, int byteCount, float factor);
+// Brightens the texels (width x height x 3 bytes, changed in place) by 3.5 and makes a
+// mipmapped GL texture of them; its name goes to glName.
+void UploadLightmap(uint32_t& glName, uint8_t* texels, int width, int height);
+
+// ---- Bezier patches ----
+// Control values are 4-float vectors: positions (x, y, z) or coordinates (u, v).
+// A patch's level L in one direction gives 2^L segments per 3 x 3 sub-patch; levels stop at
+// kMaxPatchLevel, and a patch whose grid would exceed kMaxPatchVertices is made coarser.
+constexpr int kMaxPatchLevel = 8;
+constexpr int kMaxPatchVertices = 1 << 20;
+float NormalizeVector(float v[3]);
+int MeasureCurveLevel(float tolerance, const float* p0, const float* p1, const float* p2);
+void ComputePatchLevels(float tolerance, const float* positions, int patchWidth, int patchHeight, int* levelU,
+                        int* levelV);
+void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int segmentsU, int segmentsV,
+                     float* out);
+void EvalQuadraticBezier(float t, const float* p0, const float* p1, const float* p2, float* out);
+
 // How much of a level LoadLevel brings in. DataOnly reads and checks everything, runs the
 // spawners and tessellates the patches but loads no texture and uploads no lightmap, so it
 // needs no GL context (tools, benchmarks and tests without a display).

@@ -1,0 +1,64 @@
+// Under a real GL context: a built level loads with its textures and lightmaps uploaded.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/world/level_map.h"
+#include "engine/world/spawners.h"
+#include "level_test_support.h"
+#include "support/gl_test_context.h"
+#include "tools/lib/lvl_writer.h"
+
+namespace {
+
+TEST(LevelGl, LoadsWithTexturesAndLightmaps) {
+  GlTestContext gl;
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  const char* build = getenv("BRIVAN_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  leveltest::TempWorkFolder folder;
+  // The demo content gives the level's images and the sky box.
+  ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
+  ResetSpawnerTables();
+
+  LevelMap map;
+  ASSERT_TRUE(map.LoadLevel("base/missions/test.lvl"));
+  ASSERT_EQ(map.lightmapCount, 2);
+  for (int i = 0; i < map.lightmapCount; ++i) {
+    ASSERT_NE(map.lightmapTextures[i].glName, 0u);
+    EXPECT_TRUE(glIsTexture(map.lightmapTextures[i].glName));
+  }
+  // Lightmap 1 is one colour (36, 36, 40), brightened by 3.5 on upload.
+  glBindTexture(GL_TEXTURE_2D, map.lightmapTextures[1].glName);
+  std::vector<unsigned char> texels(kLightmapSize * kLightmapSize * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_EQ(texels[0], 126);
+  EXPECT_EQ(texels[1], 126);
+  EXPECT_EQ(texels[2], 140);
+  EXPECT_EQ(texels[texels.size() - 1], 140);
+  GLint minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
+  GLint mipWidth = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 7, GL_TEXTURE_WIDTH, &mipWidth);
+  EXPECT_EQ(mipWidth, 1);  // the whole mipmap chain is there
+
+  // Every shader, the effect and the sky box have a real texture of the image written for them.
+  for (int i = 0; i < map.shaderCount; ++i) {
+    SCOPED_TRACE(RecordName(map.shaderRecords[i].name).text);
+    EXPECT_NE(map.shaderTextures[i].glName, 0u);
+    EXPECT_TRUE(glIsTexture(map.shaderTextures[i].glName));
+    EXPECT_EQ(map.shaderTextures[i].width, 64);
+  }
+  EXPECT_TRUE(glIsTexture(map.effectTextures[0].glName));
+  for (const Texture& sky : map.skyTextures) EXPECT_TRUE(glIsTexture(sky.glName));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ResetSpawnerTables();
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// Malformed level files: each one is refused (or the bad part skipped) before anything else
+// happens, and none crashes, hangs or reads outside its arrays. Run under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/world/level_map.h"
+#include "engine/world/spawners.h"
+#include "level_test_support.h"
+#include "tools/lib/lvl_writer.h"
+
+namespace {
+
+using leveltest::TempWorkFolder;
+
+class Malformed : public ::testing::Test {
+protected:
+  void SetUp() override { ResetSpawnerTables(); }
+  void TearDown() override { ResetSpawnerTables(); }
+
+  std::string Save(const std::vector<uint8_t>& bytes) {
+    const std::string path = folder_.path() + "/base/missions/bad.lvl";
+    EXPECT_TRUE(lvl::SaveFile(path, bytes));
+    return path;
+  }
+
+  // Refused: false, the map empty, no entity dump, no spawner entries.
+  void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::remove("base/settings/entities.def");
+    ResetSpawnerTables();
+    const std::string path = Save(bytes);
+    LevelMap map;
+    EXPECT_FALSE(map.LoadLevel(path.c_str(), LevelLoadMode::DataOnly));
+    EXPECT_EQ(map.vertexCount, 0);
+    EXPECT_EQ(map.faceCount, 0);
+    EXPECT_EQ(map.shaderCount, 0);
+    EXPECT_TRUE(map.vertices.empty());
+    EXPECT_TRUE(map.nodes.empty());
+    EXPECT_FALSE(map.entityList);
+    EXPECT_TRUE(map.shaderTextures.empty());
+    EXPECT_FALSE(std::filesystem::exists("base/settings/entities.def"));
+    EXPECT_EQ(gStartPointCount, 0);
+    EXPECT_EQ(gCoinCount, 0);
+  }
+
+  bool Loads(const std::vector<uint8_t>& bytes) {
+    LevelMap map;
+    ResetSpawnerTables();
+    return map.LoadLevel(Save(bytes).c_str(), LevelLoadMode::DataOnly);
+  }
+
+  TempWorkFolder folder_;
+};
+
+TEST_F(Malformed, MissingFile) {
+  LevelMap map;
+  EXPECT_FALSE(map.LoadLevel("base/missions/none.lvl", LevelLoadMode::DataOnly));
+  EXPECT_FALSE(map.LoadLevel(nullptr, LevelLoadMode::DataOnly));
+  EXPECT_EQ(map.vertexCount, 0);
+}
+
+TEST_F(Malformed, EveryTruncation) {
+  const std::vector<uint8_t> good = lvl::WriteLvl(lvl::BuildTestLevel());
+  ASSERT_TRUE(Loads(good));
+  // Every length up to and past the directory, one byte short of the end of each lump, and a
+  // sweep through the rest of the file.
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= static_cast<size_t>(kLvlHeaderBytes) + 8; ++n) lengths.push_back(n);
+  for (int lump = 0; lump < kLumpCount; ++lump) {
+    const LumpEntry e = lvl::GetLump(good, lump);
+    if (e.length > 0) lengths.push_back(static_cast<size_t>(e.offset) + e.length - 1);
+  }
+  for (size_t n = kLvlHeaderBytes; n < good.size(); n += 1021) lengths.push_back(n);
+  lengths.push_back(good.size() - 1);
+  for (size_t n : lengths) {
+    if (n >= good.size()) continue;
+    ExpectRefused(std::vector<uint8_t>(good.begin(), good.begin() + n), "truncated to " + std::to_string(n));
+  }
+}
+
+TEST_F(Malformed, BadDirectory) {
+  const std::vector<uint8_t> good = lvl::WriteLvl(lvl::BuildTestLevel());
+  const int32_t size = static_cast<int32_t>(good.size());
+  struct Case {
+    int lump;
+    int32_t offset, length;
+  };
+  const Case cases[] = {
+      {kLumpVertices, 200, -44},
+      {kLumpFaces, -8, 104},
+      {kLumpNodes, std::numeric_limits<int32_t>::max() - 4, 36},
+      {kLumpPlanes, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()},
+      {kLumpEntities, size - 4, 8},
+      {kLumpLightmaps, 144, size},
+      {kLumpModels, size, 1},  // even a lump the loader does not read must lie in the file
+      {kLumpVisibility, std::numeric_limits<int32_t>::min(), 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    lvl::SetLump(bad, c.lump, c.offset, c.length);
+    ExpectRefused(bad, "lump " + std::to_string(c.lump) + " at " + std::to_string(c.offset) + " length " +
+                           std::to_string(c.length));
+  }
+}
+
+TEST_F(Malformed, TooManyShadersEffectsLightmaps) {
+  {
+    lvl::LvlContents c = lvl::BuildTestLevel();
+    c.shaders.resize(1001, lvl::MakeShaderRecord("textures/x"));
+    ExpectRefused(lvl::WriteLvl(c), "1001 shaders");
+    c.shaders.resize(1000);
+    EXPECT_TRUE(Loads(lvl::WriteLvl(c)));
+  }
+  {
+    lvl::LvlContents c = lvl::BuildTestLevel();
+    c.effects.resize(1001, lvl::MakeEffectRecord("textures/x"));
+    ExpectRefused(lvl::WriteLvl(c), "1001 effects");
+  }
+  {
+    lvl::LvlContents c = lvl::BuildTestLevel();
+    c.lightmaps.resize(static_cast<size_t>(1001) * kLightmapBytes, 0);
+    ExpectRefused(lvl::WriteLvl(c), "1001 lightmaps");
+  }
+}
+
+struct IndexCase {
+  const char* name;
+  std::function<void(lvl::LvlContents&)> damage;
+};
+
+TEST_F(Malformed, EveryBadIndex) {
+  // Face 0 is a room floor (a quad); the tree and the leaves come from the builder.
+  const IndexCase cases[] = {
+      {"face shader -1", [](lvl::LvlContents& c) { c.faces[0].shaderIndex = -1; }},
+      {"face shader past end", [](lvl::LvlContents& c) { c.faces[0].shaderIndex = static_cast<int>(c.shaders.size()); }},
+      {"face effect -2", [](lvl::LvlContents& c) { c.faces[0].effectIndex = -2; }},
+      {"face effect past end", [](lvl::LvlContents& c) { c.faces[0].effectIndex = static_cast<int>(c.effects.size()); }},
+      {"face first vertex -1", [](lvl::LvlContents& c) { c.faces[0].firstVertex = -1; }},
+      {"face vertex count -1", [](lvl::LvlContents& c) { c.faces[0].vertexCount = -1; }},
+      {"face vertices past end",
+       [](lvl::LvlContents& c) { c.faces[0].firstVertex = static_cast<int>(c.vertices.size()) - 2; }},
+      {"face vertex range overflows",
+       [](lvl::LvlContents& c) { c.faces[0].vertexCount = std::numeric_limits<int32_t>::max(); }},
+      {"face first mesh index -3", [](lvl::LvlContents& c) { c.faces[0].firstMeshIndex = -3; }},
+      {"face mesh indices past end",
+       [](lvl::LvlContents& c) { c.faces[0].meshIndexCount = static_cast<int>(c.meshIndices.size()) + 1; }},
+      {"mesh index = vertex count", [](lvl::LvlContents& c) { c.meshIndices[c.faces[0].firstMeshIndex + 1] = 4; }},
+      {"mesh index negative", [](lvl::LvlContents& c) { c.meshIndices[c.faces[0].firstMeshIndex] = -1; }},
+      {"node plane -1", [](lvl::LvlContents& c) { c.nodes[0].plane = -1; }},
+      {"node plane past end", [](lvl::LvlContents& c) { c.nodes[1].plane = static_cast<int>(c.planes.size()); }},
+      {"node front past nodes", [](lvl::LvlContents& c) { c.nodes[0].front = static_cast<int>(c.nodes.size()); }},
+      {"node back past leaves",
+       [](lvl::LvlContents& c) { c.nodes[0].back = -static_cast<int>(c.leaves.size()) - 1; }},
+      {"node child INT_MIN", [](lvl::LvlContents& c) { c.nodes[0].back = std::numeric_limits<int32_t>::min(); }},
+      {"node cycle to the root", [](lvl::LvlContents& c) { c.nodes.back().front = 0; }},
+      {"node points to itself", [](lvl::LvlContents& c) { c.nodes[2].back = 2; }},
+      {"two parents", [](lvl::LvlContents& c) { c.nodes[0].back = c.nodes[0].front; }},
+      {"leaf first face -1", [](lvl::LvlContents& c) { c.leaves[0].firstLeafFace = -1; }},
+      {"leaf faces past end",
+       [](lvl::LvlContents& c) { c.leaves.back().leafFaceCount = static_cast<int>(c.leafFaces.size()) + 1; }},
+      {"leaf brushes negative count", [](lvl::LvlContents& c) { c.leaves[1].leafBrushCount = -1; }},
+      {"leaf brushes past end",
+       [](lvl::LvlContents& c) { c.leaves[1].firstLeafBrush = static_cast<int>(c.leafBrushes.size()); c.leaves[1].leafBrushCount = 1; }},
+      {"leaf face value", [](lvl::LvlContents& c) { c.leafFaces[0] = static_cast<int>(c.faces.size()); }},
+      {"leaf face value negative", [](lvl::LvlContents& c) { c.leafFaces.back() = -1; }},
+      {"leaf brush value", [](lvl::LvlContents& c) { c.leafBrushes[0] = static_cast<int>(c.brushes.size()); }},
+      {"brush first side", [](lvl::LvlContents& c) { c.brushes[0].firstSide = static_cast<int>(c.brushSides.size()) - 3; }},
+      {"brush side count negative", [](lvl::LvlContents& c) { c.brushes[0].sideCount = -6; }},
+      {"brush shader", [](lvl::LvlContents& c) { c.brushes[0].shaderIndex = static_cast<int>(c.shaders.size()); }},
+      {"brush side plane", [](lvl::LvlContents& c) { c.brushSides[3].planeIndex = static_cast<int>(c.planes.size()); }},
+      {"brush side plane negative", [](lvl::LvlContents& c) { c.brushSides[0].planeIndex = -1; }},
+      {"leaf cluster past clusters", [](lvl::LvlContents& c) { c.leaves[0].cluster = c.clusterCount; }},
+  };
+  for (const IndexCase& test : cases) {
+    lvl::LvlContents c = lvl::BuildTestLevel();
+    test.damage(c);
+    ExpectRefused(lvl::WriteLvl(c), test.name);
+  }
+}
+
+TEST_F(Malformed, BadVisibility) {
+  const lvl::LvlContents good = lvl::BuildTestLevel();
+  ASSERT_EQ(good.clusterCount, 2);
+  const IndexCase cases[] = {
+      {"negative cluster count", [](lvl::LvlContents& c) { c.clusterCount = -1; }},
+      {"negative bytes per cluster", [](lvl::LvlContents& c) { c.bytesPerCluster = -1; }},
+      {"rows too short for the clusters", [](lvl::LvlContents& c) { c.clusterCount = 9; c.bytesPerCluster = 1; c.visibilityBits.assign(9, 0xFF); }},
+      {"bits shorter than counted", [](lvl::LvlContents& c) { c.visibilityBits.pop_back(); }},
+      {"huge counts", [](lvl::LvlContents& c) { c.clusterCount = 0x40000000; c.bytesPerCluster = 0x40000000; }},
+  };
+  for (const IndexCase& test : cases) {
+    lvl::LvlContents c = good;
+    test.damage(c);
+    ExpectRefused(lvl::WriteLvl(c), test.name);
+  }
+  // A visibility lump too short for its two counts.
+  std::vector<uint8_t> bytes = lvl::WriteLvl(good);
+  const LumpEntry vis = lvl::GetLump(bytes, kLumpVisibility);
+  lvl::SetLump(bytes, kLumpVisibility, vis.offset, 6);
+  ExpectRefused(bytes, "visibility of 6 bytes");
+  // Clusters with no visibility data are not checked: every cluster sees every other.
+  lvl::LvlContents none = good;
+  none.hasVisibility = false;
+  none.leaves[0].cluster = 77;
+  EXPECT_TRUE(Loads(lvl::WriteLvl(none)));
+}
+
+TEST_F(Malformed, BadPatches) {
+  lvl::LvlContents good = lvl::BuildTestLevel();
+  int patch = -1;
+  for (size_t i = 0; i < good.faces.size(); ++i) {
+    if (good.faces[i].type == kFaceTypePatch) patch = static_cast<int>(i);
+  }
+  ASSERT_GE(patch, 0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<const char*, std::function<void(MapFace&, std::vector<MapVertex>&)>>> cases = {
+      {"even width", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 4; }},
+      {"width 1", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 1; f.patchHeight = 15; }},
+      {"height 0", [](MapFace& f, std::vector<MapVertex>&) { f.patchHeight = 0; }},
+      {"negative size", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = -3; f.patchHeight = -5; }},
+      {"size against vertex count", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 5; }},
+      {"product overflows", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 65537; f.patchHeight = 65537; }},
+      {"NaN control point", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex + 4].position.z = nan; }},
+      {"infinite control point", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex].position.x = -inf; }},
+      {"NaN texture coordinate", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex + 2].textureU = nan; }},
+  };
+  for (const auto& test : cases) {
+    lvl::LvlContents c = good;
+    test.second(c.faces[patch], c.vertices);
+    ExpectRefused(lvl::WriteLvl(c), test.first);
+  }
+  // Huge finite coordinates load: the subdivision stops at its cap.
+  lvl::LvlContents huge = good;
+  for (int k = 0; k < huge.faces[patch].vertexCount; ++k) {
+    MapVertex& v = huge.vertices[huge.faces[patch].firstVertex + k];
+    v.position.x *= 1e35f;
+    v.position.y *= (k % 2 ? -1e35f : 1e35f);
+    v.position.z *= 3e36f;
+  }
+  LevelMap map;
+  ASSERT_TRUE(map.LoadLevel(Save(lvl::WriteLvl(huge)).c_str(), LevelLoadMode::DataOnly));
+  EXPECT_LE(map.faces[patch].vertexCount, kMaxPatchVertices);
+  EXPECT_EQ(static_cast<int>(map.vertices.size()), map.vertexCount);
+}
+
+TEST_F(Malformed, GarbageBytes) {
+  // Random bytes after a valid header directory of zeros, and a file of 0xFF.
+  std::vector<uint8_t> zeros(kLvlHeaderBytes, 0);
+  EXPECT_TRUE(Loads(zeros));  // every lump empty: an empty level
+  std::vector<uint8_t> ones(4096, 0xFF);
+  ExpectRefused(ones, "all 0xFF");
+  uint32_t state = 12345;
+  for (int round = 0; round < 50; ++round) {
+    std::vector<uint8_t> noise = lvl::WriteLvl(lvl::BuildTestLevel());
+    for (int k = 0; k < 64; ++k) {
+      state = state * 1664525u + 1013904223u;
+      const size_t at = kLvlHeaderBytes + (state >> 8) % (noise.size() - kLvlHeaderBytes);
+      noise[at] = static_cast<uint8_t>(state >> 24);
+    }
+    Loads(noise);  // refused or loaded, never a crash or an overrun
+  }
+}
+
+}  // namespace
