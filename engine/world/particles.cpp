@@ -17,8 +17,9 @@ const Vec3 kEffectVelocity(0.0f, 25.0f, 0.0f);
 const Vec3 kEffectSpread(2.0f, 2.0f, 2.0f);
 const Vec3 kEffectAcceleration(0.0f, 10.0f, 0.0f);
 
-// Whether the current mission draws with fog; transparent effects switch it off while drawing.
-bool MissionFogOn() { return false; }
+// A mission with fog has switched GL fog on for the world (and only then); transparent
+// effects switch it off while they draw and on again afterwards.
+bool MissionFogOn() { return glIsEnabled(GL_FOG) == GL_TRUE; }
 
 }  // namespace
 

@@ -89,6 +89,22 @@ TEST_F(Md3ModelTest, LoadsCharacterSharesTexturesAndLinksTags) {
   EXPECT_EQ(model.GetMd3Part(-7), &model.fifth);
 }
 
+TEST_F(Md3ModelTest, TextureSlotsStopCleanlyAtTheLimit) {
+  const std::string folder = WriteCharacter();
+  std::string skin;
+  for (int k = 0; k < Md3Model::kTextureSlots + 5; ++k) skin += "h_head,models/gork/image" + std::to_string(k) + ".tga\n";
+  ASSERT_TRUE(tools::WriteText(folder + "/gork_head.skin", skin));
+  Md3Model model;
+  ASSERT_TRUE(model.LoadMd3Model(folder.c_str(), "gork"));
+  EXPECT_EQ(model.LoadedTextureNames().size(), static_cast<size_t>(Md3Model::kTextureSlots));
+  ASSERT_EQ(model.head.materials.size(), static_cast<size_t>(Md3Model::kTextureSlots + 5));
+  EXPECT_EQ(model.head.materials[96].textureIndex, 98);  // lower and upper took slots 0 and 1
+  EXPECT_EQ(model.head.materials[97].textureIndex, 99);
+  EXPECT_EQ(model.head.materials[98].textureIndex, 99);  // past the last slot: the last one
+  EXPECT_EQ(model.head.materials.back().textureIndex, 99);
+  EXPECT_EQ(model.head.meshes[0].materialId, Md3Model::kTextureSlots + 4);
+}
+
 TEST_F(Md3ModelTest, TagNamesMatchWithoutRegardToCase) {
   tools::Md3WriteModel lower = tools::MakeCharacterLower();
   for (auto& frame : lower.tags) frame[0].name = "TAG_Torso";

@@ -238,10 +238,20 @@ TEST_F(ModelsGlTest, ParticlesDrawAsFacingQuadsAndResetTheState) {
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   ExpectModelviewIsBaseTimes(identity);
 
-  // The mission has no fog: the fog switch is not touched either way.
+  // Without fog the fog switch stays off.
   EXPECT_FALSE(glIsEnabled(GL_FOG));
+
+  // A mission with fog has switched it on for the world: the particles draw unfogged (this
+  // fog would turn everything at this distance black) and fog is on again afterwards.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFogi(GL_FOG_MODE, GL_EXP);
+  glFogf(GL_FOG_DENSITY, 1.0f);
+  const float fogColor[4] = {0, 0, 0, 1};
+  glFogfv(GL_FOG_COLOR, fogColor);
   glEnable(GL_FOG);
   fire.Render();
   EXPECT_TRUE(glIsEnabled(GL_FOG));
+  EXPECT_STREQ(HueName(HueAt(0, 5, 0)), "red");
+  glDisable(GL_FOG);
   glDeleteTextures(1, &white);
 }
