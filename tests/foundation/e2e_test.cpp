@@ -21,6 +21,7 @@
 
 #include "tests/foundation/file_helpers.h"
 #include "tests/foundation/temp_folder.h"
+#include "tools/lib/engine_cfg.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,9 @@ RunResult RunBrivan(const std::string& folder, const std::vector<std::string>& e
   if (expectWindow) {
     // Up and rendering: the last start-up line is in the log and the window is mapped.
     WaitFor([&]() { return reap() || ReadText(folder + "/base/engine.log").find("Render frames->OK") != std::string::npos; }, 30);
-    const std::string id = Capture("timeout 20 xdotool search --sync --onlyvisible --name '^Brivan$' 2>/dev/null | head -1");
+    // Other tests may run their own Brivan on the same display: find this one by its process.
+    const std::string id = Capture("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
+                                   " --name '^Brivan$' 2>/dev/null | head -1");
     if (!id.empty()) {
       const std::string info = Capture("xdotool getwindowgeometry " + id.substr(0, id.find('\n')));
       std::smatch match;
@@ -212,4 +215,30 @@ TEST(BrivanEndToEnd, NoWindowSystemEndsWithAnErrorStatus) {
   EXPECT_NE(run.log.find("-==[ No window system: "), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Window initialized->OK"), std::string::npos);
   EXPECT_FALSE(fs::exists(folder.path() + "/base/settings/run"));
+}
+
+TEST(BrivanEndToEnd, FullScreenSettings) {
+  struct Case {
+    int fullscreen, width, height;
+    bool box;  // "Display mode failed"
+  } cases[] = {
+      {1, 800, 600, true},     // the virtual screen has no such mode: the box, then the popup window
+      {2, 800, 600, false},    // a popup window without a mode change
+      {1, 1024, 768, false},   // the screen's own mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("fullscreen " + std::to_string(c.fullscreen) + " " + std::to_string(c.width));
+    TempFolder folder(false);
+    MakeDemoTree(folder.path());
+    EngineCfgValues settings;
+    settings.fullscreen = c.fullscreen;
+    settings.width = c.width;
+    settings.height = c.height;
+    ASSERT_TRUE(WriteEngineCfg(folder.path() + "/base/settings/engine.cfg", settings));
+    const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err.find("MessageBox: Display mode failed\n") != std::string::npos, c.box) << run.err;
+    EXPECT_EQ(run.geometry, std::to_string(c.width) + "x" + std::to_string(c.height));
+    ExpectInOrder(run.log, {"-==[ Render frames->OK at ", "-==[ Engine shutdown->OK at "});
+  }
 }

@@ -40,7 +40,7 @@ protected:
     gScreenWidth = 800;
     gScreenHeight = 600;
     platform::WindowParams params;
-    params.title = "Brivan";
+    params.title = "window procedure test";
     params.width = 800;
     params.height = 600;
     params.proc = EngineWindowProc;
