@@ -8,6 +8,7 @@
 
 #include "engine/engine_log.h"
 #include "engine/world/level_map.h"
+#include "engine/world/shader_scripts.h"
 #include "engine/world/spawners.h"
 #include "level_test_support.h"
 #include "tools/lib/lvl_writer.h"
@@ -285,6 +286,61 @@ TEST_F(LevelLoad, LongShaderNamesAreReadBounded) {
   gEngineLog.CloseEngineLog();
   EXPECT_NE(ReadText("base/engine.log").find("[0] base/" + name64 + " chan:"), std::string::npos);
   EXPECT_STREQ(RecordName(map.shaderRecords[0].name).text, name64.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelLoad, ShaderFlagTable) {
+  leveltest::WriteText("base/shaders/levels.shader",
+                       "textures/pool\n{\n\tsurfaceparm WATER\n\tmap textures/brivan/water\n}\n"
+                       "textures/fogvol\n{\n\tsurfaceparm FOG\n\tmap textures/brivan/ceiling\n}\n"
+                       "textures/mirror1\n{\n\tsurfaceparm MIRROR\n\tmap textures/brivan/stone\n}\n"
+                       "textures/detailed\n{\n\tmap textures/brivan/wall\n\tdetail textures/brivan/grain\n}\n"
+                       "textures/nodetail\n{\n\tmap textures/brivan/floor\n\tdetail none\n}\n");
+  gShaderScripts.ClearShaderText();
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+
+  struct Row {
+    const char* name;
+    int sky, water, fog, mirror, block, detail;
+  };
+  const Row rows[] = {
+      {"textures/skies/blue", 1, 0, 0, 0, 0, 0},
+      {"env/night", 1, 0, 0, 0, 0, 0},
+      {"textures/sky1", 1, 0, 0, 0, 0, 0},
+      {"textures/liquids/water_still", 0, 1, 0, 0, 0, 0},  // by its name, without a block
+      {"textures/pool", 0, 1, 0, 0, 1, 1},                 // by its block, whatever the name
+      {"textures/fogvol", 0, 0, 1, 0, 1, 1},
+      {"textures/mirror1", 0, 0, 0, 1, 1, 1},
+      {"textures/detailed", 0, 0, 0, 0, 1, 1},
+      {"textures/nodetail", 0, 0, 0, 0, 1, 0},
+      {"textures/plain", 0, 0, 0, 0, 0, 0},
+  };
+  lvl::LevelBuilder b;
+  for (const Row& row : rows) b.AddShader(row.name);
+  b.AddRoom({0, 0, 0}, {128, 128, 128}, 0);
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  LevelMap map;
+  const bool loaded = Load(map, b.Build());
+  gEngineLog.CloseEngineLog();
+  gShaderScripts.ClearShaderText();
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(map.shaderCount, static_cast<int>(sizeof rows / sizeof rows[0]));
+  for (int i = 0; i < map.shaderCount; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(map.skyFlags[i], rows[i].sky);
+    EXPECT_EQ(map.waterFlags[i], rows[i].water);
+    EXPECT_EQ(map.fogFlags[i], rows[i].fog);
+    EXPECT_EQ(map.mirrorFlags[i], rows[i].mirror);
+    EXPECT_EQ(map.scriptBlockFlags[i], rows[i].block);
+    EXPECT_EQ(map.detailFlags[i], rows[i].detail);
+  }
+  const std::string log = ReadText("base/engine.log");
+  EXPECT_NE(log.find("[4] base/textures/pool chan: 0 contents: 1 sky: 0 shader: 1 detail: 1"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[8] base/textures/nodetail chan: 0 contents: 1 sky: 0 shader: 1 detail: 0"), std::string::npos);
 }
 
 }  // namespace

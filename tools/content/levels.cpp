@@ -8,32 +8,26 @@
 #include <vector>
 
 #include "tools/content/content_step.h"
+#include "tools/lib/image_writers.h"
 #include "tools/lib/lvl_writer.h"
 
 namespace {
 
-// An uncompressed 24-bit TGA image (BGR, bottom row first as TGA stores it).
+// A 24-bit TGA image of one colour, checkered with a darker shade when checker > 0.
 bool WritePatternTga(const std::string& path, int size, uint8_t r, uint8_t g, uint8_t b, int checker) {
   std::error_code error;
   if (std::filesystem::exists(path, error)) return true;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  std::vector<uint8_t> file(18, 0);
-  file[2] = 2;
-  file[12] = static_cast<uint8_t>(size & 0xFF);
-  file[13] = static_cast<uint8_t>(size >> 8);
-  file[14] = static_cast<uint8_t>(size & 0xFF);
-  file[15] = static_cast<uint8_t>(size >> 8);
-  file[16] = 24;
+  std::vector<uint8_t> pixels;
+  pixels.reserve(static_cast<size_t>(size) * size * 3);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const bool dark = checker > 0 && ((x / checker) + (y / checker)) % 2 == 1;
-      const int shade = dark ? 3 : 4;
-      file.push_back(static_cast<uint8_t>(b * shade / 4));
-      file.push_back(static_cast<uint8_t>(g * shade / 4));
-      file.push_back(static_cast<uint8_t>(r * shade / 4));
+      const int shade = checker > 0 && ((x / checker) + (y / checker)) % 2 == 1 ? 3 : 4;
+      pixels.push_back(static_cast<uint8_t>(r * shade / 4));
+      pixels.push_back(static_cast<uint8_t>(g * shade / 4));
+      pixels.push_back(static_cast<uint8_t>(b * shade / 4));
     }
   }
-  return lvl::SaveFile(path, file);
+  return WriteTga(path, size, size, 3, pixels.data(), false);
 }
 
 bool BuildLevels(const std::string& base) {
