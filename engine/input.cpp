@@ -1,9 +1,74 @@
-// Placeholder until the input layer lands: no key is ever held.
 #include "engine/input.h"
+
+#include <cstring>
 
 InputManager* gInput = nullptr;
 
-bool InputManager::InitInput(const void*, const void*, int) { return true; }
-bool InputManager::UpdateInput() { return true; }
-bool InputManager::IsKeyDown(int) const { return false; }
-bool InputManager::ShutdownInput() { return true; }
+InputManager::~InputManager() { ShutdownInput(); }
+
+bool InputManager::InitInput(const void*, const void*, int) {
+  // A second initialisation replaces the devices of the first; release those first.
+  ShutdownInput();
+
+  keyboard_ = new KeyboardDevice();
+  if (!platform::AcquireKeyboard()) return false;
+  memset(keyboard_->keys, 0, sizeof keyboard_->keys);
+
+  mouse_ = new MouseDevice();
+  if (!platform::AcquireMouse()) return false;
+  return platform::ReadMouseState(&mouse_->state);
+}
+
+bool InputManager::UpdateInput() {
+  if (mouse_ && !platform::ReadMouseState(&mouse_->state)) {
+    if (platform::AcquireMouse()) platform::ReadMouseState(&mouse_->state);
+  }
+  if (keyboard_ && !platform::ReadKeyboardState(keyboard_->keys)) {
+    if (platform::AcquireKeyboard()) platform::ReadKeyboardState(keyboard_->keys);
+  }
+  return true;
+}
+
+bool InputManager::IsKeyDown(int code) const {
+  if (!keyboard_ || code < 0 || code >= platform::kKeyCount) return false;
+  return (keyboard_->keys[code] & 0x80) != 0;
+}
+
+bool InputManager::IsKeyUp(int code) const {
+  if (!keyboard_ || code < 0 || code >= platform::kKeyCount) return false;
+  return (keyboard_->keys[code] & 0x80) == 0;
+}
+
+bool InputManager::IsMouseButtonDown(int button) const {
+  if (!mouse_ || button < 0 || button >= platform::kMouseButtonCount) return false;
+  return mouse_->state.buttons[button] > 127;
+}
+
+bool InputManager::IsMouseButtonUp(int button) const {
+  if (!mouse_ || button < 0 || button >= platform::kMouseButtonCount) return false;
+  return mouse_->state.buttons[button] < 128;
+}
+
+bool InputManager::AcquireInput() {
+  platform::AcquireMouse();
+  if (keyboard_) memset(keyboard_->keys, 0, sizeof keyboard_->keys);
+  platform::AcquireKeyboard();
+  return true;
+}
+
+bool InputManager::ShutdownInput() {
+  platform::UnacquireMouse();
+  if (keyboard_) memset(keyboard_->keys, 0, sizeof keyboard_->keys);
+  platform::UnacquireKeyboard();
+  delete keyboard_;
+  keyboard_ = nullptr;
+  delete mouse_;
+  mouse_ = nullptr;
+  return true;
+}
+
+platform::MouseState InputManager::GetMouseState() const {
+  platform::MouseState state{};
+  if (mouse_) state = mouse_->state;
+  return state;
+}

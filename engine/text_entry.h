@@ -1,15 +1,45 @@
 #pragma once
-// Keyboard text entry from the window's key-down messages (virtual-key codes).
+// Keyboard text entry: turns the window's key-down messages (Windows virtual-key codes) into
+// a typed string, a typed number or one chosen key. The codes themselves are stored, so
+// letters arrive upper case. The window procedure feeds every key-down message, the main
+// loop ticks it once per pass and the console reads its string.
 #include <cstdint>
+
+enum TextEntryMode { kTextEntryNone = 0, kTextEntryKey = 1, kTextEntryNumber = 2, kTextEntryString = 3 };
 
 class TextEntry {
 public:
+  static constexpr int kTextSize = 1000;  // 999 characters and the terminator
+
+  TextEntry();
+
   bool BeginTextEntry(int mode);
   void TickTextEntry();
   bool HandleTextEntryKey(int code);  // always true
   const char* GetTextEntryText() const;
   void StopTextEntry();
   void ClearTextEntryText();
+  bool IsTextEntryDone() const;
+  bool TakeTextEntryString(char* destination, int destinationSize);
+  bool TakeTextEntryNumber(int* destination);
+  bool TakeTextEntryKey(uint8_t* destination);
+  int GetTextEntryLength() const;
+  int GetTextEntryNumber();
+  uint8_t GetTextEntryKey();
+  int GetTextEntryMode() const;
+
+private:
+  bool TakeKeyPress(int code);
+
+  int mode_ = kTextEntryNone;
+  uint8_t ticking_ = 0;
+  uint8_t keyDown_[256];
+  uint8_t keyTaken_[256];
+  uint8_t done_ = 1;
+  char text_[kTextSize];
+  int number_ = 0;
+  int lengthOrSign_ = 0;
+  int passCounter_ = 20;
 };
 
 extern TextEntry gTextEntry;

@@ -1,0 +1,111 @@
+#include "platform/keyboard_mouse.h"
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+struct InputState {
+  bool focused = false;
+  bool keyboardAcquired = false;
+  bool mouseAcquired = false;
+  uint8_t keysHeld[kKeyCount] = {};
+  uint8_t keysPressed[kKeyCount] = {};  // pressed since the last read
+  uint8_t buttonsHeld[kMouseButtonCount] = {};
+  uint8_t buttonsPressed[kMouseButtonCount] = {};
+  int32_t dx = 0, dy = 0, wheel = 0;
+};
+
+InputState gState;
+
+void ClearHeld() {
+  memset(gState.keysHeld, 0, sizeof gState.keysHeld);
+  memset(gState.keysPressed, 0, sizeof gState.keysPressed);
+  memset(gState.buttonsHeld, 0, sizeof gState.buttonsHeld);
+  memset(gState.buttonsPressed, 0, sizeof gState.buttonsPressed);
+  gState.dx = gState.dy = gState.wheel = 0;
+}
+
+int32_t SaturatingAdd(int32_t a, int b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
+
+}  // namespace
+
+bool AcquireKeyboard() {
+  if (!gState.focused) return false;
+  gState.keyboardAcquired = true;
+  return true;
+}
+
+void UnacquireKeyboard() { gState.keyboardAcquired = false; }
+
+bool ReadKeyboardState(uint8_t keys[kKeyCount]) {
+  if (!gState.keyboardAcquired || !keys) return false;
+  for (int i = 0; i < kKeyCount; ++i) keys[i] = (gState.keysHeld[i] || gState.keysPressed[i]) ? 0x80 : 0;
+  memset(gState.keysPressed, 0, sizeof gState.keysPressed);
+  return true;
+}
+
+bool AcquireMouse() {
+  if (!gState.focused) return false;
+  if (!gState.mouseAcquired) gState.dx = gState.dy = gState.wheel = 0;  // motion counts from acquiring on
+  gState.mouseAcquired = true;
+  return true;
+}
+
+void UnacquireMouse() { gState.mouseAcquired = false; }
+
+bool ReadMouseState(MouseState* state) {
+  if (!gState.mouseAcquired || !state) return false;
+  state->dx = gState.dx;
+  state->dy = gState.dy;
+  state->wheel = gState.wheel;
+  for (int i = 0; i < kMouseButtonCount; ++i)
+    state->buttons[i] = (gState.buttonsHeld[i] || gState.buttonsPressed[i]) ? 0x80 : 0;
+  gState.dx = gState.dy = gState.wheel = 0;
+  memset(gState.buttonsPressed, 0, sizeof gState.buttonsPressed);
+  return true;
+}
+
+bool HasInputFocus() { return gState.focused; }
+
+void SetInputFocus(bool focused) {
+  if (gState.focused && !focused) {
+    // Releases that happen elsewhere never reach us: forget what was held. The readers
+    // keep their last state until they acquire again.
+    gState.keyboardAcquired = false;
+    gState.mouseAcquired = false;
+    ClearHeld();
+  }
+  gState.focused = focused;
+}
+
+void SetKeyState(int dikCode, bool down) {
+  if (dikCode <= 0 || dikCode >= kKeyCount) return;
+  gState.keysHeld[dikCode] = down ? 1 : 0;
+  if (down) gState.keysPressed[dikCode] = 1;
+}
+
+void SetMouseButtonState(int button, bool down) {
+  if (button < 0 || button >= kMouseButtonCount) return;
+  gState.buttonsHeld[button] = down ? 1 : 0;
+  if (down) gState.buttonsPressed[button] = 1;
+}
+
+void AddMouseMotion(int dx, int dy) {
+  gState.dx = SaturatingAdd(gState.dx, dx);
+  gState.dy = SaturatingAdd(gState.dy, dy);
+}
+
+void AddMouseWheel(int notches) {
+  const int64_t units = static_cast<int64_t>(notches) * kWheelDelta;
+  gState.wheel = SaturatingAdd(gState.wheel, static_cast<int>(units > INT32_MAX ? INT32_MAX : units < INT32_MIN ? INT32_MIN : units));
+}
+
+void ResetInputState() { gState = InputState(); }
+
+}  // namespace platform
