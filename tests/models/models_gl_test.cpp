@@ -133,6 +133,54 @@ TEST_F(ModelsGlTest, CharacterPartsHangOnTheirTags) {
   EXPECT_STREQ(HueName(HueAt(30, 0, 0)), "black");   // beside the body
 }
 
+TEST_F(ModelsGlTest, LinkedPartFollowsTheInterpolatedTag) {
+  // Lower: no meshes, one tag that rises from 0 to 20 and turns from 90 to 0 degrees about
+  // the model's up axis between its two frames. Upper: a small bar 10 units off the tag.
+  tools::Md3WriteModel lower;
+  lower.name = "lower";
+  lower.numFrames = 2;
+  tools::Md3WriteTag start, end;
+  start.name = end.name = "tag_torso";
+  start.origin = {0, 0, 0};
+  start.axes = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+  end.origin = {0, 0, 20};
+  lower.tags = {{start}, {end}};
+  tools::Md3WriteModel upper = tools::MakeCharacterHead();
+  upper.tags.clear();
+  upper.surfaces[0].name = "u_bar";
+  for (auto& v : upper.surfaces[0].frames[0]) v = {v[0] / 5.0f + 10.0f, v[1] / 5.0f, v[2] / 2.5f};
+  tools::Md3WriteModel head = tools::MakeCharacterHead();
+  const std::string p = folder_.File("bar");
+  ASSERT_TRUE(tools::WriteBytes(p + "_lower.md3", tools::BuildMd3(lower)));
+  ASSERT_TRUE(tools::WriteBytes(p + "_upper.md3", tools::BuildMd3(upper)));
+  ASSERT_TRUE(tools::WriteBytes(p + "_head.md3", tools::BuildMd3(head)));
+  ASSERT_TRUE(tools::WriteText(p + "_lower.skin", ""));
+  ASSERT_TRUE(tools::WriteText(p + "_upper.skin", "u_bar,models/bar/bar.tga\n"));
+  ASSERT_TRUE(tools::WriteText(p + "_head.skin", ""));
+  ASSERT_TRUE(tools::WriteText(p + "_animation.cfg", "0 2 0 10 // LEGS_TEST\n"));
+  ASSERT_TRUE(tools::WriteSolidTga(folder_.File("bar.tga"), 8, 8, 220, 30, 30));
+  Md3Model model;
+  ASSERT_TRUE(model.LoadMd3Model(folder_.path().c_str(), "bar"));
+  model.SetLegsAnimation("LEGS_TEST");
+
+  model.DrawMd3Model();  // the first draw steps to frame 1 at once
+  ASSERT_EQ(model.lower.currentFrame, 1);
+  gFakeMs += 50;         // half of a 100 ms frame: halfway back to frame 0
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadMatrixf(base_);
+  model.DrawMd3Model();
+  ASSERT_EQ(model.lower.nextFrame, 0);
+  ASSERT_FLOAT_EQ(model.lower.t, 0.5f);
+
+  // Tag halfway: origin 10 up, turned 45 degrees. The bar's centre (10, 0, 2) lands at model
+  // (7.07, 7.07, 12), which is GL (7.07, 12, -7.07).
+  const float h = 7.0710678f;
+  EXPECT_STREQ(HueName(HueAt(h, 12, -h)), "red");
+  EXPECT_STREQ(HueName(HueAt(10, 12, 0)), "black");    // the tag not turned
+  EXPECT_STREQ(HueName(HueAt(0, 22, -10)), "black");   // frame 1's tag, unblended
+  EXPECT_STREQ(HueName(HueAt(h, 2, -h)), "black");     // frame 0's height
+}
+
 TEST_F(ModelsGlTest, FramesBeyondTheModelAreClampedWhenDrawn) {
   ASSERT_TRUE(tools::WriteCharacter(folder_.path(), "gork"));
   Md3Model model;
