@@ -2,6 +2,8 @@
 // and only then fills the map, loads its textures, uploads its lightmaps, writes and parses the
 // entity text, runs the spawners and tessellates the patches. A file that fails a check leaves
 // the map empty and has no other effect.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -269,6 +271,27 @@ private:
   char reason_[192] = "";
 };
 
+enum class FileRead { kOk, kMissing, kTooLarge };
+
+// The whole file in one read into a buffer of its size. A folder or another kind of file is
+// not a level; a file beyond what 32-bit lump offsets can address is not one either.
+FileRead ReadLevelFile(const char* fileName, std::vector<uint8_t>& bytes) {
+  FILE* file = platform::OpenFile(fileName, "rb");
+  if (!file) return FileRead::kMissing;
+  struct stat info;
+  FileRead result = FileRead::kMissing;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0) {
+    if (static_cast<uint64_t>(info.st_size) > static_cast<uint64_t>(INT32_MAX)) {
+      result = FileRead::kTooLarge;
+    } else {
+      bytes.resize(static_cast<size_t>(info.st_size));
+      if (bytes.empty() || fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) result = FileRead::kOk;
+    }
+  }
+  fclose(file);
+  return result;
+}
+
 // Map axes (z up) to GL axes (y up).
 inline Vec3 ToGlAxes(Vec3 v) { return Vec3(v.x, v.z, -v.y); }
 inline void ToGlAxes(int32_t v[3]) {
@@ -286,8 +309,13 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
 
   // 1-2. The whole file, once.
   std::vector<uint8_t> bytes;
-  if (!fileName || !platform::ReadWholeFile(fileName, bytes)) {
+  const FileRead read = fileName ? ReadLevelFile(fileName, bytes) : FileRead::kMissing;
+  if (read == FileRead::kMissing) {
     platform::ShowMessageBox("Could not find LVL file!", "Error");
+    return false;
+  }
+  if (read == FileRead::kTooLarge) {
+    gConsole.PrintToConsole("@1LVL file %s refused: larger than 2 GB\n", fileName);
     return false;
   }
   LevelData d;

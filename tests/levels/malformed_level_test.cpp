@@ -62,6 +62,7 @@ TEST_F(Malformed, MissingFile) {
   LevelMap map;
   EXPECT_FALSE(map.LoadLevel("base/missions/none.lvl", LevelLoadMode::DataOnly));
   EXPECT_FALSE(map.LoadLevel(nullptr, LevelLoadMode::DataOnly));
+  EXPECT_FALSE(map.LoadLevel("base/missions", LevelLoadMode::DataOnly));  // a folder
   EXPECT_EQ(map.vertexCount, 0);
 }
 
