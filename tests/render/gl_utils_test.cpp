@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/gl_utils.h"
 #include "engine/timer.h"
 #include "game/camera.h"
+#include "engine/world/box_registry.h"
 #include "engine/world/frustum.h"
 #include "tests/support/gl_test_context.h"
 
@@ -370,6 +372,30 @@ TEST_F(GlUtils, SkyLayersCoverTheScreenAndRestoreTheView) {
   GLuint made[2] = {gSkyTexture0.glName, gSkyTexture.glName};
   glDeleteTextures(2, made);
   gSkyTexture0.glName = gSkyTexture.glName = 0;
+}
+
+TEST_F(GlUtils, RegistryDrawsEveryCommittedBoxInGreen) {
+  auto registry = std::make_unique<BoxRegistry>();
+  registry->AddBox(300.5f, 300.5f, 0, -50, -50, -5, 50, 50, 5);
+  registry->CommitBox();
+  registry->AddBox(700.5f, 300.5f, 0, -50, -50, -5, 50, 50, 5);  // written but not committed
+  registry->DrawBoxes();
+  unsigned char rgb[3];
+  Pixel(250, 300, rgb);
+  EXPECT_NEAR(rgb[0], 3, 1);
+  EXPECT_NEAR(rgb[1], 254, 1);
+  EXPECT_NEAR(rgb[2], 38, 1);
+  ExpectPixel(650, 300, 0, 0, 0, "an uncommitted box is not drawn");
+  EXPECT_EQ(GetInt(GL_MODELVIEW_STACK_DEPTH), 1);
+}
+
+TEST_F(GlUtils, DebugLinesDrawInYellow) {
+  DebugLineList lines;
+  lines.AddDebugLine(100.5f, 600.5f, 0, 300.5f, 600.5f, 0);
+  glEnable(GL_TEXTURE_2D);
+  lines.DrawDebugLines();
+  ExpectPixel(200, 600, 255, 255, 0, "the line");
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
 TEST_F(GlUtils, FrustumReadsTheGlMatrices) {
