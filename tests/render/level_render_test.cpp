@@ -12,7 +12,10 @@
 #include "engine/world/frustum.h"
 #include "engine/world/level_map.h"
 #include "engine/world/level_render.h"
+#include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
+#include "tools/lib/image_writers.h"
+#include "tools/lib/lvl_writer.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {
@@ -137,6 +140,35 @@ TEST_F(LevelRender, WallIsTextureTimesLightmapTimesDetail) {
   map.faces[0].lightmapIndex = -1;
   map.RenderLevel(kEyePos, 0);
   ExpectPixelNear(512, 384, 200, 100, 50, 1, "no lightmap");
+}
+
+// A room written by the level builder with a texture file and a lightmap, loaded as the game
+// loads it: the loader brightens the lightmap, the renderer multiplies it into the texture.
+TEST_F(LevelRender, BuiltRoomWallIsTextureTimesBrightenedLightmap) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  std::vector<uint8_t> texels(8 * 8 * 3);
+  for (size_t i = 0; i < texels.size(); i += 3) {
+    texels[i] = 200;
+    texels[i + 1] = 100;
+    texels[i + 2] = 50;
+  }
+  ASSERT_TRUE(WriteTga("base/textures/test/wall.tga", 8, 8, 3, texels.data(), false));
+  lvl::LevelBuilder builder;
+  const int wall = builder.AddShader("textures/test/wall");
+  const int lightmap = builder.AddLightmap(60, 60, 60);  // brightened to 210
+  builder.AddRoom(lvl::V3{-256, -256, 0}, lvl::V3{256, 256, 256}, wall, -1, -1, lightmap);
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/room.lvl", builder.Build()));
+  auto map = std::make_unique<LevelMap>();
+  ASSERT_TRUE(map->LoadLevel("base/missions/room.lvl"));
+  const Vec3 eye(0, 128, 0);
+  for (const Vec3& direction : {Vec3(0, 0, -1), Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0)}) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    LookFrom(eye, direction, Vec3(0, 1, 0));
+    map->RenderLevel(eye, 0);
+    ExpectPixelNear(512, 384, 200 * 210 / 255, 100 * 210 / 255, 50 * 210 / 255, 2, "wall");
+    EXPECT_GT(gDrawnFaceCount, 0);
+  }
 }
 
 TEST_F(LevelRender, SixSkyDirections) {

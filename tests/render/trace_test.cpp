@@ -6,7 +6,9 @@
 
 #include "engine/world/level_map.h"
 #include "engine/world/trace.h"
+#include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
+#include "tools/lib/lvl_writer.h"
 
 namespace {
 
@@ -48,8 +50,7 @@ struct TraceCase {
 
 float Hit(float distance, float travel) { return (distance - TraceEpsilon) / travel; }
 
-TEST(Traces, TableOnARoom) {
-  TraceLevel room;
+void RunTraceTable(LevelMap& map) {
   const Vec3 none(0, 0, 0), towardsViewer(0, 0, 1), up(0, 1, 0);
   const TraceCase cases[] = {
       {"ray to a wall", Sweep::Ray, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 0, Hit(256, 300), towardsViewer, 1, 0},
@@ -79,10 +80,10 @@ TEST(Traces, TableOnARoom) {
     SCOPED_TRACE(c.what);
     TraceResult r;
     switch (c.sweep) {
-      case Sweep::Ray: r = room.map().TraceRay(c.start, c.end); break;
-      case Sweep::Sphere: r = room.map().TraceSphere(c.start, c.end, c.reach); break;
+      case Sweep::Ray: r = map.TraceRay(c.start, c.end); break;
+      case Sweep::Sphere: r = map.TraceSphere(c.start, c.end, c.reach); break;
       case Sweep::Box:
-        r = room.map().TraceBox(c.start, c.end, Vec3(-c.reach, -c.reach, -c.reach), Vec3(c.reach, c.reach, c.reach));
+        r = map.TraceBox(c.start, c.end, Vec3(-c.reach, -c.reach, -c.reach), Vec3(c.reach, c.reach, c.reach));
         break;
     }
     EXPECT_NEAR(r.fraction, c.fraction, 1e-6);
@@ -104,6 +105,36 @@ TEST(Traces, TableOnARoom) {
       EXPECT_EQ(r.end.z, c.end.z);
     }
   }
+}
+
+TEST(Traces, TableOnARoomInMemory) {
+  TraceLevel room;
+  RunTraceTable(room.map());
+}
+
+// The same room written by the level builder (in map axes, z up) and read by the loader.
+TEST(Traces, TableOnABuiltLevel) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  lvl::LevelBuilder builder;
+  const int wall = builder.AddShader("textures/test/wall", lvl::kContentsSolid);
+  const int water = builder.AddShader("textures/test/water", lvl::kContentsSolid);
+  const int notSolid = builder.AddShader("textures/test/mist", kNotSolid);
+  builder.AddRoom(lvl::V3{-kRoomHalf, -kRoomHalf, 0}, lvl::V3{kRoomHalf, kRoomHalf, kRoomHeight}, wall);
+  // GL z from -100 to -80 is map y from 80 to 100; GL y is map z.
+  builder.AddBrush(lvl::V3{kWaterLane - 20, 80, 0}, lvl::V3{kWaterLane + 20, 100, kRoomHeight}, water);
+  builder.AddBrush(lvl::V3{kNotSolidLane - 20, 80, 0}, lvl::V3{kNotSolidLane + 20, 100, kRoomHeight}, notSolid);
+  builder.AddBrush(lvl::V3{kPillarLane - 20, 80, 0}, lvl::V3{kPillarLane + 20, 100, kRoomHeight}, wall);
+  const int empty = builder.AddBrush(lvl::V3{-10, -10, 0}, lvl::V3{10, 10, kRoomHeight}, wall);
+  lvl::LvlContents contents = builder.Build();
+  contents.brushes[empty].sideCount = 0;  // a brush with no sides stops nothing
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/room.lvl", contents));
+  auto map = std::make_unique<LevelMap>();
+  ASSERT_TRUE(map->LoadLevel("base/missions/room.lvl", LevelLoadMode::DataOnly));
+  ASSERT_EQ(map->waterFlags[water], 1);
+  RunTraceTable(*map);
+  // The empty brush stands where the table's rays start: without sides it holds nothing.
+  EXPECT_EQ(map->TraceRay(Vec3(-50, kEye, 50), Vec3(50, kEye, -50)).fraction, 1.0f);
 }
 
 TEST(Traces, HitStopsTheEpsilonInFrontOfThePlane) {
