@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/timer.h"
 #include "engine/world/frustum.h"
 #include "engine/world/level_map.h"
 #include "engine/world/level_render.h"
@@ -244,6 +245,8 @@ TEST_F(LevelRender, WaterBlendsOverWhatIsBehind) {
   map.shaderTextures[water].glName = Solid(60, 60, 60);
   SetSky(map, Solid(50, 50, 50));
   gWaterTextureAngle = 0;
+  gTimeFactor = 1000;
+  gFrameTime = 100;
   map.RenderLevel(kEyePos, 0);
   // Added at 0.85 of its brightness to the sky behind it...
   ExpectPixelNear(768, 600, 50 + 51, 50 + 51, 50 + 51, 2, "water in one leaf");
