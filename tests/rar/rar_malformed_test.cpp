@@ -128,6 +128,48 @@ TEST(Malformed, FailsWithTheReadersMessages) {
   }
 }
 
+// The second signature the reader accepts reads exactly like the RAR one.
+TEST(Malformed, KavrelSignatureReadsLikeRar) {
+  Bytes b = BaseArchive();
+  const char kKavrel[] = "Kavrel!";
+  std::memcpy(b.data(), kKavrel, 7);
+  TempFolder folder;
+  WriteFileBytes(folder.File("k.rar"), b);
+  const Extraction e = Extract(folder, folder.File("k.rar"), "data.txt", nullptr);
+  EXPECT_EQ(e.result, 1) << e.log;
+  EXPECT_EQ(e.data, BaseText());
+}
+
+// Protected members of older format versions: their cipher is not supported, the bytes
+// are read as they are and the CRC rejects the result.
+TEST(Malformed, OlderCipherIsNotApplied) {
+  RarTestMember m = CompressedMember();
+  m.version = 15;
+  m.encrypted = true;
+  RarArchiveOptions options;
+  options.password = "QuRalt";
+  TempFolder folder;
+  WriteFileBytes(folder.File("o.rar"), BuildRarArchive({m}, options));
+  const Extraction e = Extract(folder, folder.File("o.rar"), "data.txt", "QuRalt");
+  EXPECT_EQ(e.result, 0);
+  EXPECT_NE(e.log.find("Old Crypt() not supported!"), std::string::npos) << e.log;
+  EXPECT_NE(e.log.find(kCrcError), std::string::npos) << e.log;
+}
+
+TEST(Malformed, ListingEndsAtTheLastBlock) {
+  TempFolder folder;
+  const Bytes base = BaseArchive();
+  WriteFileBytes(folder.File("a.rar"), Bytes(base.begin(), base.end() - 100));
+  SetRarDebugLogPath(folder.File("list.txt").c_str());
+  RarMemberInfo* list = nullptr;
+  EXPECT_EQ(ListRarArchive(folder.File("a.rar").c_str(), &list), 1) << "a cut data area still lists its header";
+  FreeRarMemberList(list);
+  SetRarDebugLogPath(nullptr);
+  const Bytes log = ReadFileBytes(folder.File("list.txt"));
+  EXPECT_NE(std::string(log.begin(), log.end()).find("Couldn't read next filename from archive (I/O error)."),
+            std::string::npos);
+}
+
 TEST(Malformed, MissingArchive) {
   TempFolder folder;
   const Extraction e = Extract(folder, folder.File("none.rar"), "data.txt", "QuRalt");

@@ -48,11 +48,23 @@ const uint8_t kDBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  
 const uint32_t kSDDecode[8] = {0, 4, 8, 16, 32, 64, 128, 192};
 const uint8_t kSDBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
+// Codes of up to this many bits are looked up in one step; longer ones take the
+// comparison chain over decodeLen. Both give the same symbol for every bit pattern.
+constexpr int kQuickBits = 10;
+
 struct DecodeTable {
   uint32_t size;
   uint32_t decodeLen[16];
   uint32_t decodePos[16];
   uint32_t decodeNum[kMainSymbols];  // the largest table (LD)
+  uint16_t quickNum[1 << kQuickBits];
+  uint8_t quickLen[1 << kQuickBits];  // 0: the code is longer than kQuickBits
+};
+
+// The bit reader's position in the input buffer.
+struct BitReader {
+  uint32_t addr;  // byte
+  uint32_t bit;   // 0..7
 };
 
 struct AudioChannel {
@@ -66,8 +78,6 @@ struct AudioChannel {
 
 // Input buffer and bit reader.
 uint8_t gInput[kInputSize + kInputSlack];
-uint32_t gInAddr = 0;
-uint32_t gInBit = 0;
 uint32_t gReadTop = 0;
 
 // Decoder state; in solid archives it carries over from member to member.
@@ -90,40 +100,45 @@ AudioChannel gAudio[4];
 
 uint8_t* gWindow = nullptr;
 
-inline uint32_t GetBits() {
-  const uint32_t a = gInAddr;
+BitReader gBits = {0, 0};
+
+inline uint32_t GetBits(const BitReader& br) {
+  const uint32_t a = br.addr;
   const uint32_t bits = (uint32_t(gInput[a]) << 16) | (uint32_t(gInput[a + 1]) << 8) | gInput[a + 2];
-  return (bits >> (8 - gInBit)) & 0xFFFF;
+  return (bits >> (8 - br.bit)) & 0xFFFF;
 }
 
-inline void AddBits(uint32_t n) {
-  gInAddr += (gInBit + n) >> 3;
-  gInBit = (gInBit + n) & 7;
+inline void AddBits(BitReader& br, uint32_t n) {
+  br.addr += (br.bit + n) >> 3;
+  br.bit = (br.bit + n) & 7;
 }
 
-inline uint32_t ReadExtraBits(uint32_t count) {
+inline uint32_t GetBits() { return GetBits(gBits); }
+inline void AddBits(uint32_t n) { AddBits(gBits, n); }
+
+inline uint32_t ReadExtraBits(BitReader& br, uint32_t count) {
   if (count == 0) return 0;
-  const uint32_t value = GetBits() >> (16 - count);
-  AddBits(count);
+  const uint32_t value = GetBits(br) >> (16 - count);
+  AddBits(br, count);
   return value;
 }
 
 // True once the decoder has consumed more bits than the member's data holds: damaged or
 // truncated data, which must end the member instead of running on stale bytes.
-inline bool InputExhausted() { return gInAddr > gReadTop; }
+inline bool InputExhausted(const BitReader& br) { return br.addr > gReadTop; }
 
 void RefillInputBuffer(bool first) {
   uint32_t count;
   if (first) {
     count = ReadPackedInput(gInput, kInputSize);
     gReadTop = count;
-    gInAddr = 0;
+    gBits.addr = 0;
   } else {
-    if (gInAddr < kInputSize - kInputKeep || gInAddr >= kInputSize) return;  // never due here
+    if (gBits.addr < kInputSize - kInputKeep || gBits.addr >= kInputSize) return;  // never due here
     // Carry the last 32 bytes over; reads stay at multiples of 16 bytes from the start of
     // the member, as the cipher needs.
     std::memmove(gInput, gInput + kInputSize - kInputKeep, kInputKeep);
-    gInAddr &= kInputKeep - 1;
+    gBits.addr &= kInputKeep - 1;
     const uint32_t carried = gReadTop > kInputSize - kInputKeep ? gReadTop - (kInputSize - kInputKeep) : 0;
     count = ReadPackedInput(gInput + kInputKeep, kInputSize - kInputKeep);
     gReadTop = count > 0 ? count + kInputKeep : carried;
@@ -153,10 +168,28 @@ void BuildDecodeTable(const uint8_t* lengths, DecodeTable& table, int size) {
     if (l != 0) table.decodeNum[next[l]++] = s;
   }
   table.size = size;
+  for (uint32_t i = 0; i < (1u << kQuickBits); ++i) {
+    const uint32_t b = i << (16 - kQuickBits);
+    uint32_t n = 1;
+    while (n < 15 && b >= table.decodeLen[n]) ++n;
+    if (n > uint32_t(kQuickBits)) {
+      table.quickLen[i] = 0;
+      continue;
+    }
+    uint32_t p = table.decodePos[n] + ((b - table.decodeLen[n - 1]) >> (16 - n));
+    if (p >= table.size) p = 0;
+    table.quickNum[i] = uint16_t(table.decodeNum[p]);
+    table.quickLen[i] = uint8_t(n);
+  }
 }
 
-inline uint32_t DecodeHuffmanSymbol(const DecodeTable& table) {
-  const uint32_t b = GetBits() & 0xFFFE;
+__attribute__((always_inline)) inline uint32_t DecodeHuffmanSymbol(BitReader& br, const DecodeTable& table) {
+  const uint32_t b = GetBits(br) & 0xFFFE;
+  const uint32_t quick = b >> (16 - kQuickBits);
+  if (table.quickLen[quick]) {
+    AddBits(br, table.quickLen[quick]);
+    return table.quickNum[quick];
+  }
   const uint32_t* len = table.decodeLen;
   uint32_t n;
   if (b < len[8]) {
@@ -184,14 +217,16 @@ inline uint32_t DecodeHuffmanSymbol(const DecodeTable& table) {
         n = 15;
     }
   }
-  AddBits(n);
+  AddBits(br, n);
   uint32_t p = table.decodePos[n] + ((b - len[n - 1]) >> (16 - n));
   if (p >= table.size) p = 0;
   return table.decodeNum[p];
 }
 
+inline uint32_t DecodeHuffmanSymbol(const DecodeTable& table) { return DecodeHuffmanSymbol(gBits, table); }
+
 void ReadCodeTables() {
-  if (gInAddr > kRefillTablesStart) RefillInputBuffer(false);
+  if (gBits.addr > kRefillTablesStart) RefillInputBuffer(false);
   const uint32_t header = GetBits();
   gAudioBlock = (header & 0x8000) != 0;
   if (!(header & 0x4000)) std::memset(gPrevLengths, 0, sizeof gPrevLengths);
@@ -218,7 +253,7 @@ void ReadCodeTables() {
   std::memcpy(lengths, gPrevLengths, sizeof lengths);
   int i = 0;
   while (i < tableSize) {
-    if (gInAddr > kRefillTablesLoop) RefillInputBuffer(false);
+    if (gBits.addr > kRefillTablesLoop) RefillInputBuffer(false);
     const uint32_t s = DecodeHuffmanSymbol(gBD);
     if (s < 16) {
       lengths[i] = uint8_t((s + gPrevLengths[i]) & 15);
@@ -254,7 +289,7 @@ void ReadCodeTables() {
 }
 
 void ReadFinalTables() {
-  if (gReadTop < gInAddr + 5) return;
+  if (gReadTop < gBits.addr + 5) return;
   if (gAudioBlock) {
     if (DecodeHuffmanSymbol(gMD[gCurChannel]) == 256) ReadCodeTables();
   } else {
@@ -264,7 +299,7 @@ void ReadFinalTables() {
 
 inline int AbsInt(int v) { return v < 0 ? -v : v; }
 
-uint8_t DecodeAudioByte(uint32_t delta) {
+inline uint8_t DecodeAudioByte(uint32_t delta) {
   AudioChannel& v = gAudio[gCurChannel];
   v.byteCount++;
   v.d4 = v.d3;
@@ -341,28 +376,25 @@ bool FlushWindow() {
   return true;
 }
 
-inline void CopyString(uint32_t length, uint32_t distance) {
+// Copies a match inside the window and records it as the newest old distance.
+inline void CopyString(uint8_t* window, uint32_t& pos, uint32_t length, uint32_t distance) {
   gOldDist[gOldDistIndex & 3] = distance;
   gOldDistIndex++;
   gLastDist = distance;
   gLastLength = length;
-  gRemaining -= length;
-  uint8_t* const window = gWindow;
-  uint32_t pos = gPos;
   uint32_t from = (pos - distance) & kRarWindowMask;
   if (pos + length <= kRarWindowSize && from + length <= kRarWindowSize) {
     // Byte by byte on purpose: an overlapping copy repeats the bytes it has just written.
     uint8_t* dst = window + pos;
     const uint8_t* src = window + from;
     for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
-    gPos = pos + length;
+    pos += length;
   } else {
     for (uint32_t i = 0; i < length; ++i) {
       window[pos] = window[from];
       pos = (pos + 1) & kRarWindowMask;
       from = (from + 1) & kRarWindowMask;
     }
-    gPos = pos;
   }
 }
 
@@ -385,8 +417,7 @@ uint32_t ReadPackedInput(uint8_t* buffer, uint32_t count) {
 }
 
 void ResetUnpackState() {
-  gInAddr = 0;
-  gInBit = 0;
+  gBits = {0, 0};
   if (gRarExtraction.fileHeader.flags & kRarFileSolid) return;
   gCurChannel = 0;
   gChannelDelta = 0;
@@ -415,67 +446,109 @@ void UnpackMember(uint8_t* window) {
   ResetUnpackState();
   RefillInputBuffer(true);
   if (!(gRarExtraction.fileHeader.flags & kRarFileSolid)) ReadCodeTables();
-
   gRemaining = int64_t(gRarExtraction.fileHeader.unpackedSize) - 1;
+
+  // The hot state lives in locals (a store into the window could otherwise alias it);
+  // the few calls that work on the module state get it handed over and back.
+  BitReader br = gBits;
+  uint32_t pos = gPos;
+  int64_t remaining = gRemaining;
+  auto save = [&] {
+    gBits = br;
+    gPos = pos;
+    gRemaining = remaining;
+  };
+  auto load = [&] {
+    br = gBits;
+    pos = gPos;
+    remaining = gRemaining;
+  };
   bool damaged = false;
   bool overrun = false;
-  while (gRemaining >= 0) {
-    gPos &= kRarWindowMask;
-    if (gInAddr > kRefillMainLoop) RefillInputBuffer(false);
-    if (InputExhausted()) {
+  // Before every symbol: refill the input, stop on exhausted input, flush the window when
+  // the decode position comes close behind the write position.
+  auto ready = [&]() -> bool {
+    pos &= kRarWindowMask;
+    if (br.addr > kRefillMainLoop) {
+      save();
+      RefillInputBuffer(false);
+      load();
+    }
+    if (InputExhausted(br)) {
       damaged = true;
-      break;
+      return false;
     }
-    if (((gWritePos - gPos) & kRarWindowMask) < kFlushMargin && gWritePos != gPos) {
-      if (!FlushWindow()) {
+    if (((gWritePos - pos) & kRarWindowMask) < kFlushMargin && gWritePos != pos) {
+      save();
+      const bool flushed = FlushWindow();
+      load();
+      if (!flushed) {
         overrun = true;
-        break;
+        return false;
       }
-      gWritePos = gPos;
+      gWritePos = pos;
     }
+    return true;
+  };
+  auto readTables = [&] {
+    save();
+    ReadCodeTables();
+    load();
+  };
 
+  while (remaining >= 0 && !damaged && !overrun) {
     if (gAudioBlock) {
-      const uint32_t s = DecodeHuffmanSymbol(gMD[gCurChannel]);
-      if (s == 256) {
-        ReadCodeTables();
-        continue;
+      while (remaining >= 0 && ready()) {
+        const uint32_t s = DecodeHuffmanSymbol(br, gMD[gCurChannel]);
+        if (s == 256) {
+          readTables();
+          break;
+        }
+        window[pos++] = DecodeAudioByte(s);
+        if (++gCurChannel == gChannels) gCurChannel = 0;
+        remaining--;
       }
-      gWindow[gPos++] = DecodeAudioByte(s);
-      if (++gCurChannel == gChannels) gCurChannel = 0;
-      gRemaining--;
       continue;
     }
-
-    const uint32_t s = DecodeHuffmanSymbol(gLD);
-    if (s < 256) {
-      gWindow[gPos++] = uint8_t(s);
-      gRemaining--;
-    } else if (s >= 270) {
-      const uint32_t k = s - 270;
-      uint32_t length = kLDecode[k] + 3 + ReadExtraBits(kLBits[k]);
-      const uint32_t d = DecodeHuffmanSymbol(gDD);
-      const uint32_t distance = kDDecode[d] + 1 + ReadExtraBits(kDBits[d]);
-      if (distance >= 0x40000) length++;
-      if (distance >= 0x2000) length++;
-      CopyString(length, distance);
-    } else if (s == 269) {
-      ReadCodeTables();
-    } else if (s == 256) {
-      CopyString(gLastLength, gLastDist);
-    } else if (s < 261) {
-      const uint32_t distance = gOldDist[(gOldDistIndex - (s - 256)) & 3];
-      const uint32_t r = DecodeHuffmanSymbol(gRD);
-      uint32_t length = kLDecode[r] + 2 + ReadExtraBits(kLBits[r]);
-      if (distance >= 0x40000) length++;
-      if (distance >= 0x2000) length++;
-      if (distance >= 257) length++;
-      CopyString(length, distance);
-    } else {
-      const uint32_t k = s - 261;
-      const uint32_t distance = kSDDecode[k] + 1 + ReadExtraBits(kSDBits[k]);
-      CopyString(2, distance);
+    while (remaining >= 0 && ready()) {
+      const uint32_t s = DecodeHuffmanSymbol(br, gLD);
+      if (s < 256) {
+        window[pos++] = uint8_t(s);
+        remaining--;
+      } else if (s >= 270) {
+        const uint32_t k = s - 270;
+        uint32_t length = kLDecode[k] + 3 + ReadExtraBits(br, kLBits[k]);
+        const uint32_t d = DecodeHuffmanSymbol(br, gDD);
+        const uint32_t distance = kDDecode[d] + 1 + ReadExtraBits(br, kDBits[d]);
+        if (distance >= 0x40000) length++;
+        if (distance >= 0x2000) length++;
+        CopyString(window, pos, length, distance);
+        remaining -= length;
+      } else if (s == 269) {
+        readTables();
+        break;
+      } else if (s == 256) {
+        const uint32_t length = gLastLength;
+        CopyString(window, pos, length, gLastDist);
+        remaining -= length;
+      } else if (s < 261) {
+        const uint32_t distance = gOldDist[(gOldDistIndex - (s - 256)) & 3];
+        const uint32_t r = DecodeHuffmanSymbol(br, gRD);
+        uint32_t length = kLDecode[r] + 2 + ReadExtraBits(br, kLBits[r]);
+        if (distance >= 0x40000) length++;
+        if (distance >= 0x2000) length++;
+        if (distance >= 257) length++;
+        CopyString(window, pos, length, distance);
+        remaining -= length;
+      } else {
+        const uint32_t k = s - 261;
+        const uint32_t distance = kSDDecode[k] + 1 + ReadExtraBits(br, kSDBits[k]);
+        CopyString(window, pos, 2, distance);
+        remaining -= 2;
+      }
     }
   }
+  save();
   if (!damaged && !overrun) ReadFinalTables();
   gPos &= kRarWindowMask;
   if (!overrun) FlushWindow();
