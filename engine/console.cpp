@@ -1,34 +1,335 @@
-// Placeholder until the console lands: lines go to the engine log only.
 #include "engine/console.h"
 
+#include <GL/gl.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
+#include "engine/colors.h"
 #include "engine/engine_log.h"
+#include "engine/input.h"
+#include "engine/screen_quad.h"
+#include "engine/shell.h"
+#include "engine/timer.h"
+#include "game/scene.h"
+#include "platform/random.h"
+#include "platform/window.h"
 
 Console gConsole;
+Texture gMenuCursorTexture;
+SoundEffect gHohoSound;
+uint8_t gHassMode = 0;
+uint8_t gLoadingLevel = 0;
+uint8_t gConsoleLevelRequested = 0;
+char gConsoleLevelName[256] = "";
 
-void Console::InitConsole(const char*) {}
-void Console::ToggleConsole() {}
-void Console::DrawConsole() {}
-void Console::ExecuteConsoleCommand(const char*) {}
-void Console::UpdateConsole() {}
-void Console::TypeConsoleChar(int) {}
+namespace {
+
+constexpr int kDikEnter = 28;
+constexpr int kDikPageUp = 201;
+constexpr int kDikPageDown = 209;
+constexpr float kCommandInterval = 160.0f;
+constexpr float kScrollInterval = 85.0f;
+constexpr float kTypeInterval = 100.0f;
+constexpr float kSlideSpeed = 0.85f;
+constexpr int kMaxPlainNameLength = 64;
+
+struct ColourCode {
+  const char* code;
+  Vec3 colour;
+};
+
+constexpr ColourCode kColourCodes[] = {
+    {"@1", ColorRed}, {"@2", ColorGreen}, {"@3", ColorBlue}, {"@4", ColorBlack}, {"@5", ColorYellow}, {"@6", ColorCyan},
+};
+
+// Copies text into a fixed buffer, cut to fit and always terminated.
+template <size_t N>
+void CopyBounded(char (&destination)[N], const char* source) {
+  const size_t length = source ? strnlen(source, N - 1) : 0;
+  if (length > 0) memcpy(destination, source, length);
+  destination[length] = 0;
+}
+
+// atoi without its overflow: digits beyond the int range clamp to it.
+int ParseInt(const char* text) {
+  errno = 0;
+  const long value = strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+void SetColour(Vec3 colour) { glColor3f(colour.x, colour.y, colour.z); }
+
+}  // namespace
+
+bool Vec3Equals(Vec3 v, float x, float y, float z) { return v.x == x && v.y == y && v.z == z; }
+
+bool IsPlainFileName(const char* name) {
+  if (!name || !name[0] || name[0] == '.') return false;
+  size_t length = 0;
+  for (const char* c = name; *c; ++c, ++length) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    if (length >= static_cast<size_t>(kMaxPlainNameLength)) return false;
+    if (!(isalnum(byte) || byte == '_' || byte == '-' || byte == '.')) return false;
+  }
+  return true;
+}
+
+Console::Console() {
+  memset(lines, 0, sizeof lines);
+  memset(input, 0, sizeof input);
+  memset(lastCommand, 0, sizeof lastCommand);
+  memset(typedText, 0, sizeof typedText);
+  for (Vec3& colour : colours) colour = ColorWhite;
+}
+
+void Console::InitConsole(const char* backgroundPath) {
+  LoadTexture(background, backgroundPath);
+  LoadTextFont(font, "base/menu/font.fnt", 12);
+  LoadTexture(gMenuCursorTexture, "base/menu/cursor2");
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.25f);
+  for (Vec3& colour : colours) colour = ColorWhite;
+  gHohoSound.LoadSoundEffect("base/sounds/hoho.wav", false, 100);
+}
+
+void Console::ToggleConsole() {
+  if (open && slide >= kOpenSlide) {
+    open = 0;
+    gTextEntry.StopTextEntry();
+    gTextEntry.ClearTextEntryText();
+  } else if (!open && slide <= 0.0f) {
+    open = 1;
+    gTextEntry.BeginTextEntry(kTextEntryString);
+  }
+}
 
 void Console::PrintToConsole(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
+  char text[kLineSize];
+  text[0] = 0;
+  if (format) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+  }
+  current = current >= kLineCount - 1 ? 1 : current + 1;
+
+  // The first code found anywhere colours the line, which then loses its first two
+  // characters, whatever they are.
   const char* line = text;
-  for (const char* code : {"@1", "@2", "@3", "@4", "@5", "@6"}) {
-    if (strstr(text, code)) {
-      line = strlen(text) >= 2 ? text + 2 : text + strlen(text);
+  colours[current] = ColorWhite;
+  for (const ColourCode& code : kColourCodes) {
+    if (strstr(text, code.code)) {
+      colours[current] = code.colour;
+      line = text + 2;
       break;
     }
   }
-  gEngineLog.WriteEngineLogRaw("%s\n", line);
+  CopyBounded(lines[current], line);
+  gEngineLog.WriteEngineLogRaw("%s\n", lines[current]);
+}
+
+void Console::UpdateConsole() {
+  if (open) {
+    CopyBounded(input, gTextEntry.GetTextEntryText());
+    for (char* c = input; *c; ++c) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+  }
+
+  // Held, not pressed: this runs on every pass while Enter is down (an empty line after the
+  // first), with the console open or not.
+  if (gInput && gInput->IsKeyDown(kDikEnter)) {
+    char line[kLineSize];
+    CopyBounded(line, input);
+    ExecuteConsoleCommand(line);
+    CopyBounded(lastCommand, line);
+    input[0] = 0;
+    gTextEntry.ClearTextEntryText();
+    gTextEntry.StopTextEntry();
+    gTextEntry.BeginTextEntry(kTextEntryString);
+  }
+
+  if (gInput && gInput->IsKeyDown(kDikPageUp) && IntervalElapsed(kScrollInterval)) {
+    if (current > 0) --current;
+  }
+  if (gHassMode) {
+    if (IntervalElapsed(kScrollInterval)) --current;
+    if (current < 10) current = 250;
+  }
+  if (gInput && gInput->IsKeyDown(kDikPageDown) && IntervalElapsed(kScrollInterval)) {
+    if (current < kLineCount - 1) ++current;
+  }
+}
+
+void Console::ExecuteConsoleCommand(const char* line) {
+  if (!line) line = "";
+  char words[4][kWordSize];
+  memset(words, 0xCC, sizeof words);
+  // A word the scan did not fill is missing; every word is cut at 127 characters.
+  const int found = sscanf(line, "%127s %127s %127s %127s", words[0], words[1], words[2], words[3]);
+  const bool hasFirst = found >= 1;
+  const bool hasSecond = found >= 2;
+  const char* first = hasFirst ? words[0] : "";
+  const char* second = hasSecond ? words[1] : "";
+  auto is = [&](const char* name) { return hasFirst && strcmp(first, name) == 0; };
+
+  if (strcmp(line, "quit") == 0) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Shutting Down!\n");
+    platform::PostQuitMessage(0);
+  } else if (is("load") || is("map")) {
+    if (!hasSecond) {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("scrie: load [MAP] or map [MAP]\n");
+    } else {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Se incarca!!!\n");
+      gLoadingLevel = 1;
+      gConsoleLevelRequested = 1;
+      snprintf(gConsoleLevelName, sizeof gConsoleLevelName, "%s.lvl", second);
+      ToggleConsole();
+    }
+  } else if (is("text") && hasSecond) {
+    if (!IsPlainFileName(second)) {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", second);
+      return;
+    }
+    char path[kLineSize];
+    snprintf(path, sizeof path, "base/%s.txt", second);
+    FILE* file = fopen(path, "r");
+    if (!file) {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("File not found\n");
+      return;
+    }
+    char chunk[113];
+    while (fgets(chunk, sizeof chunk, file)) PrintToConsole("%s\n", chunk);
+    fclose(file);
+  } else if (is("echo")) {
+    if (IntervalElapsed(kCommandInterval) && hasSecond) PrintToConsole("%s\n", line + 5);
+  } else if (is("clear")) {
+    if (IntervalElapsed(kCommandInterval)) current = 0;
+  } else if (is("toggle")) {
+    if (IntervalElapsed(kCommandInterval)) ToggleConsole();
+  } else if (is("cmdlist")) {
+    if (IntervalElapsed(kCommandInterval)) {
+      PrintToConsole("Comenzi posibile: \n");
+      PrintToConsole("echo toggle clear load quit cmdlist\n");
+    }
+  } else if (is("hass")) {
+    if (IntervalElapsed(kCommandInterval)) {
+      PrintToConsole("ENTERING HASSMODE:\n");
+      gHassMode = 1;
+      for (int i = 0; i < 300; ++i) PrintToConsole("@%dHATING!", platform::Random() % 6 + 1);
+    }
+  } else if (is("timefactor")) {
+    if (hasSecond) {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Setting timefactor to: %s (default is 1000)\n", second);
+      gTimeFactor = static_cast<float>(ParseInt(second));
+    } else if (IntervalElapsed(kCommandInterval)) {
+      PrintToConsole("usage timefactor 1000\n");
+    }
+  } else if (is("condump")) {
+    if (!hasSecond) {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("usage: condump dump\n");
+      return;
+    }
+    if (!IsPlainFileName(second)) {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", second);
+      return;
+    }
+    char path[kLineSize];
+    snprintf(path, sizeof path, "base/%s.txt", second);
+    FILE* file = fopen(path, "w");
+    if (!file) {
+      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file\n");
+      return;
+    }
+    bool written = true;
+    for (int i = 0; i < current; ++i) {
+      const size_t length = strlen(lines[i]);
+      if (length > 0 && fwrite(lines[i], 1, length, file) != length) written = false;
+    }
+    if (fclose(file) != 0) written = false;
+    if (written) {
+      PrintToConsole("wrote dump file to base/%s.txt\n", second);
+    } else {
+      PrintToConsole("@1condump failed: base/%s.txt\n", second);
+    }
+  } else if (is("hoho")) {
+    if (IntervalElapsed(kCommandInterval)) {
+      PrintToConsole("HOHOHohohoho :D\n");
+      gHohoSound.PlaySoundEffect();
+      gHohoSound.RestartSoundEffect();
+    }
+  } else if (line[0] != 0) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("unknown Command!\n");
+  } else if (IntervalElapsed(kCommandInterval)) {
+    PrintToConsole(">\n");
+  }
+}
+
+void Console::TypeConsoleChar(int character) {
+  if (!open) return;
+  const size_t length = strlen(typedText);
+  if (character >= 32 && character <= 125) {
+    if (IntervalElapsed(kTypeInterval) && length + 1 < sizeof typedText) {
+      typedText[length] = static_cast<char>(character);
+      typedText[length + 1] = 0;
+    }
+  } else if (character == 8 && length > 0) {
+    typedText[length - 1] = 0;
+  }
+}
+
+void Console::DrawConsole() {
+  if (open && slide < kOpenSlide) slide += kSlideSpeed * GetFrameTimeFactor();
+  if (!open && slide > 0.0f) slide -= kSlideSpeed * GetFrameTimeFactor();
+
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (gShowMenuCursor && !gGameRunning) DrawScreenQuad(gMouseX, gMouseY, 18, 28, gMenuCursorTexture.glName);
+  if (slide <= 0.0f) return;
+
+  const int height = static_cast<int>(slide);
+  glEnable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 0.56f);
+  DrawScreenQuad(0, 0, 1024, height, background.glName);
+  glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+  DrawScreenQuad(0, height, 1024, 3, 0);  // the red edge under the panel
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -1.0f);
+
+  SetColour(ColorBlack);
+  PrintText(font, 1.0f, slide - 32.0f, "[>>");
+  PrintText(font, 29.0f, slide - 32.0f, "%s", input);
+  SetColour(ColorWhite);
+  PrintText(font, 2.0f, slide - 33.0f, "[>>");
+  PrintText(font, 30.0f, slide - 33.0f, "%s", input);
+
+  for (int i = current - 25; i <= current; ++i) {
+    if (i < 0) continue;
+    const float y = slide - 35.0f - 15.0f * static_cast<float>(current + 1 - i);
+    const Vec3 colour = colours[i];
+    const bool bright = Vec3Equals(colour, ColorRed.x, ColorRed.y, ColorRed.z) ||
+                        Vec3Equals(colour, ColorBlue.x, ColorBlue.y, ColorBlue.z);
+    if (bright) {
+      glColor3f(0.0f, 83.0f / 256.0f, 108.0f / 256.0f);
+    } else {
+      SetColour(ColorBlack);
+    }
+    PrintText(font, 5.0f, y + 1.0f, "%s", lines[i]);
+    SetColour(colour);
+    PrintText(font, 3.0f, y, "%s", lines[i]);
+  }
+  glPopMatrix();
 }

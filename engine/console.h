@@ -1,8 +1,28 @@
 #pragma once
-// The drop-down console: 512 coloured lines, also written to the engine log, and typed commands.
+// The drop-down console over the top of the screen, in the menu and the game alike: the last
+// 512 printed lines, each coloured by a two-character code ("@1".."@6") and copied to the
+// engine log, a prompt fed by the keyboard text entry, and a small set of typed commands.
+// It also draws the menu's mouse cursor.
+#include <cstdint>
+
+#include "engine/font.h"
+#include "engine/sound.h"
+#include "engine/text_entry.h"
+#include "engine/vec3.h"
+#include "engine/world/texture.h"
 
 class Console {
 public:
+  static constexpr int kLineCount = 512;
+  static constexpr int kLineSize = 256;     // a printed text holds at most 255 characters
+  static constexpr int kWordSize = 128;     // a command word holds at most 127 characters
+  static constexpr float kOpenSlide = 400.0f;
+
+  Console();
+  ~Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
   void InitConsole(const char* backgroundPath);
   void ToggleConsole();
   void DrawConsole();
@@ -10,6 +30,33 @@ public:
   void ExecuteConsoleCommand(const char* line);
   void UpdateConsole();
   void TypeConsoleChar(int character);
+
+  uint8_t open = 0;                 // 1 while open or opening
+  Texture background;               // the panel image
+  Texture secondTexture;            // kept for the layout; nothing loads or draws it
+  char lines[kLineCount][kLineSize];
+  float slide = 0.0f;               // panel height in virtual units: 0 closed, 400 open
+  GlyphFont font;
+  int current = 0;                  // the newest line, also the bottom line of the view
+  char input[TextEntry::kTextSize];  // the text being typed, lower case
+  char lastCommand[kLineSize];
+  Vec3 colours[kLineCount];
+  char typedText[kLineSize];        // written only by TypeConsoleChar
 };
 
 extern Console gConsole;
+extern Texture gMenuCursorTexture;
+extern SoundEffect gHohoSound;
+extern uint8_t gHassMode;
+
+// A level asked for with "load" or "map": the menu's loading stages read these.
+extern uint8_t gLoadingLevel;
+extern uint8_t gConsoleLevelRequested;
+extern char gConsoleLevelName[256];   // "<name>.lvl"
+
+// Exact equality of all three components.
+bool Vec3Equals(Vec3 v, float x, float y, float z);
+
+// A name typed for "condump" or "text" names a file directly inside base/: letters, digits,
+// '_', '-' and '.', at most 64 characters, not starting with '.'.
+bool IsPlainFileName(const char* name);

@@ -1,12 +1,9 @@
 #include "engine/sound.h"
 
+#include "game/camera.h"
 #include "platform/audio.h"
 
 namespace {
-
-Vec3 ListenerAtOrigin() { return Vec3(0.0f, 0.0f, 0.0f); }
-
-ListenerPositionSource gListenerSource = ListenerAtOrigin;
 
 // A sample on its own voice, paused at its start; both stay -1 when anything fails.
 void LoadPausedVoice(const char* file, bool loop, int& sample, int& channel) {
@@ -39,10 +36,6 @@ int DistanceVolumeLevel(float distance) {
   if (f > 1.0f) f = 1.0f;
   if (f < 0.0f) f = 0.0f;
   return static_cast<int>(f * 255.0f);
-}
-
-void SetSoundListenerSource(ListenerPositionSource source) {
-  gListenerSource = source ? source : ListenerAtOrigin;
 }
 
 SoundEffect::~SoundEffect() { Release(); }
@@ -80,7 +73,7 @@ void SoundSource::LoadSound(const char* file, float x, float y, float z, bool lo
 
 void SoundSource::SetSoundPosition(float x, float y, float z) { position = Vec3(x, y, z); }
 
-void SoundSource::PlaySound3D() { PlaySound3DFrom(gListenerSource()); }
+void SoundSource::PlaySound3D() { PlaySound3DFrom(gCamera.GetCameraPosition()); }
 
 void SoundSource::PlaySound3DFrom(Vec3 listener) {
   platform::SetAudioVoiceLevel(channel, DistanceVolumeLevel(GetDistance3D(listener, position)));

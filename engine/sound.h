@@ -18,11 +18,6 @@ void SetChannelVolume(int channel, int level);
 // The level of a SoundSource heard at a distance: 255 x clamp(1 - distance / 1000, 0, 1), truncated.
 int DistanceVolumeLevel(float distance);
 
-// The listener's position for SoundSource levels; the camera installs its getter. Without
-// one the listener stands at the origin.
-using ListenerPositionSource = Vec3 (*)();
-void SetSoundListenerSource(ListenerPositionSource source);
-
 class SoundEffect {
 public:
   int channel = -1;  // the mixer voice kept for life; -1 while silent
@@ -57,7 +52,7 @@ public:
 
   void LoadSound(const char* file, float x, float y, float z, bool loop, int nominalVolume);
   void SetSoundPosition(float x, float y, float z);
-  void PlaySound3D();                  // from the start, at the level of its distance to the listener
+  void PlaySound3D();                   // from the start, at the level of its distance to the camera
   void PlaySound3DFrom(Vec3 listener);  // the same with the listener given
   void PauseSound();
 

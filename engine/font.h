@@ -1,0 +1,44 @@
+#pragma once
+// Text from a font face file: at load every character code 0..127 is rendered through
+// FreeType into its own texture and display list, and a string is then drawn with one list
+// call per byte. LoadTextFont and PrintText work in the virtual 1024 x 768 screen (sizes
+// and positions in virtual units, y from the top); the Glyph functions in window pixels.
+#include <cstdint>
+
+#include "engine/vec3.h"
+
+struct GlyphFont {
+  float height = 0.0f;            // the size the face was rendered at
+  uint32_t* textures = nullptr;   // 128 GL texture names, one per character code
+  uint32_t listBase = 0;          // list listBase + c draws character c and advances past it
+  int pixelSize = 0;              // the scaled size of LoadTextFont
+};
+
+constexpr int kGlyphCount = 128;
+
+// Renders the face at h pixels. Throws std::runtime_error with the failing FreeType step
+// ("FT_Init_FreeType failed", "FT_New_Face failed (...)", "FT_Load_Glyph failed",
+// "FT_Get_Glyph failed"); whatever was created is released before the throw.
+void InitGlyphFont(GlyphFont& font, const char* path, unsigned int h);
+void CleanGlyphFont(GlyphFont& font);
+int NextPowerOfTwo(int n);
+
+// printf-style text, at most 255 characters; '\n' starts a line height / 0.63 further down.
+// Bytes 128..255 have no glyph and draw nothing.
+void PrintGlyphText(const GlyphFont& font, float x, float y, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void PrintGlyphText3D(const GlyphFont& font, float x, float y, float z, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// A pixel-exact orthographic projection over the viewport, and back.
+void PushScreenProjection();
+void PopScreenProjection();
+// 16 floats (GL order) that turn text towards the camera.
+void BuildCameraFacingMatrix(float out[16]);
+
+// The font at size virtual units (scaled by the screen's height).
+void LoadTextFont(GlyphFont& font, const char* path, int size);
+// Text at (x, y) of the virtual screen, y from the top; a null format draws nothing.
+void PrintText(const GlyphFont& font, float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+void PrintText3D(const GlyphFont& font, Vec3 position, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void UnloadTextFont(GlyphFont& font);

@@ -1,0 +1,355 @@
+// The console's logic: printing and colour codes, the ring of lines, commands with their
+// exact texts and debounce, Enter and scrolling through the real input manager, toggling.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/colors.h"
+#include "engine/console.h"
+#include "engine/engine_log.h"
+#include "engine/input.h"
+#include "engine/text_entry.h"
+#include "engine/timer.h"
+#include "foundation/temp_folder.h"
+#include "game/scene.h"
+#include "platform/keyboard_mouse.h"
+#include "platform/window.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool SameColour(Vec3 a, Vec3 b) { return Vec3Equals(a, b.x, b.y, b.z); }
+
+class ConsoleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories("base");
+    console_ = std::make_unique<Console>();
+    gGameRunning = 0;
+    gMenuClock = 100000.0f;
+    gIntervalStamp = 0.0f;
+    gTimeFactor = 1000.0f;
+    gHassMode = 0;
+    gLoadingLevel = 0;
+    gConsoleLevelRequested = 0;
+    gConsoleLevelName[0] = 0;
+    gTextEntry = TextEntry();
+  }
+  void TearDown() override {
+    delete gInput;
+    gInput = nullptr;
+    platform::ResetInputState();
+    gTimeFactor = 1000.0f;
+  }
+
+  // Lets the shared debounce pass for the next gated call.
+  void Later() { gMenuClock += 1000.0f; }
+
+  // Runs a command and returns the lines it printed.
+  std::vector<std::string> Run(const char* line, bool later = true) {
+    if (later) Later();
+    const int before = console_->current;
+    console_->ExecuteConsoleCommand(line);
+    std::vector<std::string> printed;
+    for (int i = before + 1; i <= console_->current; ++i) printed.push_back(console_->lines[i]);
+    return printed;
+  }
+
+  // A real input manager with the window focused, fed like the event pump feeds it.
+  void StartInput() {
+    platform::SetInputFocus(true);
+    gInput = new InputManager;
+    ASSERT_TRUE(gInput->InitInput(nullptr, nullptr, 0));
+  }
+  void HoldKey(int dik, bool down) {
+    platform::SetKeyState(dik, down);
+    gInput->UpdateInput();
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<Console> console_;
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(ConsoleTest, ColourCodesPickTheColourAndDropTwoCharacters) {
+  struct Case {
+    const char* text;
+    const char* line;
+    Vec3 colour;
+  } cases[] = {
+      {"plain\n", "plain\n", ColorWhite},      {"@1red", "red", ColorRed},
+      {"@2green", "green", ColorGreen},         {"@3blue", "blue", ColorBlue},
+      {"@4black", "black", ColorBlack},         {"@5yellow", "yellow", ColorYellow},
+      {"@6Window initialized->OK\n", "Window initialized->OK\n", ColorCyan},
+      {"ab@5cd", "@5cd", ColorYellow},          {"@6 then @1", " then @1", ColorRed},
+      {"@7seven", "@7seven", ColorWhite},       {"@", "@", ColorWhite},
+      {"", "", ColorWhite},
+  };
+  for (const Case& c : cases) {
+    console_->PrintToConsole("%s", c.text);
+    EXPECT_STREQ(console_->lines[console_->current], c.line) << c.text;
+    EXPECT_TRUE(SameColour(console_->colours[console_->current], c.colour)) << c.text;
+  }
+}
+
+TEST_F(ConsoleTest, LongTextsAreCutAt255AndGoToTheLog) {
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  const std::string longText(600, 'x');
+  console_->PrintToConsole("%s", longText.c_str());
+  EXPECT_EQ(strlen(console_->lines[console_->current]), 255u);
+  console_->PrintToConsole("@5%s", longText.c_str());
+  EXPECT_EQ(strlen(console_->lines[console_->current]), 253u);
+  console_->PrintToConsole("@3logged line");
+  gEngineLog.CloseEngineLog();
+  const std::string log = ReadFile("base/engine.log");
+  EXPECT_NE(log.find("logged line"), std::string::npos);
+  EXPECT_EQ(log.find("@3logged"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, TheRingWrapsFrom511To1AndNeverFillsLine0) {
+  for (int i = 1; i <= 511; ++i) console_->PrintToConsole("line %d", i);
+  EXPECT_EQ(console_->current, 511);
+  EXPECT_STREQ(console_->lines[511], "line 511");
+  console_->PrintToConsole("after");
+  EXPECT_EQ(console_->current, 1);
+  EXPECT_STREQ(console_->lines[1], "after");
+  EXPECT_STREQ(console_->lines[0], "");
+}
+
+TEST_F(ConsoleTest, CommandTable) {
+  std::ofstream("base/notes.txt") << "short line\n";
+  struct Case {
+    const char* line;
+    Lines printed;
+  } cases[] = {
+      {"quit ", {"unknown Command!\n"}},
+      {"load", {"scrie: load [MAP] or map [MAP]\n"}},
+      {"map", {"scrie: load [MAP] or map [MAP]\n"}},
+      {"text", {"unknown Command!\n"}},
+      {"text missing", {"File not found\n"}},
+      {"text notes", {"short line\n\n"}},
+      {"text ../notes", {"Invalid file name: ../notes\n"}},
+      {"text /etc/passwd", {"Invalid file name: /etc/passwd\n"}},
+      {"echo", {}},
+      {"echo hello   world", {"hello   world\n"}},
+      {"cmdlist", {"Comenzi posibile: \n", "echo toggle clear load quit cmdlist\n"}},
+      {"cmdlist extra words", {"Comenzi posibile: \n", "echo toggle clear load quit cmdlist\n"}},
+      {"timefactor", {"usage timefactor 1000\n"}},
+      {"condump", {"usage: condump dump\n"}},
+      {"condump ../escape", {"Invalid file name: ../escape\n"}},
+      {"condump a/b", {"Invalid file name: a/b\n"}},
+      {"condump .hidden", {"Invalid file name: .hidden\n"}},
+      {"hoho", {"HOHOHohohoho :D\n"}},
+      {"", {">\n"}},
+      {"   ", {"unknown Command!\n"}},
+      {"nothing", {"unknown Command!\n"}},
+      {"QUIT", {"unknown Command!\n"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.printed) << "\"" << c.line << "\"";
+  EXPECT_FALSE(std::filesystem::exists("escape.txt"));
+}
+
+TEST_F(ConsoleTest, QuitPostsTheQuitMessage) {
+  EXPECT_EQ(Run("quit"), Lines{"Shutting Down!\n"});
+  platform::Message message;
+  bool quit = false;
+  for (int i = 0; i < 100 && !quit; ++i) quit = platform::PeekMessage(message) && message.message == WM_QUIT;
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(ConsoleTest, LoadAsksForTheLevelAndClosesTheConsole) {
+  console_->ToggleConsole();
+  console_->slide = 400.0f;
+  EXPECT_EQ(Run("map test"), Lines{"Se incarca!!!\n"});
+  EXPECT_EQ(gLoadingLevel, 1);
+  EXPECT_EQ(gConsoleLevelRequested, 1);
+  EXPECT_STREQ(gConsoleLevelName, "test.lvl");
+  EXPECT_EQ(console_->open, 0);
+  const std::string longName(300, 'm');
+  Run(("load " + longName).c_str());
+  EXPECT_EQ(strlen(gConsoleLevelName), 127u + 4u) << "words are cut at 127 characters";
+}
+
+TEST_F(ConsoleTest, TimeFactorClearToggleAndHass) {
+  EXPECT_EQ(Run("timefactor 2000"), Lines{"Setting timefactor to: 2000 (default is 1000)\n"});
+  EXPECT_EQ(gTimeFactor, 2000.0f);
+  Run("timefactor abc");
+  EXPECT_EQ(gTimeFactor, 0.0f) << "not a number freezes motion";
+  Run("timefactor 99999999999999999999");
+  EXPECT_EQ(gTimeFactor, 2147483647.0f);
+  Run("clear");
+  EXPECT_EQ(console_->current, 0);
+  Run("toggle");
+  EXPECT_EQ(console_->open, 1);
+  const Lines hass = Run("hass");
+  ASSERT_EQ(hass.size(), 301u);
+  EXPECT_EQ(hass[0], "ENTERING HASSMODE:\n");
+  EXPECT_EQ(hass[1], "HATING!");
+  EXPECT_EQ(gHassMode, 1);
+}
+
+TEST_F(ConsoleTest, CommandsWithin160UnitsLoseTheirGatedParts) {
+  EXPECT_EQ(Run("cmdlist").size(), 2u);
+  EXPECT_EQ(Run("cmdlist", false), Lines{});
+  gMenuClock += 159.0f;
+  EXPECT_EQ(Run("unknown", false), Lines{});
+  // The ungated part of a command still runs.
+  EXPECT_EQ(Run("timefactor 5", false), Lines{});
+  EXPECT_EQ(gTimeFactor, 5.0f);
+  gMenuClock += 1.0f;
+  EXPECT_EQ(Run("unknown", false), Lines{"unknown Command!\n"});
+  // A gated action is lost, not retried.
+  Run("clear", false);
+  EXPECT_NE(console_->current, 0);
+}
+
+TEST_F(ConsoleTest, ConDumpWritesTheLinesAsStored) {
+  console_->PrintToConsole("@1first\n");
+  console_->PrintToConsole("second");
+  console_->PrintToConsole("third\n");
+  EXPECT_EQ(Run("condump dump"), Lines{"wrote dump file to base/dump.txt\n"});
+  // Lines 0 to current - 1: line 0 is empty and the newest line is left out.
+  EXPECT_EQ(ReadFile("base/dump.txt"), "first\nsecond");
+  std::filesystem::create_directories("base/taken.txt");
+  EXPECT_EQ(Run("condump taken"), Lines{"Invalid file\n"});
+}
+
+TEST_F(ConsoleTest, TextPrintsChunksOf112Characters) {
+  const std::string longLine(200, 'a');
+  std::ofstream("base/long.txt") << longLine << "\nend";
+  const Lines printed = Run("text long");
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_EQ(printed[0], std::string(112, 'a') + "\n");
+  EXPECT_EQ(printed[1], std::string(88, 'a') + "\n\n");
+  EXPECT_EQ(printed[2], "end\n");
+}
+
+TEST_F(ConsoleTest, LongWordsAndLinesAreBounded) {
+  const std::string huge(5000, 'q');
+  EXPECT_EQ(Run(huge.c_str()), Lines{"unknown Command!\n"});
+  const Lines echoed = Run(("echo " + huge).c_str());
+  ASSERT_EQ(echoed.size(), 1u);
+  EXPECT_EQ(echoed[0].size(), 255u);
+  EXPECT_EQ(Run(("condump " + huge).c_str()).size(), 1u);
+  EXPECT_EQ(Run(("text " + huge).c_str()).size(), 1u);
+  EXPECT_EQ(Run((std::string("map ") + huge + " " + huge + " " + huge + " " + huge).c_str()),
+            Lines{"Se incarca!!!\n"});
+}
+
+TEST_F(ConsoleTest, TypedLineRunsOnEnter) {
+  StartInput();
+  console_->ToggleConsole();
+  ASSERT_EQ(console_->open, 1);
+  for (char c : std::string("ECHO HI")) gTextEntry.HandleTextEntryKey(c);
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->input, "echo hi");
+  Later();
+  gTextEntry.HandleTextEntryKey(13);
+  HoldKey(28, true);
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->lines[console_->current], "hi\n");
+  EXPECT_STREQ(console_->lastCommand, "echo hi");
+  EXPECT_STREQ(console_->input, "");
+  // Held on the next pass: an empty line, whose ">" is within the debounce.
+  const int before = console_->current;
+  console_->UpdateConsole();
+  EXPECT_EQ(console_->current, before);
+  HoldKey(28, false);
+}
+
+TEST_F(ConsoleTest, A999CharacterLineIsCutTo255) {
+  StartInput();
+  console_->ToggleConsole();
+  for (int i = 0; i < 1200; ++i) gTextEntry.HandleTextEntryKey('A');
+  gTextEntry.HandleTextEntryKey(13);
+  console_->UpdateConsole();
+  EXPECT_EQ(strlen(console_->input), 999u);
+  Later();
+  HoldKey(28, true);
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->lines[console_->current], "unknown Command!\n");
+  EXPECT_EQ(strlen(console_->lastCommand), 255u);
+}
+
+TEST_F(ConsoleTest, EnterWithTheConsoleClosedRunsAnEmptyLine) {
+  StartInput();
+  Later();
+  HoldKey(28, true);
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->lines[console_->current], ">\n");
+}
+
+TEST_F(ConsoleTest, PageUpAndDownScroll) {
+  StartInput();
+  for (int i = 0; i < 3; ++i) console_->PrintToConsole("l%d", i);
+  HoldKey(201, true);
+  for (int i = 0; i < 10; ++i) {
+    Later();
+    console_->UpdateConsole();
+  }
+  EXPECT_EQ(console_->current, 0) << "Page Up stops at line 0";
+  HoldKey(201, false);
+  HoldKey(209, true);
+  console_->UpdateConsole();
+  EXPECT_EQ(console_->current, 0) << "within 85 units of the last scroll";
+  for (int i = 0; i < 600; ++i) {
+    gMenuClock += 85.0f;
+    console_->UpdateConsole();
+  }
+  EXPECT_EQ(console_->current, 511) << "Page Down stops at 511";
+  HoldKey(209, false);
+  console_->PrintToConsole("next");
+  EXPECT_EQ(console_->current, 1);
+}
+
+TEST_F(ConsoleTest, ToggleOnlyAtTheEndsOfTheSlide) {
+  console_->ToggleConsole();
+  EXPECT_EQ(console_->open, 1);
+  EXPECT_EQ(gTextEntry.GetTextEntryMode(), kTextEntryString);
+  console_->slide = 200.0f;
+  console_->ToggleConsole();
+  EXPECT_EQ(console_->open, 1) << "sliding: no effect";
+  console_->slide = 400.5f;
+  gTextEntry.HandleTextEntryKey('A');
+  console_->ToggleConsole();
+  EXPECT_EQ(console_->open, 0);
+  EXPECT_EQ(gTextEntry.GetTextEntryMode(), kTextEntryNone);
+  EXPECT_STREQ(gTextEntry.GetTextEntryText(), "");
+  console_->ToggleConsole();
+  EXPECT_EQ(console_->open, 0) << "closing: no effect until the slide is back at 0";
+}
+
+TEST_F(ConsoleTest, TypeConsoleChar) {
+  console_->TypeConsoleChar('a');
+  EXPECT_STREQ(console_->typedText, "") << "closed";
+  console_->ToggleConsole();
+  for (int c : {int{'a'}, 31, 126, int{'}'}, int{'b'}}) {
+    Later();
+    console_->TypeConsoleChar(c);
+  }
+  EXPECT_STREQ(console_->typedText, "a}b");
+  console_->TypeConsoleChar('c');
+  EXPECT_STREQ(console_->typedText, "a}b") << "within 100 units";
+  console_->TypeConsoleChar(8);
+  EXPECT_STREQ(console_->typedText, "a}");
+  for (int i = 0; i < 400; ++i) {
+    Later();
+    console_->TypeConsoleChar('z');
+  }
+  EXPECT_EQ(strlen(console_->typedText), 255u);
+}
