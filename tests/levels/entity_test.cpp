@@ -225,3 +225,20 @@ TEST_F(Spawners, EveryTableStopsAt128) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrakirBehavior, ShowsTheFirstDrakirsText) {
+  // Headless, the box goes to standard error and answers at once.
+  EntityList list;
+  const std::string text = "{\n\"classname\" \"enemy_drakir\"\n\"behavior\" \"%s%n patrol\"\n}\n";
+  list.ParseEntities(static_cast<int>(text.size()), text.data());
+  testing::internal::CaptureStderr();
+  ShowFirstDrakirBehavior(list);
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("%s%n patrol"), std::string::npos) << shown;
+  EntityList none;
+  ShowFirstDrakirBehavior(none);
+}
+
+}  // namespace

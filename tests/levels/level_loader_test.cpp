@@ -344,3 +344,72 @@ TEST_F(LevelLoad, ShaderFlagTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The builder's tree, walked as the renderer and the traces walk it (GL axes after loading).
+int WalkToLeaf(const LevelMap& map, Vec3 p) {
+  int index = 0;
+  int steps = 0;
+  while (index >= 0 && steps++ < map.nodeCount) {
+    const MapNode& node = map.nodes[index];
+    const MapPlane& plane = map.planes[node.plane];
+    const float s = plane.normal.x * p.x + plane.normal.y * p.y + plane.normal.z * p.z - plane.distance;
+    index = s >= 0 ? node.front : node.back;
+  }
+  return -(index + 1);
+}
+
+Vec3 MapPoint(float x, float y, float z) { return Vec3(x, z, -y); }
+
+TEST_F(LevelLoad, BuiltTreeFindsRoomsWallsAndBrushes) {
+  LevelMap map;
+  ASSERT_TRUE(Load(map, lvl::BuildTestLevel()));
+  struct Probe {
+    Vec3 point;
+    int cluster;
+  };
+  const Probe probes[] = {
+      {MapPoint(100, 100, 50), 0},   // room A
+      {MapPoint(800, 100, 50), 1},   // room B
+      {MapPoint(505, 256, 100), 0},  // the doorway: room A up to x = 512, room B after
+      {MapPoint(520, 256, 100), 1},
+      {MapPoint(-8, 100, 50), -1},   // inside the west wall
+      {MapPoint(230, 230, 60), -1},  // inside the pillar
+      {MapPoint(100, 100, 400), -1}, // above the ceiling, outside the world
+  };
+  for (const Probe& probe : probes) {
+    const int leaf = WalkToLeaf(map, probe.point);
+    ASSERT_GE(leaf, 0);
+    ASSERT_LT(leaf, map.leafCount);
+    EXPECT_EQ(map.leaves[leaf].cluster, probe.cluster) << probe.point.x << " " << probe.point.y << " " << probe.point.z;
+  }
+  // The solid leaf inside the pillar lists the pillar's brush; the room leaf lists no solid
+  // brush containing its probe.
+  const MapLeaf& pillar = map.leaves[WalkToLeaf(map, MapPoint(230, 230, 60))];
+  EXPECT_GE(pillar.leafBrushCount, 1);
+  // Every leaf of a visible cluster has faces to draw or lies in open air between them.
+  int leavesWithFaces = 0;
+  for (const MapLeaf& leaf : map.leaves) leavesWithFaces += leaf.cluster >= 0 && leaf.leafFaceCount > 0;
+  EXPECT_GT(leavesWithFaces, 0);
+  // Room A and room B see each other; the visibility rows are symmetric.
+  EXPECT_EQ(map.visibilityBits[0], 3);
+  EXPECT_EQ(map.visibilityBits[1], 3);
+}
+
+TEST_F(LevelLoad, QuadsRunClockwiseSeenFromTheirFront) {
+  // The renderer culls GL's front faces (counter-clockwise): a face is seen from the side its
+  // normal points to when its corners run clockwise there.
+  const lvl::LvlContents file = lvl::BuildTestLevel();
+  for (const MapFace& face : file.faces) {
+    if (face.type == kFaceTypePatch) continue;
+    const MapVertex* v = &file.vertices[face.firstVertex];
+    const int32_t* idx = &file.meshIndices[face.firstMeshIndex];
+    const Vec3 a = v[idx[0]].position, b = v[idx[1]].position, c = v[idx[2]].position;
+    const Vec3 e1(b.x - a.x, b.y - a.y, b.z - a.z), e2(c.x - a.x, c.y - a.y, c.z - a.z);
+    const Vec3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
+    EXPECT_LT(n.x * face.normal.x + n.y * face.normal.y + n.z * face.normal.z, 0.0f);
+  }
+}
+
+}  // namespace
