@@ -1,0 +1,112 @@
+// Cut-scenes played in the real engine window: the film shows its colours, ends by itself,
+// and ends early on Escape.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/cutscene.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "video_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SeenFrame {
+  unsigned char rgb[3];
+};
+std::vector<SeenFrame> gSeen;
+int gEscapeAtFrame = -1;
+
+void RecordFrame(int frameIndex) {
+  SeenFrame seen;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(400, 300, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, seen.rgb);
+  gSeen.push_back(seen);
+  if (frameIndex == gEscapeAtFrame) platform::PostMessage(gMainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+class Cutscene : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    dir = fs::temp_directory_path() / ("brivan_cutscene_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<TestVideoFrame> frames(20, TestVideoFrame{220, 20, 20});
+    for (size_t i = 10; i < frames.size(); ++i) frames[i] = TestVideoFrame{20, 20, 220};
+    std::string error;
+    ASSERT_TRUE(WriteTestVideo((dir / "film.avi").string(), 160, 120, 25, frames, &error)) << error;
+    ASSERT_TRUE(WriteTestWav((dir / "sound.wav").string()));
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir); }
+
+  static void OpenEngineWindow() {
+    ASSERT_TRUE(platform::InitPlatform()) << platform::LastError();
+    ASSERT_STREQ(platform::GetVideoDriverName(), "x11") << "needs a real X display";
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    platform::WindowParams params;
+    params.title = "Brivan";
+    params.width = 800;
+    params.height = 600;
+    params.proc = EngineWindowProc;
+    gMainWindow = platform::CreateMainWindow(params);
+    ASSERT_NE(gMainWindow, nullptr) << platform::LastError();
+    ASSERT_NE(gRenderContext, nullptr);
+    platform::ShowWindow(gMainWindow, true);
+  }
+
+  void SetUp() override {
+    gSeen.clear();
+    gEscapeAtFrame = -1;
+    SetCutsceneFrameHook(RecordFrame);
+  }
+
+  static fs::path dir;
+};
+fs::path Cutscene::dir;
+
+TEST_F(Cutscene, RefusedWithoutANameOrAWindow) {
+  EXPECT_EQ(PlayCutscene(nullptr, nullptr), kCutsceneNullName);
+  if (!gMainWindow) EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneNoWindow);
+}
+
+TEST_F(Cutscene, PlaysToItsEndShowingItsColours) {
+  if (!gMainWindow) OpenEngineWindow();
+  ASSERT_NE(gMainWindow, nullptr);
+  EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneOk);
+  ASSERT_EQ(gSeen.size(), 20u);
+  EXPECT_NEAR(gSeen[2].rgb[0], 220, 15);
+  EXPECT_NEAR(gSeen[2].rgb[2], 20, 15);
+  EXPECT_NEAR(gSeen[15].rgb[2], 220, 15);
+  EXPECT_NEAR(gSeen[15].rgb[0], 20, 15);
+  EXPECT_EQ(gCutscenePlaying, 0);
+}
+
+TEST_F(Cutscene, EscapeEndsItEarly) {
+  if (!gMainWindow) OpenEngineWindow();
+  ASSERT_NE(gMainWindow, nullptr);
+  gEscapeAtFrame = 1;
+  EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneOk);
+  EXPECT_EQ(gSeen.size(), 2u);  // the key arrives while the third frame waits for its time
+}
+
+TEST_F(Cutscene, FilesItCannotPlayReturnTheirFailureCodes) {
+  if (!gMainWindow) OpenEngineWindow();
+  ASSERT_NE(gMainWindow, nullptr);
+  EXPECT_EQ(PlayCutscene((dir / "missing.avi").c_str(), nullptr), kCutsceneFileNotFound);
+  EXPECT_EQ(PlayCutscene((dir / "sound.wav").c_str(), nullptr), kCutsceneNoInterface);
+  const std::string junk = (dir / "junk.avi").string();
+  FILE* f = fopen(junk.c_str(), "wb");
+  fputs("this is not a video at all", f);
+  fclose(f);
+  EXPECT_EQ(PlayCutscene(junk.c_str(), nullptr), kCutsceneUnsupported);
+  EXPECT_TRUE(gSeen.empty());
+}
+
+}  // namespace
