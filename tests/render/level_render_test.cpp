@@ -172,6 +172,48 @@ TEST_F(LevelRender, BuiltRoomWallIsTextureTimesBrightenedLightmap) {
   }
 }
 
+TEST_F(LevelRender, OpaquePassSkipsSpecialSurfacesAndUsesEffectTextures) {
+  TestLevel level;
+  const int plain = level.AddShader(kSolid);
+  const int sky = level.AddShader(kSolid);
+  const int water = level.AddShader(kSolid);
+  const int fog = level.AddShader(kSolid);
+  const int mirror = level.AddShader(kSolid);
+  // Five small quads side by side in the front leaf, in view.
+  const int shaders[5] = {plain, sky, water, fog, mirror};
+  for (int i = 0; i < 5; ++i) {
+    const float x = 5 + 30.0f * i;
+    level.AddQuad(Vec3(x, 50, -100), Vec3(x + 20, 50, -100), Vec3(x + 20, 70, -100), Vec3(x, 70, -100), shaders[i], 0);
+  }
+  LevelMap& map = level.Finish();
+  map.skyFlags[sky] = 1;
+  map.waterFlags[water] = 1;
+  map.fogFlags[fog] = 1;
+  map.mirrorFlags[mirror] = 1;
+  map.shaderTextures[plain].glName = Solid(255, 0, 0);
+  map.effectTextures[3].glName = Solid(0, 255, 0);
+  map.RenderOpaqueFaces(kEyePos);
+  EXPECT_EQ(gDrawnFaceCount, 1) << "sky, water, fog and mirror faces are not opaque";
+
+  // A face with an effect record shows the effect's texture instead of its shader's.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  map.faces[0].effectIndex = 3;
+  map.RenderLevel(kEyePos, 0);
+  int x = 0, y = 0;
+  {
+    // The first quad's centre, projected with the view the fixture set.
+    GLdouble model[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(15, 60, -100, model, projection, viewport, &wx, &wy, &wz);
+    x = static_cast<int>(wx);
+    y = static_cast<int>(wy);
+  }
+  ExpectPixelNear(x, y, 0, 255, 0, 0, "the effect texture");
+}
+
 TEST_F(LevelRender, SixSkyDirections) {
   TestLevel level;
   level.AddShader(kSolid);
