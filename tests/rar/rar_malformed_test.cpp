@@ -170,6 +170,27 @@ TEST(Malformed, ListingEndsAtTheLastBlock) {
             std::string::npos);
 }
 
+// A member that says it is shorter than its data: the last flush wraps past the window's
+// end, and its bound must cover both pieces, not just the first.
+TEST(Malformed, WrappedFlushIsBounded) {
+  // 1000 literals, then matches of 250 bytes; the size in the header ends 100 bytes into
+  // a match past the first megabyte, so the last match runs over it.
+  Rar20Stream s;
+  const Bytes noise = NoiseData(1000, 9);
+  for (uint8_t b : noise) s.Literal(b);
+  while (s.Produced().size() < 1102000) ASSERT_TRUE(s.Match(250, 1000));
+  RarTestMember m;
+  m.name = "data.txt";
+  m.plain = s.Produced();
+  m.packed = s.Finish().at(0);
+  m.unpackedSizeOverride = 1000 + 250 * 4400 + 100;
+  TempFolder folder;
+  WriteFileBytes(folder.File("w.rar"), BuildRarArchive({m}, {}));
+  const Extraction e = Extract(folder, folder.File("w.rar"), "data.txt", nullptr);
+  EXPECT_EQ(e.result, 0);
+  EXPECT_NE(e.log.find("Fatal! Buffer overrun during decompression!"), std::string::npos) << e.log;
+}
+
 TEST(Malformed, MissingArchive) {
   TempFolder folder;
   const Extraction e = Extract(folder, folder.File("none.rar"), "data.txt", "QuRalt");

@@ -1,7 +1,8 @@
 // The unpacker on archives written by the test-only RAR 2.0 writer. Every archive built
-// here was checked once with Debian's unar (an independent reader: run the tests with
-// RAR_KEEP_ARCHIVES=<folder>, then `unar -p <password>` each kept archive and compare with
-// the kept expected bytes) before its expected bytes were trusted.
+// here was checked with Debian's unar (an independent reader) before its expected bytes
+// were trusted, and still is: where unar is installed, each archive goes through it too
+// and must give the same bytes (RAR_KEEP_ARCHIVES=<folder> keeps them for a look by hand).
+// The few archives unar cannot read say why where they are built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,14 +15,35 @@
 namespace rartest {
 namespace {
 
+bool UnarInstalled() {
+  static const bool installed = std::system("command -v unar >/dev/null 2>&1") == 0;
+  return installed;
+}
+
+// The independent reader's view of one member of the archive.
+void ExpectUnarAgrees(const TempFolder& folder, const std::string& archive, const RarTestMember& member,
+                      const std::string& password) {
+  if (!UnarInstalled()) return;
+  const std::string out = folder.File("unar_out");
+  std::string command = "unar -q -f -D -o '" + out + "'";
+  if (!password.empty()) command += " -p '" + password + "'";
+  command += " '" + archive + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "unar could not read " << archive;
+  EXPECT_TRUE(ReadFileBytes(out + "/" + member.name) == member.plain) << "unar reads other bytes for " << member.name;
+}
+
+enum class Unar { Checks, CannotRead };
+
 // Writes the archive, extracts member, and compares with the expected bytes.
 Extraction RoundTrip(const std::string& name, const std::vector<RarTestMember>& members,
-                     const RarArchiveOptions& options, size_t index, const char* request = nullptr) {
+                     const RarArchiveOptions& options, size_t index, const char* request = nullptr,
+                     Unar unar = Unar::Checks) {
   TempFolder folder;
   const Bytes archive = BuildRarArchive(members, options);
   const std::string path = folder.File(name + ".rar");
   WriteFileBytes(path, archive);
   KeepForChecking(name, archive, members[index].name, members[index].plain);
+  if (unar == Unar::Checks) ExpectUnarAgrees(folder, path, members[index], options.password);
   const char* password = options.password.empty() ? nullptr : options.password.c_str();
   return Extract(folder, path, request ? request : members[index].name, password);
 }
@@ -227,7 +249,7 @@ TEST(Unpack, TableSwitchAtMemberEnd) {
   ASSERT_EQ(members.size(), 2u);
   RarArchiveOptions options;
   options.solid = true;
-  ExpectExtracted(RoundTrip("finaltables", members, options, 1), members[1].plain);
+  ExpectExtracted(RoundTrip("finaltables", members, options, 1, nullptr, Unar::CannotRead), members[1].plain);
   EXPECT_EQ(members[1].plain, wave);
 }
 
@@ -290,13 +312,19 @@ TEST(Unpack, MemberNames) {
   const Bytes content = ToBytes("member bytes");
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.requested);
+    // Names with backslashes and folders: unar lays them out its own way, so it is not
+    // asked here; stored members hold no packed data to disagree on.
     const Extraction e = RoundTrip("names", {Stored("first.txt", ToBytes("x")), Stored(c.stored, content)}, {}, 1,
-                                   c.requested);
+                                   c.requested, Unar::CannotRead);
     EXPECT_EQ(e.result, c.found ? 1 : 0) << e.log;
-    if (c.found) EXPECT_EQ(e.data, content);
+    if (c.found) {
+      EXPECT_EQ(e.data, content);
+    }
   }
   // A name longer than 259 characters is compared by its first 259.
-  const Extraction e = RoundTrip("longname", {Stored(longName, content)}, {}, 0, std::string(259, 'N').c_str());
+  // (No file system takes a 300-character name: unar could only list this one.)
+  const Extraction e = RoundTrip("longname", {Stored(longName, content)}, {}, 0, std::string(259, 'N').c_str(),
+                                 Unar::CannotRead);
   EXPECT_EQ(e.result, 1) << e.log;
   EXPECT_NE(e.log.find("file header broken"), std::string::npos) << "the cut name no longer matches the header CRC";
 }
