@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"extension_given", "base/t/a.tga", true, {10, 20, 30}},
         LookupCase{"extension_given_missing_file", "base/t/missing.tga", true, {}, true},
         LookupCase{"extension_given_bad_jpeg", "base/t/bad.jpg", true, kNotFound},
+        LookupCase{"extension_given_missing_jpeg", "base/t/missing.jpg", true, kNotFound},
         LookupCase{"jpg_before_tga", "base/t/b", true, {0, 200, 0}},
         LookupCase{"tga_before_bmp", "base/t/c", true, {30, 60, 90}},
         LookupCase{"bmp_alone", "base/t/d", true, {90, 60, 30}},
@@ -298,6 +299,8 @@ TEST_F(TextureGl, FilterAndWrapModes) {
       {"plain.jpg", 1, GL_REPEAT},         // JPEG textures ignore clamp
       {"base/env/sky2.jpg", 0, GL_CLAMP_TO_EDGE},
   };
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const bool anisotropic = extensions && strstr(extensions, "texture_filter_anisotropic");
   for (const auto& c : cases) {
     Texture texture;
     texture.clamp = c.clamp;
@@ -307,6 +310,12 @@ TEST_F(TextureGl, FilterAndWrapModes) {
     EXPECT_EQ(TexParameter(texture.glName, GL_TEXTURE_WRAP_T), c.wrap) << c.path;
     EXPECT_EQ(TexParameter(texture.glName, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST) << c.path;
     EXPECT_EQ(TexParameter(texture.glName, GL_TEXTURE_MAG_FILTER), GL_LINEAR) << c.path;
+    if (anisotropic) {
+      GLfloat anisotropy = 0;
+      glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+      EXPECT_GT(gMaxAnisotropy, 1.0f);
+      EXPECT_EQ(anisotropy, gMaxAnisotropy) << c.path;
+    }
   }
 }
 
