@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/timer.h"
 #include "engine/world/frustum.h"
@@ -96,6 +97,44 @@ void LevelMap::DrawSkyBox(float cx, float cy, float cz, float w, float h, float 
   }
 }
 
+namespace {
+
+// The leaves that RenderLevel's three passes share: visibility and the frustum do not change
+// between the passes of one frame, so the leaves are culled once. The list keeps its capacity,
+// so a frame allocates nothing once the largest level has been drawn.
+std::vector<int> gVisibleLeaves;
+bool gVisibleLeavesShared = false;
+
+// The leaves the camera's cluster can see and whose box is in the frustum, from the last
+// leaf to the first.
+void CollectVisibleLeaves(const LevelMap& map, Vec3 position, std::vector<int>& out) {
+  out.clear();
+  const int cameraLeaf = map.FindLeaf(position);
+  const int cameraCluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
+  for (int l = static_cast<int>(map.leaves.size()) - 1; l >= 0; --l) {
+    const MapLeaf& leaf = map.leaves[l];
+    if (!map.IsClusterVisible(cameraCluster, leaf.cluster)) continue;
+    if (!gFrustum.IsBoxInFrustum(static_cast<float>(leaf.mins[0]), static_cast<float>(leaf.mins[1]),
+                                 static_cast<float>(leaf.mins[2]), static_cast<float>(leaf.maxs[0]),
+                                 static_cast<float>(leaf.maxs[1]), static_cast<float>(leaf.maxs[2])))
+      continue;
+    out.push_back(l);
+  }
+}
+
+// Hands every face of every visible leaf to step: leaves from the last to the first, and in
+// each its faces from the last to the first.
+template <typename FaceStep>
+void WalkVisibleLeaves(const LevelMap& map, Vec3 position, FaceStep step) {
+  if (!gVisibleLeavesShared) CollectVisibleLeaves(map, position, gVisibleLeaves);
+  for (int l : gVisibleLeaves) {
+    const MapLeaf& leaf = map.leaves[l];
+    for (int k = leaf.leafFaceCount - 1; k >= 0; --k) step(map.leafFaces[leaf.firstLeafFace + k]);
+  }
+}
+
+}  // namespace
+
 void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   if (nodes.empty() || leaves.empty()) return;  // nothing loaded
 
@@ -108,9 +147,12 @@ void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   glCullFace(GL_FRONT);
   glDisable(GL_BLEND);
 
+  CollectVisibleLeaves(*this, position, gVisibleLeaves);
+  gVisibleLeavesShared = true;
   RenderOpaqueFaces(position);
   RenderFogFaces(position);
   RenderWaterFaces(position);
+  gVisibleLeavesShared = false;
 
   // Leave the texture units as every other draw expects them: unit 2 back to plain modulate
   // with an identity texture matrix, units 1 and 2 off, unit 0 on and active, and no client
@@ -128,23 +170,6 @@ void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   glMatrixMode(GL_MODELVIEW);
   for (int unit = 2; unit >= 0; --unit) SetClientTextureArray(unit, false);
   glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-// Walks the leaves from the last to the first, and in each visible leaf its faces from the
-// last to the first, handing every face index to step.
-template <typename FaceStep>
-static void WalkVisibleLeaves(const LevelMap& map, Vec3 position, FaceStep step) {
-  const int cameraLeaf = map.FindLeaf(position);
-  const int cameraCluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
-  for (int l = static_cast<int>(map.leaves.size()) - 1; l >= 0; --l) {
-    const MapLeaf& leaf = map.leaves[l];
-    if (!map.IsClusterVisible(cameraCluster, leaf.cluster)) continue;
-    if (!gFrustum.IsBoxInFrustum(static_cast<float>(leaf.mins[0]), static_cast<float>(leaf.mins[1]),
-                                 static_cast<float>(leaf.mins[2]), static_cast<float>(leaf.maxs[0]),
-                                 static_cast<float>(leaf.maxs[1]), static_cast<float>(leaf.maxs[2])))
-      continue;
-    for (int k = leaf.leafFaceCount - 1; k >= 0; --k) step(map.leafFaces[leaf.firstLeafFace + k]);
-  }
 }
 
 void LevelMap::RenderOpaqueFaces(Vec3 position) {
