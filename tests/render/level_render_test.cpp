@@ -53,7 +53,7 @@ protected:
     textures_.clear();
   }
 
-  // A perspective view as the game sets it, and the frustum taken from it.
+  // A perspective view (wider than the game's, so one wall fills it) and the frustum taken from it.
   static void LookFrom(Vec3 eye, Vec3 direction, Vec3 up) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
