@@ -1,12 +1,17 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -24,10 +29,6 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::path(path), error);
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
 // Splits on '/' keeping empty components out; a leading '/' is reported separately.
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
@@ -41,20 +42,83 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-// The entry of folder whose name equals name without regard to case; "" when none. An exact
-// match wins; among entries that differ only in case the smallest name wins, so the choice
-// does not depend on the order of the folder listing.
-std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
-  std::error_code error;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error);
-  if (error) return std::string();
-  std::string found;
-  for (const fs::directory_entry& entry : it) {
-    const std::string entryName = entry.path().filename().string();
-    if (entryName == name) return entryName;
-    if (EqualNoCase(entryName, name) && (found.empty() || entryName < found)) found = entryName;
+std::string LowerAscii(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return found;
+  return lower;
+}
+
+// A folder's names by their lower-case form; among names that differ only in case the
+// smallest wins, so the choice does not depend on the order of the listing.
+using FolderNames = std::unordered_map<std::string, std::string>;
+
+bool ListNames(const std::string& folder, FolderNames& names) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    auto [slot, added] = names.emplace(LowerAscii(name), name);
+    if (!added && name < slot->second) slot->second = name;
+  }
+  closedir(dir);
+  return true;
+}
+
+// Listings of folders that have not changed for a while, so that looking names up without
+// regard to case does not read the same folder again and again (a level probes many texture
+// names). A folder is known by its device and inode, and a listing stays valid while the
+// folder's modification time is the one it was read at. Folders changed within the last two
+// seconds are not kept: a change within the same tick of the file system's clock would not
+// show in the time.
+struct FolderKey {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderKey& other) const { return device == other.device && inode == other.inode; }
+};
+struct FolderKeyHash {
+  size_t operator()(const FolderKey& key) const { return std::hash<uint64_t>()(uint64_t(key.device) * 1000003u ^ uint64_t(key.inode)); }
+};
+struct CachedFolder {
+  timespec modified;
+  FolderNames names;
+};
+constexpr size_t kMaxCachedFolders = 256;
+using FolderCache = std::unordered_map<FolderKey, CachedFolder, FolderKeyHash>;
+
+// Made on first use and never destroyed: paths are resolved during static initialisation
+// (the shader scripts are read before main) and may be during static destruction.
+FolderCache& Cache() {
+  static FolderCache* cache = new FolderCache;
+  return *cache;
+}
+
+// The entry of folder whose name equals name without regard to case; "" when none.
+std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
+  struct stat info;
+  if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
+  const FolderKey key{info.st_dev, info.st_ino};
+  const std::string lower = LowerAscii(name);
+  FolderCache& cache = Cache();
+  auto cached = cache.find(key);
+  if (cached != cache.end() && cached->second.modified.tv_sec == info.st_mtim.tv_sec &&
+      cached->second.modified.tv_nsec == info.st_mtim.tv_nsec) {
+    auto found = cached->second.names.find(lower);
+    return found == cached->second.names.end() ? std::string() : found->second;
+  }
+  FolderNames names;
+  if (!ListNames(folder, names)) return std::string();
+  auto found = names.find(lower);
+  std::string match = found == names.end() ? std::string() : found->second;
+  if (time(nullptr) - info.st_mtim.tv_sec >= 2) {
+    if (cache.size() >= kMaxCachedFolders) cache.clear();
+    cache[key] = CachedFolder{info.st_mtim, std::move(names)};
+  } else if (cached != cache.end()) {
+    cache.erase(cached);
+  }
+  return match;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {

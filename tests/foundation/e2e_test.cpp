@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/foundation/brivan_runner.h"
 #include "tests/foundation/file_helpers.h"
 #include "tests/foundation/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
@@ -26,87 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string BuildDir() {
-  const char* dir = getenv("BRIVAN_BUILD_DIR");
-  return dir ? dir : ".";
-}
-
-struct RunResult {
-  int exitStatus = -1;
-  bool exitedNormally = false;
-  std::string log;
-  std::string err;
-  std::string geometry;  // "WxH" of the window, as the X server has it
-};
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  return out;
-}
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-// Starts Brivan in folder with the given extra environment; closes it once it renders.
-RunResult RunBrivan(const std::string& folder, const std::vector<std::string>& environment, bool expectWindow) {
-  RunResult run;
-  const std::string program = BuildDir() + "/Brivan";
-  const std::string errPath = folder + "/stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err >= 0) dup2(err, 2);
-    for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-    execl(program.c_str(), "Brivan", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) return run;
-
-  int status = 0;
-  bool ended = false;
-  auto reap = [&]() {
-    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
-    return ended;
-  };
-  if (expectWindow) {
-    // Up and rendering: the last start-up line is in the log and the window is mapped.
-    WaitFor([&]() { return reap() || ReadText(folder + "/base/engine.log").find("Render frames->OK") != std::string::npos; }, 30);
-    // Other tests may run their own Brivan on the same display: find this one by its process.
-    const std::string id = Capture("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
-                                   " --name '^Brivan$' 2>/dev/null | head -1");
-    if (!id.empty()) {
-      const std::string info = Capture("xdotool getwindowgeometry " + id.substr(0, id.find('\n')));
-      std::smatch match;
-      if (std::regex_search(info, match, std::regex("Geometry: (\\d+x\\d+)"))) run.geometry = match[1];
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // let it run frames
-    if (!reap()) kill(pid, SIGTERM);
-  }
-  if (!WaitFor(reap, 30)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "Brivan did not end";
-    return run;
-  }
-  run.exitedNormally = WIFEXITED(status);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.log = ReadText(folder + "/base/engine.log");
-  run.err = ReadText(errPath);
-  return run;
-}
 
 std::vector<std::string> LogLines(const std::string& log) {
   std::vector<std::string> lines;
@@ -130,11 +50,6 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& needl
   }
 }
 
-void MakeDemoTree(const std::string& folder) {
-  const std::string command = BuildDir() + "/brivan_content " + folder + " > " + folder + "/content.txt 2>&1";
-  ASSERT_EQ(system(command.c_str()), 0) << ReadText(folder + "/content.txt");
-}
-
 std::string ShaderText(const std::string& base) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(base + "/shaders")) {
@@ -152,11 +67,12 @@ const std::string kTime = "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\
 
 TEST(BrivanEndToEnd, StartsRunsAndShutsDownInOrder) {
   TempFolder folder(false);
-  MakeDemoTree(folder.path());
+  ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");
   const std::string base = folder.path() + "/base";
   ASSERT_FALSE(fs::exists(base + "/settings/run"));
 
   const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+  ASSERT_TRUE(run.ended) << "Brivan did not end on SIGTERM";
   EXPECT_TRUE(run.exitedNormally);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.geometry, "1024x768");
@@ -193,7 +109,7 @@ TEST(BrivanEndToEnd, StartsRunsAndShutsDownInOrder) {
 
 TEST(BrivanEndToEnd, MissingSettingsShowTheBoxAndStartWithDefaults) {
   TempFolder folder(false);
-  MakeDemoTree(folder.path());
+  ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");
   fs::remove(folder.path() + "/base/settings/engine.cfg");
 
   const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
@@ -207,7 +123,7 @@ TEST(BrivanEndToEnd, MissingSettingsShowTheBoxAndStartWithDefaults) {
 
 TEST(BrivanEndToEnd, NoWindowSystemEndsWithAnErrorStatus) {
   TempFolder folder(false);
-  MakeDemoTree(folder.path());
+  ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");
   const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=none_such"},
                             false);
   EXPECT_TRUE(run.exitedNormally);
@@ -229,7 +145,7 @@ TEST(BrivanEndToEnd, FullScreenSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE("fullscreen " + std::to_string(c.fullscreen) + " " + std::to_string(c.width));
     TempFolder folder(false);
-    MakeDemoTree(folder.path());
+    ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");
     EngineCfgValues settings;
     settings.fullscreen = c.fullscreen;
     settings.width = c.width;

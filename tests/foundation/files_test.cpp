@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,4 +96,34 @@ TEST(Files, ReadsWholeFiles) {
   EXPECT_FALSE(platform::ReadWholeFile("missing.bin", bytes));
   fs::create_directories("dir");
   EXPECT_FALSE(platform::ReadWholeFile("dir", bytes));
+}
+
+namespace {
+// Makes a folder look unchanged for a minute, so that its listing is kept.
+void AgeFolder(const std::string& folder) {
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = time(nullptr) - 60;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+}  // namespace
+
+TEST(Files, KeptListingsFollowChangesToTheFolder) {
+  TempFolder folder;
+  WriteText("base/textures/Old.TGA", "");
+  AgeFolder("base/textures");
+  EXPECT_EQ(platform::ResolvePath("base/textures/old.tga"), "base/textures/Old.TGA");  // listing kept now
+  EXPECT_EQ(platform::ResolvePath("base/textures/new.tga"), "base/textures/new.tga");   // not there yet
+  WriteText("base/textures/NEW.tga", "");  // changes the folder's time
+  EXPECT_EQ(platform::ResolvePath("base/textures/new.tga"), "base/textures/NEW.tga");
+  AgeFolder("base/textures");
+  EXPECT_EQ(platform::ResolvePath("base/textures/new.TGA"), "base/textures/NEW.tga");
+  fs::remove("base/textures/NEW.tga");
+  EXPECT_EQ(platform::ResolvePath("base/textures/new.TGA"), "base/textures/new.TGA");
+  // Another folder of the same name elsewhere (another working folder) has its own listing.
+  TempFolder other;
+  WriteText("base/textures/Other.tga", "");
+  AgeFolder("base/textures");
+  EXPECT_EQ(platform::ResolvePath("base/textures/old.tga"), "base/textures/old.tga");
+  EXPECT_EQ(platform::ResolvePath("base/textures/other.TGA"), "base/textures/Other.tga");
 }

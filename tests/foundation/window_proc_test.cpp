@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/settings.h"
@@ -13,6 +15,17 @@
 #include "engine/timer.h"
 #include "game/scene.h"
 #include "platform/window.h"
+
+// Counts the allocations made through operator new, to show that the message pump (our
+// part of it; the window system allocates with malloc on its own) makes none.
+static size_t gAllocations = 0;
+void* operator new(size_t size) {
+  ++gAllocations;
+  if (void* p = malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
 
 namespace {
 
@@ -214,4 +227,24 @@ TEST_F(WindowProcTest, QuitComesAfterWhatIsQueuedAndOnlyOnce) {
   EXPECT_EQ(message.message, WM_QUIT);
   EXPECT_EQ(message.wParam, 3u);
   EXPECT_FALSE(platform::PeekMessage(message));
+}
+
+TEST_F(WindowProcTest, ThePumpAllocatesNothing) {
+  const uint32_t id = platform::GetNativeWindowId(gMainWindow);
+  platform::Message message;
+  size_t before = 0;
+  for (int round = 0; round < 2; ++round) {  // the first round warms up
+    if (round == 1) before = gAllocations;
+    for (int i = 0; i < 200; ++i) {
+      SDL_Event event{};
+      event.type = SDL_MOUSEMOTION;
+      event.motion.windowID = id;
+      event.motion.x = i;
+      event.motion.y = i;
+      SDL_PushEvent(&event);
+      PushKey(SDL_SCANCODE_A);
+      while (platform::PeekMessage(message)) platform::DispatchMessage(message);
+    }
+  }
+  EXPECT_EQ(gAllocations - before, 0u);
 }
