@@ -135,6 +135,11 @@ TEST(Traces, TableOnABuiltLevel) {
   RunTraceTable(*map);
   // The empty brush stands where the table's rays start: without sides it holds nothing.
   EXPECT_EQ(map->TraceRay(Vec3(-50, kEye, 50), Vec3(50, kEye, -50)).fraction, 1.0f);
+  // An unloaded level stops nothing and holds no leaf.
+  map->UnloadLevel();
+  EXPECT_EQ(map->TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -300)).fraction, 1.0f);
+  EXPECT_EQ(map->TraceBox(Vec3(0, kEye, 0), Vec3(0, kEye, -300), Vec3(-16, -16, -16), Vec3(16, 16, 16)).fraction, 1.0f);
+  EXPECT_EQ(map->FindLeaf(Vec3(0, kEye, 0)), -1);
 }
 
 TEST(Traces, HitStopsTheEpsilonInFrontOfThePlane) {
