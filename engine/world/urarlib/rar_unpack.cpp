@@ -134,7 +134,15 @@ void RefillInputBuffer(bool first) {
     gReadTop = count;
     gBits.addr = 0;
   } else {
-    if (gBits.addr < kInputSize - kInputKeep || gBits.addr >= kInputSize) return;  // never due here
+    if (gBits.addr < kInputSize - kInputKeep) return;  // not due yet
+    if (gBits.addr >= kInputSize) {
+      // The refill points keep the reader inside the buffer; should it ever get past,
+      // the member ends as exhausted rather than reading on.
+      std::memset(gInput, 0, sizeof gInput);
+      gReadTop = 0;
+      gBits.addr = 1;
+      return;
+    }
     // Carry the last 32 bytes over; reads stay at multiples of 16 bytes from the start of
     // the member, as the cipher needs.
     std::memmove(gInput, gInput + kInputSize - kInputKeep, kInputKeep);
@@ -441,12 +449,12 @@ void ResetUnpackState() {
 
 void AttachUnpackWindow(uint8_t* window) { gWindow = window; }
 
-void UnpackMember(uint8_t* window) {
-  gWindow = window;
-  ResetUnpackState();
-  RefillInputBuffer(true);
-  if (!(gRarExtraction.fileHeader.flags & kRarFileSolid)) ReadCodeTables();
-  gRemaining = int64_t(gRarExtraction.fileHeader.unpackedSize) - 1;
+namespace {
+
+// The decoding loop. The window is only ever written through this pointer, which lets the
+// compiler keep the decoder's state in registers across the stores.
+// Returns false when the output guard stopped it.
+bool DecodeIntoWindow(uint8_t* __restrict window) {
 
   // The hot state lives in locals (a store into the window could otherwise alias it);
   // the few calls that work on the module state get it handed over and back.
@@ -550,7 +558,20 @@ void UnpackMember(uint8_t* window) {
   }
   save();
   if (!damaged && !overrun) ReadFinalTables();
+  return !overrun;
+}
+
+}  // namespace
+
+void UnpackMember(uint8_t* window) {
+  gWindow = window;
+  ResetUnpackState();
+  RefillInputBuffer(true);
+  if (!(gRarExtraction.fileHeader.flags & kRarFileSolid)) ReadCodeTables();
+  gRemaining = int64_t(gRarExtraction.fileHeader.unpackedSize) - 1;
+  const bool guarded = DecodeIntoWindow(window);
   gPos &= kRarWindowMask;
-  if (!overrun) FlushWindow();
+  // After an overrun the guard has already refused the rest.
+  if (guarded) FlushWindow();
   gWritePos = gPos;
 }
