@@ -247,7 +247,7 @@ public:
   void CheckNode(int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
   void CheckBrush(const MapBrush& brush);
 
-  // ---- Data, in the order of the design ----
+  // ---- Data ----
   std::unique_ptr<EntityList> entityList;
   int32_t vertexCount = 0;      // tessellated patch vertices included
   int32_t faceCount = 0;

@@ -104,7 +104,7 @@ TEST_F(LevelLoad, CountsAndConvertedValues) {
 }
 
 TEST_F(LevelLoad, LeafBoxThirdComponentReverses) {
-  // The design's example: a stored y range of -10..20 becomes 10 and -20.
+  // A stored y range of -10..20 becomes 10 and -20.
   lvl::LvlContents file = lvl::BuildTestLevel();
   file.leaves[0].mins[1] = -10;
   file.leaves[0].maxs[1] = 20;
