@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_log.h"
 #include "engine/world/level_map.h"
 #include "engine/world/spawners.h"
 #include "level_test_support.h"
@@ -64,6 +65,18 @@ TEST_F(Malformed, MissingFile) {
   EXPECT_FALSE(map.LoadLevel(nullptr, LevelLoadMode::DataOnly));
   EXPECT_FALSE(map.LoadLevel("base/missions", LevelLoadMode::DataOnly));  // a folder
   EXPECT_EQ(map.vertexCount, 0);
+}
+
+TEST_F(Malformed, RefusalIsLoggedWithItsReason) {
+  lvl::LvlContents c = lvl::BuildTestLevel();
+  c.nodes.back().front = 0;
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  LevelMap map;
+  EXPECT_FALSE(map.LoadLevel(Save(lvl::WriteLvl(c)).c_str(), LevelLoadMode::DataOnly));
+  gEngineLog.CloseEngineLog();
+  const std::string log = leveltest::ReadText("base/engine.log");
+  EXPECT_NE(log.find("bad.lvl refused: node 0 is reached twice from the root"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Incarc acum"), std::string::npos);
 }
 
 TEST_F(Malformed, EveryTruncation) {
