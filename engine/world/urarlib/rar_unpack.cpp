@@ -307,15 +307,15 @@ void ReadFinalTables() {
 
 inline int AbsInt(int v) { return v < 0 ? -v : v; }
 
-inline uint8_t DecodeAudioByte(uint32_t delta) {
-  AudioChannel& v = gAudio[gCurChannel];
+// The predictor of one channel; channelDelta is the last delta of any channel.
+inline uint8_t DecodeAudioByte(AudioChannel& v, int& channelDelta, uint32_t delta) {
   v.byteCount++;
   v.d4 = v.d3;
   v.d3 = v.d2;
   v.d2 = v.lastDelta - v.d1;
   v.d1 = v.lastDelta;
   const int predicted =
-      ((8 * v.lastChar + v.k1 * v.d1 + v.k2 * v.d2 + v.k3 * v.d3 + v.k4 * v.d4 + v.k5 * gChannelDelta) >> 3) & 0xFF;
+      ((8 * v.lastChar + v.k1 * v.d1 + v.k2 * v.d2 + v.k3 * v.d3 + v.k4 * v.d4 + v.k5 * channelDelta) >> 3) & 0xFF;
   const uint32_t ch = uint32_t(predicted - int(delta)) & 0xFF;
   const int d = int(int8_t(uint8_t(delta))) * 8;
 
@@ -328,11 +328,11 @@ inline uint8_t DecodeAudioByte(uint32_t delta) {
   v.dif[6] += AbsInt(d + v.d3);
   v.dif[7] += AbsInt(d - v.d4);
   v.dif[8] += AbsInt(d + v.d4);
-  v.dif[9] += AbsInt(d - gChannelDelta);
-  v.dif[10] += AbsInt(d + gChannelDelta);
+  v.dif[9] += AbsInt(d - channelDelta);
+  v.dif[10] += AbsInt(d + channelDelta);
 
   v.lastDelta = int(int8_t(uint8_t(ch - uint32_t(v.lastChar))));
-  gChannelDelta = v.lastDelta;
+  channelDelta = v.lastDelta;
   v.lastChar = int(ch);
 
   if ((v.byteCount & 0x1F) == 0) {
@@ -506,16 +506,23 @@ bool DecodeIntoWindow(uint8_t* __restrict window) {
 
   while (remaining >= 0 && !damaged && !overrun) {
     if (gAudioBlock) {
+      int channel = gCurChannel;
+      int channelDelta = gChannelDelta;
+      const int channels = gChannels;
+      bool switchTables = false;
       while (remaining >= 0 && ready()) {
-        const uint32_t s = DecodeHuffmanSymbol(br, gMD[gCurChannel]);
+        const uint32_t s = DecodeHuffmanSymbol(br, gMD[channel]);
         if (s == 256) {
-          readTables();
+          switchTables = true;
           break;
         }
-        window[pos++] = DecodeAudioByte(s);
-        if (++gCurChannel == gChannels) gCurChannel = 0;
+        window[pos++] = DecodeAudioByte(gAudio[channel], channelDelta, s);
+        if (++channel == channels) channel = 0;
         remaining--;
       }
+      gCurChannel = channel;
+      gChannelDelta = channelDelta;
+      if (switchTables) readTables();
       continue;
     }
     while (remaining >= 0 && ready()) {
