@@ -1,5 +1,7 @@
 // Unpack speed of large generated archives: LZ-packed text, audio, and protected text.
 // Prints MB/s of unpacked output; never fails on speed.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,13 @@ using namespace rartest;
 
 namespace {
 
+// Time this thread spent on the CPU: steadier than the wall clock on a busy machine.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void Measure(const TempFolder& folder, const char* label, const Bytes& plain, const Bytes& packed, bool encrypted) {
   RarTestMember m;
   m.name = "bench.bin";
@@ -25,11 +34,14 @@ void Measure(const TempFolder& folder, const char* label, const Bytes& plain, co
   WriteFileBytes(path, BuildRarArchive({m}, options));
   const int rounds = 5;
   double best = 1e30;
+  double bestCpu = 1e30;
   for (int r = 0; r < rounds; ++r) {
     uint8_t* data = nullptr;
     uint32_t size = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     const int ok = ExtractRarMember(&data, &size, "bench.bin", path.c_str(), encrypted ? "QuRalt" : nullptr);
+    const double cpu = ThreadSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::free(data);
     if (!ok) {
@@ -37,10 +49,11 @@ void Measure(const TempFolder& folder, const char* label, const Bytes& plain, co
       return;
     }
     if (seconds < best) best = seconds;
+    if (cpu < bestCpu) bestCpu = cpu;
   }
   const double mb = double(plain.size()) / (1024.0 * 1024.0);
-  std::printf("%-9s %6.1f MB unpacked from %6.1f MB: %7.1f MB/s (best of %d)\n", label, mb,
-              double(packed.size()) / (1024.0 * 1024.0), mb / best, rounds);
+  std::printf("%-9s %6.1f MB unpacked from %6.1f MB: %7.1f MB/s (%7.1f MB/s of CPU time; best of %d)\n", label, mb,
+              double(packed.size()) / (1024.0 * 1024.0), mb / best, mb / bestCpu, rounds);
 }
 
 }  // namespace
