@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "engine/console.h"
 #include "engine/engine_log.h"
@@ -237,7 +238,9 @@ intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintp
   }
 }
 
-int WinMain(const char* commandLine) {
+namespace {
+
+int RunEngine(const char* commandLine) {
   InitTimer();
   gEngineLog.OpenEngineLog();
   gEngineConfig.LoadEngineConfig("base/settings/engine.cfg");
@@ -315,4 +318,22 @@ int WinMain(const char* commandLine) {
   ReleaseWindow();
   platform::ShutdownPlatform();
   return exitCode;
+}
+
+}  // namespace
+
+int WinMain(const char* commandLine) {
+  try {
+    return RunEngine(commandLine);
+  } catch (const std::exception& error) {
+    // A loader that cannot go on (the font face, for one) throws; the program ends with its
+    // reason shown and logged instead of aborting.
+    gEngineLog.WriteEngineLog("Fatal error: %s", error.what());
+    gEngineLog.CloseEngineLog();
+    if (gFullscreen == 1) platform::RestoreDisplayMode(gMainWindow);
+    platform::ShowMessageBox(error.what(), "Error");
+    ReleaseWindow();
+    platform::ShutdownPlatform();
+    return 1;
+  }
 }

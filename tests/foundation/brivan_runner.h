@@ -78,7 +78,7 @@ inline RunResult RunBrivan(const std::string& folder, const std::vector<std::str
     // Up and rendering: the last start-up line is in the log and the window is mapped.
     WaitFor([&]() { return reap() || ReadText(folder + "/base/engine.log").find("Render frames->OK") != std::string::npos; }, 30);
     // Other tests may run their own Brivan on the same display: find this one by its process.
-    const std::string id = Capture("timeout 20 xdotool search --all --sync --onlyvisible --pid " + std::to_string(pid) +
+    const std::string id = reap() ? std::string() : Capture("timeout 20 xdotool search --all --sync --onlyvisible --pid " + std::to_string(pid) +
                                    " --name '^Brivan$' 2>/dev/null | head -1");
     if (!id.empty()) {
       const std::string info = Capture("xdotool getwindowgeometry " + id.substr(0, id.find('\n')));

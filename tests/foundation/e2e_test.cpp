@@ -158,3 +158,30 @@ TEST(BrivanEndToEnd, FullScreenSettings) {
     ExpectInOrder(run.log, {"-==[ Render frames->OK at ", "-==[ Engine shutdown->OK at "});
   }
 }
+
+TEST(BrivanEndToEnd, AFatalLoaderErrorEndsWithItsReason) {
+  TempFolder folder(false);
+  ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");
+  WriteText(folder.path() + "/base/menu/font.fnt", "not a font");  // the font loader cannot go on
+  const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+  ASSERT_TRUE(run.ended);
+  EXPECT_TRUE(run.exitedNormally) << "ended by a signal";
+  EXPECT_EQ(run.exitStatus, 1);
+  std::smatch reason;
+  ASSERT_TRUE(std::regex_search(run.log, reason, std::regex("-==\\[ Fatal error: ([^\n]*) at "))) << run.log;
+  EXPECT_NE(run.err.find("MessageBox [Error]: " + reason[1].str() + "\n"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::regex_search(LogLines(run.log).back(), std::regex("-==\\[ Engine shutdown at ")));
+}
+
+TEST(BrivanEndToEnd, AnEmptyFolderNeverCrashes) {
+  TempFolder folder(false);  // no base/ at all: no settings, no log, no content
+  const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+  ASSERT_TRUE(run.ended);
+  EXPECT_TRUE(run.exitedNormally) << "ended by a signal";
+  EXPECT_NE(run.err.find("MessageBox [Error]: engine.cfg not found!\n"), std::string::npos) << run.err;
+  if (run.exitStatus != 0) {
+    EXPECT_EQ(run.exitStatus, 1);
+    // The reason is shown: a box beyond the settings one.
+    EXPECT_NE(run.err.rfind("MessageBox [Error]: "), run.err.find("MessageBox [Error]: ")) << run.err;
+  }
+}
