@@ -51,7 +51,7 @@ protected:
     gScreenWidth = 800;
     gScreenHeight = 600;
     platform::WindowParams params;
-    params.title = "Brivan";
+    params.title = "cut-scene test";
     params.width = 800;
     params.height = 600;
     params.proc = EngineWindowProc;
