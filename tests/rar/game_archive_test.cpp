@@ -136,8 +136,9 @@ TEST_F(GameArchiveTest, NamesOutsideTempAreNeverWritten) {
 TEST_F(GameArchiveTest, PasswordAndDebugLogComeFromTheirSettingsFile) {
   // Without the settings file: the built-in password and no debug log anywhere.
   EXPECT_TRUE(ArchiveHasMember("readme.txt"));
-  EXPECT_FALSE(std::filesystem::exists("C:\\temp\\debug_unrar.txt"));
-  EXPECT_FALSE(std::filesystem::exists("temp"));
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) written.push_back(entry.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"base"}) << "nothing but the base folder in the working folder";
 
   WriteArchive("another one");
   EXPECT_FALSE(ArchiveHasMember("readme.txt")) << "the built-in password no longer fits";

@@ -45,7 +45,7 @@ std::string CopySharedFixture(const TempFolder& folder, const std::string& name)
 
 Extraction Extract(const TempFolder& folder, const std::string& archive, const std::string& member,
                    const char* password) {
-  const std::string logPath = folder.File("debug_unrar.txt");
+  const std::string logPath = folder.File("rar_debug.txt");
   SetRarDebugLogPath(logPath.c_str());
   Extraction e;
   uint8_t* data = reinterpret_cast<uint8_t*>(1);  // must come back null on failure
