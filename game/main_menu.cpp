@@ -12,7 +12,9 @@ MainMenu gMainMenu;
 
 void MainMenu::InitMainMenu() {}
 
-void MainMenu::RunMenuFrame() {}
+void MainMenu::RunMenuFrame() {
+  if (gInput) gInput->UpdateInput();  // held keys for the menu and the console's Enter
+}
 
 void MainMenu::DrawMainMenu() {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
