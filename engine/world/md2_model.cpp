@@ -79,9 +79,11 @@ bool Md2Model::ReadMd2(const std::vector<uint8_t>& bytes, int32_t skinWidth, int
     return false;
   if (!BlockFits(h.ofsTexCoords, h.numTexCoords, 4, size)) return false;
   if (!BlockFits(h.ofsTriangles, h.numTriangles, 12, size)) return false;
-  // Every frame, first to last, must hold its header and its vertices.
+  // Every frame, first to last, must hold its header and its vertices, and the frames must not
+  // overlap: otherwise a small file could name any number of frames.
   const int64_t frameBytes = kFrameHeaderSize + static_cast<int64_t>(h.numVertices) * 4;
   if (h.numFrames > 0) {
+    if (h.frameSize < frameBytes) return false;
     const int64_t lastFrame = static_cast<int64_t>(h.ofsFrames) + static_cast<int64_t>(h.numFrames - 1) * h.frameSize;
     if (!BlockFits(h.ofsFrames, 1, frameBytes, size) || !BlockFits(lastFrame, 1, frameBytes, size)) return false;
   }

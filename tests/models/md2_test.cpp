@@ -69,8 +69,10 @@ TEST(Md2Reader, DamagedOrForeignFilesAreRefused) {
   const int32_t size = static_cast<int32_t>(good.size());
   struct Case {
     const char* what;
-    int field;      // -1: truncate to value bytes; -2: byte offset in value2
+    int field;      // -1: truncate to value bytes
     int32_t value;
+    int field2 = 0;  // a second header field to set, when not 0
+    int32_t value2 = 0;
   };
   const Case cases[] = {
       {"version 7", kVersion, 7},
@@ -84,6 +86,8 @@ TEST(Md2Reader, DamagedOrForeignFilesAreRefused) {
       {"huge triangles", kNumTriangles, INT32_MAX},
       {"huge frames", kNumFrames, INT32_MAX},
       {"frame size past the end", kFrameSize, INT32_MAX / 2},
+      {"frames overlapping each other", kFrameSize, 40},
+      {"huge frames of size 0", kFrameSize, 0, kNumFrames, INT32_MAX},
       {"texture coordinates past the end", kOfsTexCoords, size - 4},
       {"texture coordinates before the file", kOfsTexCoords, -8},
       {"triangles past the end", kOfsTriangles, size},
@@ -101,6 +105,7 @@ TEST(Md2Reader, DamagedOrForeignFilesAreRefused) {
       bytes.resize(static_cast<size_t>(c.value));
     else
       tools::PutInt32(bytes, static_cast<size_t>(4 * c.field), c.value);
+    if (c.field2 != 0) tools::PutInt32(bytes, static_cast<size_t>(4 * c.field2), c.value2);
     Md2Model model;
     EXPECT_FALSE(model.ReadMd2(bytes, 64, 64));
     EXPECT_TRUE(model.vertices.empty());
