@@ -151,16 +151,21 @@ const char* ReadMd3Data(const std::vector<uint8_t>& bytes, const Md3Header& h, M
     if (s.numFrames < 0 || s.numShaders < 0 || s.numVerts < 0 || s.numTriangles < 0)
       return "negative surface count";
     if (s.numFrames != h.numFrames) return "surface frame count differs from the header";
-    if (!BlockFits(surfaceStart + kMd3SurfaceHeaderSize, s.numShaders, kMd3ShaderSize, fileSize))
-      return "shaders past the end";
+    if (s.ofsEnd < kMd3SurfaceHeaderSize || s.ofsEnd > fileSize - surfaceStart) return "surface end out of the file";
+    // Every block lies inside its own surface: surfaces then never share bytes, so what a file
+    // makes us allocate stays in proportion to its size.
+    const int64_t surfaceEnd = surfaceStart + s.ofsEnd;
+    auto inSurface = [&](int64_t at, int64_t count, int64_t recordSize) {
+      return at >= surfaceStart && BlockFits(at, count, recordSize, surfaceEnd);
+    };
     const int64_t trianglesAt = surfaceStart + s.ofsTriangles;
     const int64_t stAt = surfaceStart + s.ofsSt;
     const int64_t xyzAt = surfaceStart + s.ofsXyzNormal;
     const int64_t vertexTotal = static_cast<int64_t>(s.numFrames) * s.numVerts;
-    if (!BlockFits(trianglesAt, s.numTriangles, kMd3TriangleSize, fileSize)) return "triangles past the end";
-    if (!BlockFits(stAt, s.numVerts, kMd3StSize, fileSize)) return "texture coordinates past the end";
-    if (!BlockFits(xyzAt, vertexTotal, kMd3XyzNormalSize, fileSize)) return "vertices past the end";
-    if (s.ofsEnd <= 0 || s.ofsEnd > fileSize - surfaceStart) return "surface end out of the file";
+    if (!inSurface(surfaceStart + kMd3SurfaceHeaderSize, s.numShaders, kMd3ShaderSize)) return "shaders outside the surface";
+    if (!inSurface(trianglesAt, s.numTriangles, kMd3TriangleSize)) return "triangles outside the surface";
+    if (!inSurface(stAt, s.numVerts, kMd3StSize)) return "texture coordinates outside the surface";
+    if (!inSurface(xyzAt, vertexTotal, kMd3XyzNormalSize)) return "vertices outside the surface";
 
     Md3Mesh mesh;
     mesh.name = NameField(reinterpret_cast<const uint8_t*>(s.name), sizeof s.name);

@@ -3,8 +3,9 @@
 // each mesh's texture, and the animation.cfg table of a character; and of a plain list of
 // texture files, one per mesh.
 //
-// Every count and offset of an .md3 file is checked against the file before it is used: a file
-// whose blocks do not fit is refused whole, with a message, and leaves the part empty.
+// Every count and offset of an .md3 file is checked against the file before it is used, and a
+// surface's blocks against the surface: a file whose blocks do not fit is refused whole, with a
+// message, and leaves the part empty.
 #include <cstdint>
 #include <vector>
 

@@ -261,6 +261,11 @@ TEST_F(Md3ReaderTest, DamagedFilesAreRefusedWhole) {
       {"texture coordinates past the end", s + kSurfOfsSt, static_cast<int32_t>(good.size())},
       {"texture coordinates before the surface start", s + kSurfOfsSt, INT32_MIN},
       {"vertices past the end", s + kSurfOfsXyz, static_cast<int32_t>(good.size() - s - 8)},
+      // Blocks inside the file but outside their surface: surfaces could then share one block
+      // and a small file make us allocate without bound.
+      {"vertices in the next surface", s + kSurfOfsXyz, GetInt32(good, s + kSurfOfsEnd)},
+      {"texture coordinates before the surface", s + kSurfOfsSt, -32},
+      {"surface end inside its header", s + kSurfOfsEnd, 100},
       {"zero surface end", s + kSurfOfsEnd, 0},
       {"negative surface end", s + kSurfOfsEnd, -108},
       {"surface end past the file", s + kSurfOfsEnd, static_cast<int32_t>(good.size())},
