@@ -6,38 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "engine/world/model_bytes.h"
 #include "platform/files.h"
 
 namespace {
 
-int32_t Int32At(const uint8_t* p) {
-  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                     static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  int32_t result;
-  memcpy(&result, &v, sizeof result);
-  return result;
-}
-
-int16_t Int16At(const uint8_t* p) {
-  const uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
-  int16_t result;
-  memcpy(&result, &v, sizeof result);
-  return result;
-}
-
-uint16_t Uint16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-float FloatAt(const uint8_t* p) {
-  const int32_t bits = Int32At(p);
-  float result;
-  memcpy(&result, &bits, sizeof result);
-  return result;
-}
-
-bool BlockFits(int64_t start, int64_t count, int64_t recordSize, int64_t fileSize) {
-  if (start < 0 || count < 0 || start > fileSize) return false;
-  return count <= (fileSize - start) / recordSize;
-}
+using model_bytes::BlockFits;
+using model_bytes::FloatAt;
+using model_bytes::Int16At;
+using model_bytes::Int32At;
+using model_bytes::Uint16At;
 
 constexpr int kFrameHeaderSize = 40;  // scale, translate, name[16]
 

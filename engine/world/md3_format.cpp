@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <climits>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/world/model_bytes.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 
@@ -27,38 +27,10 @@ void ShowModelError(const char* format, ...) {
 
 namespace {
 
-bool ReadFileBytes(FILE* file, std::vector<uint8_t>& out) {
-  out.clear();
-  uint8_t chunk[65536];
-  for (;;) {
-    const size_t got = fread(chunk, 1, sizeof chunk, file);
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof chunk) return ferror(file) == 0;
-  }
-}
-
-// Little-endian fields, read without alignment assumptions.
-int32_t Int32At(const uint8_t* p) {
-  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                     static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  int32_t result;
-  memcpy(&result, &v, sizeof result);
-  return result;
-}
-
-int16_t Int16At(const uint8_t* p) {
-  const uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
-  int16_t result;
-  memcpy(&result, &v, sizeof result);
-  return result;
-}
-
-float FloatAt(const uint8_t* p) {
-  const int32_t bits = Int32At(p);
-  float result;
-  memcpy(&result, &bits, sizeof result);
-  return result;
-}
+using model_bytes::BlockFits;
+using model_bytes::FloatAt;
+using model_bytes::Int16At;
+using model_bytes::Int32At;
 
 // A fixed name field that may lack its terminator: at most size - 1 characters are kept.
 void CopyName(char* destination, size_t size, const uint8_t* source, size_t fieldSize) {
@@ -73,12 +45,6 @@ std::string NameField(const uint8_t* source, size_t fieldSize) {
   size_t n = 0;
   while (n < fieldSize && source[n] != 0) ++n;
   return std::string(reinterpret_cast<const char*>(source), n);
-}
-
-// True when count records of recordSize bytes starting at start lie inside the file.
-bool BlockFits(int64_t start, int64_t count, int64_t recordSize, int64_t fileSize) {
-  if (start < 0 || count < 0 || start > fileSize) return false;
-  return count <= (fileSize - start) / recordSize;
 }
 
 Md3Header ParseHeader(const uint8_t* p) {
@@ -209,11 +175,8 @@ void TrimLineEnd(std::string& line) {
 
 // The lines of a text file, without their line ends.
 bool ReadTextLines(const char* path, std::vector<std::string>& lines) {
-  FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr) return false;
   std::vector<uint8_t> bytes;
-  ReadFileBytes(file, bytes);
-  fclose(file);
+  if (!platform::ReadWholeFile(path, bytes)) return false;
   lines.clear();
   std::string line;
   for (uint8_t c : bytes) {
@@ -234,16 +197,6 @@ bool ReadTextLines(const char* path, std::vector<std::string>& lines) {
 
 bool Contains(const std::string& text, const std::string& part) {
   return !text.empty() && !part.empty() && text.find(part) != std::string::npos;
-}
-
-Vec3 Cross(Vec3 a, Vec3 b) {
-  return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-Vec3 Normalized(Vec3 v) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (length == 0.0f) return v;
-  return Vec3(v.x / length, v.y / length, v.z / length);
 }
 
 void AddMaterial(Md3Part& part, Md3Mesh& mesh, const std::string& file) {
@@ -276,14 +229,12 @@ void ComputeVertexNormals(Md3Part& part) {
         const Vec3 p0 = mesh.vertices[face.vertIndex[0]];
         const Vec3 p1 = mesh.vertices[face.vertIndex[1]];
         const Vec3 p2 = mesh.vertices[face.vertIndex[2]];
-        const Vec3 a(p0.x - p2.x, p0.y - p2.y, p0.z - p2.z);
-        const Vec3 b(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z);
-        const Vec3 n = Cross(a, b);
+        const Vec3 n = CrossVec3(p0 - p2, p2 - p1);
         for (int c = 0; c < 3; ++c) {
           const int32_t i = face.vertIndex[c];
           // A face counts once for a vertex even when it names it at two corners.
           if ((c > 0 && face.vertIndex[0] == i) || (c > 1 && face.vertIndex[1] == i)) continue;
-          sums[i] = Vec3(sums[i].x + n.x, sums[i].y + n.y, sums[i].z + n.z);
+          sums[i] += n;
           uses[i] += 1;
         }
       }
@@ -295,8 +246,7 @@ void ComputeVertexNormals(Md3Part& part) {
         mesh.normals[i] = Vec3(0.0f, 0.0f, -1.0f);
         continue;
       }
-      const float divisor = static_cast<float>(-uses[i]);
-      mesh.normals[i] = Normalized(Vec3(sums[i].x / divisor, sums[i].y / divisor, sums[i].z / divisor));
+      mesh.normals[i] = NormalizeVec3(DivideVector(sums[i], static_cast<float>(-uses[i])));
     }
   }
 }
@@ -304,23 +254,17 @@ void ComputeVertexNormals(Md3Part& part) {
 bool Md3Loader::ImportMd3(Md3Part& part, const char* path) {
   part.Clear();
   if (path == nullptr) return false;
-  FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr) {
+  if (!platform::ReadWholeFile(path, bytes_)) {
     ShowModelError("Unable to find the file: %s!", path);
     return false;
   }
-  const bool readOk = ReadFileBytes(file, bytes_);
-  fclose(file);
-
   if (bytes_.size() < 8 || memcmp(bytes_.data(), "IDP3", 4) != 0 || Int32At(bytes_.data() + 4) != 15) {
     ShowModelError("Invalid file format (Version not 15): %s!", path);
     bytes_.clear();
     return false;
   }
   const char* reason = nullptr;
-  if (!readOk) {
-    reason = "read error";
-  } else if (bytes_.size() < static_cast<size_t>(kMd3HeaderSize)) {
+  if (bytes_.size() < static_cast<size_t>(kMd3HeaderSize)) {
     reason = "header past the end";
   } else {
     header_ = ParseHeader(bytes_.data());
@@ -419,12 +363,8 @@ bool LoadAnimationConfig(Md3Model& model, const char* path) {
 }
 
 bool LoadAnimationConfig(Md3Part& upper, Md3Part& lower, const char* path) {
-  if (path == nullptr) return false;
-  FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr) return false;
   std::vector<uint8_t> bytes;
-  ReadFileBytes(file, bytes);
-  fclose(file);
+  if (path == nullptr || !platform::ReadWholeFile(path, bytes)) return false;
 
   upper.animations.clear();
   lower.animations.clear();
