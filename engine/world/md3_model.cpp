@@ -26,6 +26,25 @@ int32_t ClampFrame(int32_t frame, const Md3Part& part) {
   return frame;
 }
 
+// The mesh's triangles between the frames that start at vertex cur and next, blended by t;
+// normals of frame 0, passed negated.
+void DrawMeshFaces(const Md3Mesh& mesh, size_t cur, size_t next, float t) {
+  const bool hasCoords = !mesh.texCoords.empty();
+  glBegin(GL_TRIANGLES);
+  for (const Md3Face& face : mesh.faces) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const int32_t i = face.vertIndex[corner];
+      const Vec3& n = mesh.normals[i];
+      glNormal3f(-n.x, -n.y, -n.z);
+      if (hasCoords) glTexCoord2f(mesh.texCoords[i].u, mesh.texCoords[i].v);
+      const Vec3& a = mesh.vertices[cur + i];
+      const Vec3& b = mesh.vertices[next + i];
+      glVertex3f(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+    }
+  }
+  glEnd();
+}
+
 }  // namespace
 
 Md3Model::Md3Model() = default;
@@ -264,20 +283,7 @@ void Md3Model::RenderPart(const Md3Part& part) {
     } else {
       glDisable(GL_TEXTURE_2D);
     }
-    const bool hasCoords = !mesh.texCoords.empty();
-    glBegin(GL_TRIANGLES);
-    for (const Md3Face& face : mesh.faces) {
-      for (int corner = 0; corner < 3; ++corner) {
-        const int32_t i = face.vertIndex[corner];
-        const Vec3& n = mesh.normals[i];
-        glNormal3f(-n.x, -n.y, -n.z);
-        if (hasCoords) glTexCoord2f(mesh.texCoords[i].u, mesh.texCoords[i].v);
-        const Vec3& a = mesh.vertices[cur + i];
-        const Vec3& b = mesh.vertices[next + i];
-        glVertex3f(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
-      }
-    }
-    glEnd();
+    DrawMeshFaces(mesh, cur, next, t);
   }
 }
 
@@ -321,18 +327,6 @@ void Md3Model::RenderStaticPart(const Md3Part& part) {
   if (part.meshes.empty()) return;
   for (const Md3Mesh& mesh : part.meshes) {
     glBindTexture(GL_TEXTURE_2D, textures[0].glName);
-    const bool hasCoords = !mesh.texCoords.empty();
-    glBegin(GL_TRIANGLES);
-    for (const Md3Face& face : mesh.faces) {
-      for (int corner = 0; corner < 3; ++corner) {
-        const int32_t i = face.vertIndex[corner];
-        const Vec3& n = mesh.normals[i];
-        glNormal3f(-n.x, -n.y, -n.z);
-        if (hasCoords) glTexCoord2f(mesh.texCoords[i].u, mesh.texCoords[i].v);
-        const Vec3& v = mesh.vertices[i];
-        glVertex3f(v.x, v.y, v.z);
-      }
-    }
-    glEnd();
+    DrawMeshFaces(mesh, 0, 0, 0.0f);  // frame 0
   }
 }
