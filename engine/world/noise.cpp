@@ -174,8 +174,9 @@ void ProceduralTexture::FillWavePattern(int r, int g, int b) {
 
 void ProceduralTexture::AddRowGradient(int r, int g, int b) {
   FillChannels(image, r, g, b, [](int, int y, int c, float old) {
-    const float step = y * 0.004f;
-    return c == 0 ? step : old + step;
+    // Computed in double, as the constant is: row 255's red is then exactly 1.02.
+    const double step = y * 0.004;
+    return static_cast<float>(c == 0 ? step : old + step);
   });
 }
 

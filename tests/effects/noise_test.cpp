@@ -69,7 +69,7 @@ protected:
 
 TEST_F(ProceduralImage, RowGradientOnlyTouchesSwitchedChannels) {
   texture->AddRowGradient(1, 1, 1);
-  EXPECT_FLOAT_EQ(texture->image[255][10][0], 1.02f);
+  EXPECT_EQ(texture->image[255][10][0], 1.02f);
   EXPECT_FLOAT_EQ(texture->image[255][10][1], 1.02f);
   texture->AddRowGradient(1, 0, 2);
   EXPECT_FLOAT_EQ(texture->image[255][10][0], 1.02f);  // red is set, not added
