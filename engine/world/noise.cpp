@@ -33,6 +33,18 @@ Cell CellOf(float c) {
 
 inline float Lerp(float a, float b, float s) { return a - (a - b) * s; }
 
+// Both procedural textures: 256 x 256 RGB, clamped at the edges, filtered linearly.
+void UploadRgbTexture(GLuint name, GLenum format, GLenum type, const void* pixels) {
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, ProceduralTexture::kSize, ProceduralTexture::kSize, 0, format, type,
+               pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
 }  // namespace
 
 void PerlinNoise::SeedNoise(unsigned seed) {
@@ -125,15 +137,9 @@ void ProceduralTexture::GenerateNoiseTexture(const PerlinNoise& source, float ti
       pz += dz;
     }
   }
-  glBindTexture(GL_TEXTURE_2D, glName);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // Each texel is four bytes in memory, grey in the first three (little-endian), so the
   // array is handed over as RGBA bytes and kept as RGB.
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  UploadRgbTexture(glName, GL_RGBA, GL_UNSIGNED_BYTE, texels);
 }
 
 void ProceduralTexture::AnimateNoiseTexture() {
@@ -218,12 +224,4 @@ void ProceduralTexture::SmoothImage() {
   }
 }
 
-void ProceduralTexture::UploadProceduralTexture() {
-  glBindTexture(GL_TEXTURE_2D, glName);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kSize, kSize, 0, GL_RGB, GL_FLOAT, image);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-}
+void ProceduralTexture::UploadProceduralTexture() { UploadRgbTexture(glName, GL_RGB, GL_FLOAT, image); }
