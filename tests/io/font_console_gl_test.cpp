@@ -175,6 +175,42 @@ TEST_F(GlTest, LinesStepDownAndHighBytesDrawNothing) {
   UnloadTextFont(font);
 }
 
+// A bitmap face of one 8-pixel strike: 'L' is 10 pixels wide (rows of two bytes) and comes
+// out of FreeType as a monochrome bitmap, one bit per pixel.
+const char kBitmapFace[] =
+    "STARTFONT 2.1\n"
+    "FONT -brivan-test-medium-r-normal--8-80-75-75-c-120-iso10646-1\n"
+    "SIZE 8 75 75\n"
+    "FONTBOUNDINGBOX 10 8 0 0\n"
+    "STARTPROPERTIES 3\n"
+    "FONT_ASCENT 8\n"
+    "FONT_DESCENT 0\n"
+    "DEFAULT_CHAR 32\n"
+    "ENDPROPERTIES\n"
+    "CHARS 2\n"
+    "STARTCHAR space\nENCODING 32\nSWIDTH 1000 0\nDWIDTH 12 0\nBBX 1 1 0 0\nBITMAP\n00\nENDCHAR\n"
+    "STARTCHAR L\nENCODING 76\nSWIDTH 1000 0\nDWIDTH 12 0\nBBX 10 8 0 0\nBITMAP\n"
+    "C000\nC000\nC000\nC000\nC000\nC000\nFFC0\nFFC0\nENDCHAR\n"
+    "ENDFONT\n";
+
+TEST_F(GlTest, MonochromeBitmapGlyphsAreCopiedByTheirPitch) {
+  TempFolder folder;
+  std::ofstream("mono.bdf") << kBitmapFace;
+  GlyphFont font;
+  InitGlyphFont(font, "mono.bdf", 6);  // 6 points at 96 dpi: the 8-pixel strike
+  glColor3f(1, 1, 1);
+  PrintGlyphText(font, 100.0f, 200.0f, "L");
+  // Exactly the 'L': a two-pixel stem on the left and a two-pixel foot, 10 wide.
+  for (int y = 196; y < 212; ++y) {
+    for (int x = 96; x < 116; ++x) {
+      const int row = 207 - y;  // bitmap row from the top
+      const bool expected = y >= 200 && y < 208 && x >= 100 && x < 110 && (x < 102 || row >= 6);
+      EXPECT_EQ(Lit(x, y), expected) << x << "," << y;
+    }
+  }
+  UnloadTextFont(font);
+}
+
 TEST_F(GlTest, PrintTextUsesTheVirtualScreen) {
   GlyphFont font;
   LoadTextFont(font, kFace, 24);

@@ -39,8 +39,8 @@ std::vector<uint8_t> ConsolePanel(int width, int height) {
 std::vector<uint8_t> Cursor(int size) {
   auto inside = [](int x, int top) {  // top: rows from the top
     if (top < 0 || x < 0) return false;
-    if (top < 20) return x <= top * 11 / 20;  // the head
-    return top < 28 && x >= 4 && x <= 7 && top - 20 >= (x - 4) / 2;  // the tail
+    if (top < 22 && x <= top * 3 / 4) return true;                    // the head
+    return top >= 14 && top < 30 && x >= top / 2 && x <= top / 2 + 5;  // the shaft
   };
   std::vector<uint8_t> pixels;
   for (int y = 0; y < size; ++y) {
