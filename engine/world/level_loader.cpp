@@ -202,7 +202,8 @@ private:
   }
 
   // Every node reached from the root must be reached once: a child that points back up the
-  // tree (or into another branch) would make a walk loop forever.
+  // tree (or into another branch) would make a walk loop forever. The trace walk recurses once
+  // a level, so the tree may be no deeper than kMaxTreeDepth.
   bool CheckTree(const LevelData& d) {
     for (size_t i = 0; i < d.nodes.size(); ++i) {
       const MapNode& n = d.nodes[i];
@@ -211,16 +212,22 @@ private:
     }
     if (d.nodes.empty()) return true;
     std::vector<uint8_t> seen(d.nodes.size(), 0);
-    std::vector<int32_t> pending{0};
+    struct Pending {
+      int32_t node;
+      int depth;  // the root is at depth 1
+    };
+    std::vector<Pending> pending{{0, 1}};
     seen[0] = 1;
     while (!pending.empty()) {
-      const MapNode& n = d.nodes[pending.back()];
+      const Pending next = pending.back();
       pending.pop_back();
+      const MapNode& n = d.nodes[next.node];
       for (int32_t child : {n.front, n.back}) {
         if (child < 0) continue;
         if (seen[child]) return Fail("node %d is reached twice from the root: the tree has a cycle", child);
+        if (next.depth >= kMaxTreeDepth) return Fail("the tree is more than %d nodes deep", kMaxTreeDepth);
         seen[child] = 1;
-        pending.push_back(child);
+        pending.push_back({child, next.depth + 1});
       }
     }
     return true;

@@ -195,6 +195,55 @@ TEST(Traces, EmptyMapNeverStopsATrace) {
   }
 }
 
+// A level whose tree is a chain of `depth` nodes, all splitting at x = 0, with the chain on the
+// front side and one leaf holding a solid block from x = -5 to -3. A ray from x = 10 to -10
+// descends the whole chain on its near side before it reaches the block.
+lvl::LvlContents DeepChainLevel(int depth) {
+  lvl::LvlContents c;
+  c.shaders.push_back(lvl::MakeShaderRecord("textures/test/wall"));
+  c.planes.push_back(MapPlane{Vec3(1, 0, 0), 0});
+  const MapPlane block[6] = {{Vec3(1, 0, 0), -3}, {Vec3(-1, 0, 0), 5}, {Vec3(0, 1, 0), 5},
+                             {Vec3(0, -1, 0), 5}, {Vec3(0, 0, 1), 5},  {Vec3(0, 0, -1), 5}};
+  for (const MapPlane& p : block) {
+    c.brushSides.push_back(MapBrushSide{static_cast<int32_t>(c.planes.size()), 0});
+    c.planes.push_back(p);
+  }
+  c.brushes.push_back(MapBrush{0, 6, 0});
+  c.leafBrushes.push_back(0);
+  MapLeaf leaf{};
+  leaf.leafBrushCount = 1;
+  c.leaves.push_back(leaf);
+  for (int i = 0; i < depth; ++i) {
+    MapNode node{};
+    node.front = i + 1 < depth ? i + 1 : -1;
+    node.back = -1;
+    c.nodes.push_back(node);
+  }
+  c.hasVisibility = false;
+  return c;
+}
+
+TEST(Traces, TreeDepthIsBoundedAtLoad) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case { int depth; bool loads; };
+  const Case cases[] = {{kMaxTreeDepth, true}, {kMaxTreeDepth + 1, false}, {300000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    ASSERT_TRUE(lvl::SaveLvl("base/missions/deep.lvl", DeepChainLevel(c.depth)));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_EQ(map->LoadLevel("base/missions/deep.lvl", LevelLoadMode::DataOnly), c.loads);
+    // Without the bound a deep enough chain runs the walk out of stack.
+    const TraceResult r = map->TraceRay(Vec3(10, 0, 0), Vec3(-10, 0, 0));
+    if (c.loads) {
+      EXPECT_NEAR(r.fraction, Hit(13, 20), 1e-6) << "the walk reaches the block at the bottom";
+      EXPECT_EQ(r.normal.x, 1.0f);
+    } else {
+      EXPECT_EQ(r.fraction, 1.0f);
+    }
+  }
+}
+
 TEST(FindLeaf, BothSidesOfASplitAndOnIt) {
   TestLevel level;
   level.AddShader(kSolid);
