@@ -29,44 +29,45 @@ inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
 }
 inline float Abs(float v) { return v < 0 ? -v : v; }
 
-}  // namespace
-
-TraceResult LevelMap::TraceRay(Vec3 start, Vec3 end) {
+// Every trace starts from a fresh result, so a miss never reports the normal of an earlier hit.
+void BeginTrace(Vec3 start, Vec3 end, TraceType type) {
   gTraceResult = TraceResult();
   gTraceStart = start;
   gTraceEnd = end;
-  gTraceType = kTraceRay;
-  gTraceRadius = 0.0f;
-  if (!nodes.empty()) CheckNode(0, 0.0f, 1.0f, start, end);
+  gTraceType = type;
+}
+
+// Walks the tree from the root and sets where the sweep stopped.
+TraceResult FinishTrace(LevelMap& map, Vec3 start, Vec3 end) {
+  if (!map.nodes.empty()) map.CheckNode(0, 0.0f, 1.0f, start, end);
   gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
   return gTraceResult;
 }
 
+}  // namespace
+
+TraceResult LevelMap::TraceRay(Vec3 start, Vec3 end) {
+  BeginTrace(start, end, kTraceRay);
+  gTraceRadius = 0.0f;
+  return FinishTrace(*this, start, end);
+}
+
 TraceResult LevelMap::TraceSphere(Vec3 start, Vec3 end, float radius) {
-  gTraceResult = TraceResult();
-  gTraceStart = start;
-  gTraceEnd = end;
-  gTraceType = kTraceSphere;
+  BeginTrace(start, end, kTraceSphere);
   gTraceRadius = radius;
-  if (!nodes.empty()) CheckNode(0, 0.0f, 1.0f, start, end);
-  gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
-  return gTraceResult;
+  return FinishTrace(*this, start, end);
 }
 
 TraceResult LevelMap::TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) {
   if (mins.x == 0 && mins.y == 0 && mins.z == 0 && maxs.x == 0 && maxs.y == 0 && maxs.z == 0)
     return TraceRay(start, end);
-  gTraceResult = TraceResult();
-  gTraceStart = start;
-  gTraceEnd = end;
-  gTraceType = kTraceBox;
+  BeginTrace(start, end, kTraceBox);
   gTraceMins = mins;
   gTraceMaxs = maxs;
+  // The box's reach along each axis; the walk turns it into a reach along each plane.
   gTraceExtents = Vec3(-mins.x > maxs.x ? -mins.x : maxs.x, -mins.y > maxs.y ? -mins.y : maxs.y,
                        -mins.z > maxs.z ? -mins.z : maxs.z);
-  if (!nodes.empty()) CheckNode(0, 0.0f, 1.0f, start, end);
-  gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
-  return gTraceResult;
+  return FinishTrace(*this, start, end);
 }
 
 void LevelMap::CheckNode(int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end) {
@@ -77,9 +78,9 @@ void LevelMap::CheckNode(int nodeIndex, float startFraction, float endFraction, 
     for (int i = 0; i < leaf.leafBrushCount; ++i) {
       const MapBrush& brush = brushes[leafBrushes[leaf.firstLeafBrush + i]];
       if (brush.sideCount <= 0) continue;
+      // Water is solid in its contents but never stops a sweep.
       const int32_t shader = brush.shaderIndex;
-      const bool water = shader >= 0 && shader < kMaxLevelShaders && waterFlags[shader] != 0;
-      if ((shaderRecords[shader].contents & kContentsSolid) && !water) CheckBrush(brush);
+      if ((shaderRecords[shader].contents & kContentsSolid) && !waterFlags[shader]) CheckBrush(brush);
     }
     return;
   }
