@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "engine/colors.h"
@@ -63,7 +64,17 @@ SphereQuadric gSphereQuadric;
 constexpr int kSphereSlices = 16;
 constexpr int kSphereStacks = 16;
 
-bool HasExtension(const char* name);
+bool HasExtension(const char* name) {
+  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!list) return false;
+  const size_t length = std::strlen(name);
+  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + length, name)) {
+    const bool startsWord = p == list || p[-1] == ' ';
+    const bool endsWord = p[length] == ' ' || p[length] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
 
 // Sample queries are core since GL 1.5 and the ARB extension before that; we call the core
 // entry points, which the GL library exports whatever the driver.
@@ -75,16 +86,17 @@ bool HasOcclusionQueries() {
   return HasExtension("GL_ARB_occlusion_query");
 }
 
-bool HasExtension(const char* name) {
-  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!list) return false;
-  const size_t length = std::strlen(name);
-  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + length, name)) {
-    const bool startsWord = p == list || p[-1] == ' ';
-    const bool endsWord = p[length] == ' ' || p[length] == '\0';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
+// Debug lines are drawn plain: culling the back faces, no blending, texturing, fog or lighting,
+// in the given width and colour.
+void BeginDebugLines(float width, float r, float g, float b) {
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_FOG);
+  glLineWidth(width);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  glColor4f(r, g, b, 1);
 }
 
 }  // namespace
@@ -116,14 +128,7 @@ void DrawSolidSphere(double radius) {
 }
 
 void DrawDebugSegment(float ax, float ay, float az, float bx, float by, float bz) {
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_FOG);
-  glLineWidth(5.0f);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_LIGHT0);
-  glColor4f(0, 0, 1, 1);
+  BeginDebugLines(5.0f, 0, 0, 1);
   glBegin(GL_LINES);
   glVertex3f(ax, ay, az);
   glVertex3f(bx, by, bz);
@@ -143,33 +148,20 @@ void DrawDebugSegment(float ax, float ay, float az, float bx, float by, float bz
 }
 
 void DrawBox(float x1, float y1, float z1, float x2, float y2, float z2, float r, float g, float b) {
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_FOG);
-  glLineWidth(2.0f);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_LIGHT0);
-  glColor4f(r, g, b, 1);
-  glBegin(GL_LINE_LOOP);
-  glVertex3f(x1, y1, z1);
-  glVertex3f(x2, y1, z1);
-  glVertex3f(x2, y1, z2);
-  glVertex3f(x1, y1, z2);
-  glEnd();
-  glBegin(GL_LINE_LOOP);
-  glVertex3f(x1, y2, z1);
-  glVertex3f(x2, y2, z1);
-  glVertex3f(x2, y2, z2);
-  glVertex3f(x1, y2, z2);
-  glEnd();
+  BeginDebugLines(2.0f, r, g, b);
+  for (float y : {y1, y2}) {
+    glBegin(GL_LINE_LOOP);
+    glVertex3f(x1, y, z1);
+    glVertex3f(x2, y, z1);
+    glVertex3f(x2, y, z2);
+    glVertex3f(x1, y, z2);
+    glEnd();
+  }
   glBegin(GL_LINES);
   glVertex3f(x1, y1, z1);
   glVertex3f(x1, y2, z1);
   glVertex3f(x2, y1, z1);
   glVertex3f(x2, y2, z1);
-  glEnd();
-  glBegin(GL_LINES);
   glVertex3f(x2, y1, z2);
   glVertex3f(x2, y2, z2);
   glVertex3f(x1, y1, z2);
