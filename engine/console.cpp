@@ -106,11 +106,12 @@ void Console::InitConsole(const char* backgroundPath) {
 void Console::ToggleConsole() {
   if (open && slide >= kOpenSlide) {
     open = 0;
+    restartEntry_ = false;
     gTextEntry.StopTextEntry();
     gTextEntry.ClearTextEntryText();
   } else if (!open && slide <= 0.0f) {
     open = 1;
-    gTextEntry.BeginTextEntry(kTextEntryString);
+    restartEntry_ = !gTextEntry.BeginTextEntry(kTextEntryString);
   }
 }
 
@@ -156,7 +157,12 @@ void Console::UpdateConsole() {
     input[0] = 0;
     gTextEntry.ClearTextEntryText();
     gTextEntry.StopTextEntry();
-    gTextEntry.BeginTextEntry(kTextEntryString);
+    // The text entry refuses a new start in the pass of the Enter and the next one; an
+    // Enter released that soon would leave no entry running and every later key unheard.
+    // Keep asking until it starts.
+    restartEntry_ = !gTextEntry.BeginTextEntry(kTextEntryString);
+  } else if (restartEntry_) {
+    restartEntry_ = !gTextEntry.BeginTextEntry(kTextEntryString);
   }
 
   if (gInput && gInput->IsKeyDown(kDikPageUp) && IntervalElapsed(kScrollInterval)) {

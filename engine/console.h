@@ -42,6 +42,9 @@ public:
   char lastCommand[kLineSize];
   Vec3 colours[kLineCount];
   char typedText[kLineSize];        // written only by TypeConsoleChar
+
+private:
+  bool restartEntry_ = false;       // the text entry refused to start after an Enter
 };
 
 extern Console gConsole;

@@ -94,6 +94,7 @@ void OnInputEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       AddMouseMotion(event.motion.xrel, event.motion.yrel);
+      SetPointerPosition(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEWHEEL: {
       const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
@@ -107,6 +108,14 @@ void OnInputEvent(const SDL_Event& event) {
 
 void OnFocusChanged(bool focused) { SetInputFocus(focused); }
 
-void SetRelativeMouseMode(bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+void UseRelativePointer(bool on) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void WarpPointer(int x, int y) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (SDL_Window* window = SDL_GetMouseFocus() ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus())
+    SDL_WarpMouseInWindow(window, x, y);
+}
 
 }  // namespace platform

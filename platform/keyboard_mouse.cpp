@@ -3,6 +3,11 @@
 #include <cstring>
 
 namespace platform {
+
+// The window system's half, in input_events.cpp.
+void WarpPointer(int x, int y);
+void UseRelativePointer(bool on);
+
 namespace {
 
 struct InputState {
@@ -14,6 +19,8 @@ struct InputState {
   uint8_t buttonsHeld[kMouseButtonCount] = {};
   uint8_t buttonsPressed[kMouseButtonCount] = {};
   int32_t dx = 0, dy = 0, wheel = 0;
+  bool relative = false;
+  int cursorX = 0, cursorY = 0;
 };
 
 InputState gState;
@@ -99,6 +106,34 @@ void SetMouseButtonState(int button, bool down) {
 void AddMouseMotion(int dx, int dy) {
   gState.dx = SaturatingAdd(gState.dx, dx);
   gState.dy = SaturatingAdd(gState.dy, dy);
+  if (gState.relative) {
+    gState.cursorX = SaturatingAdd(gState.cursorX, dx);
+    gState.cursorY = SaturatingAdd(gState.cursorY, dy);
+  }
+}
+
+void SetPointerPosition(int x, int y) {
+  if (gState.relative) return;
+  gState.cursorX = x;
+  gState.cursorY = y;
+}
+
+bool IsRelativeMouseMode() { return gState.relative; }
+
+void GetCursorPosition(int* x, int* y) {
+  if (x) *x = gState.cursorX;
+  if (y) *y = gState.cursorY;
+}
+
+void SetCursorPosition(int x, int y) {
+  gState.cursorX = x;
+  gState.cursorY = y;
+  if (!gState.relative) WarpPointer(x, y);
+}
+
+void SetRelativeMouseMode(bool on) {
+  gState.relative = on;
+  UseRelativePointer(on);
 }
 
 void AddMouseWheel(int notches) {

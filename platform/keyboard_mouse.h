@@ -37,12 +37,21 @@ bool HasInputFocus();
 // Hides the cursor and reports raw relative motion (mouse look in the game), or gives the
 // cursor back.
 void SetRelativeMouseMode(bool on);
+bool IsRelativeMouseMode();
+
+// The cursor as mouse look reads and re-centres it, in window pixels. In relative mode the
+// cursor never really moves: motion adds up on this position until it is set again, so
+// "read, turn by the distance from the centre, put back at the centre" works without
+// warping a pointer that is grabbed. Otherwise it follows the pointer and setting it warps.
+void GetCursorPosition(int* x, int* y);
+void SetCursorPosition(int x, int y);
 
 // The feed of the state, from the window's event pump (and from tests).
 void SetInputFocus(bool focused);
 void SetKeyState(int dikCode, bool down);
 void SetMouseButtonState(int button, bool down);
 void AddMouseMotion(int dx, int dy);
+void SetPointerPosition(int x, int y);  // where the pointer is, outside relative mode
 void AddMouseWheel(int notches);
 void ResetInputState();  // everything released, no focus, nothing acquired
 

@@ -272,6 +272,28 @@ TEST_F(ConsoleTest, TypedLineRunsOnEnter) {
   HoldKey(28, false);
 }
 
+TEST_F(ConsoleTest, AQuickEnterStillStartsTheNextEntry) {
+  StartInput();
+  console_->ToggleConsole();
+  for (char c : std::string("ECHO A")) gTextEntry.HandleTextEntryKey(c);
+  gTextEntry.HandleTextEntryKey(13);  // the Enter message, then one pass that sees the key
+  gTextEntry.TickTextEntry();
+  Later();
+  platform::SetKeyState(28, true);  // pressed and released between two polls
+  platform::SetKeyState(28, false);
+  gInput->UpdateInput();
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->lines[console_->current], "a\n");
+  EXPECT_TRUE(gTextEntry.IsTextEntryDone()) << "too soon after the Enter to start again";
+  gInput->UpdateInput();  // released
+  gTextEntry.TickTextEntry();
+  console_->UpdateConsole();
+  EXPECT_FALSE(gTextEntry.IsTextEntryDone()) << "started on the next pass, with Enter up";
+  for (char c : std::string("HOHO")) gTextEntry.HandleTextEntryKey(c);
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->input, "hoho");
+}
+
 TEST_F(ConsoleTest, A999CharacterLineIsCutTo255) {
   StartInput();
   console_->ToggleConsole();

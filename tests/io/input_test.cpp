@@ -25,11 +25,13 @@ void Button(int sdlButton, bool down) {
   platform::OnInputEvent(event);
 }
 
-void Motion(int dx, int dy) {
+void Motion(int dx, int dy, int x = 0, int y = 0) {
   SDL_Event event{};
   event.type = SDL_MOUSEMOTION;
   event.motion.xrel = dx;
   event.motion.yrel = dy;
+  event.motion.x = x;
+  event.motion.y = y;
   platform::OnInputEvent(event);
 }
 
@@ -224,4 +226,30 @@ TEST_F(Input, ReinitialisingAndShuttingDown) {
   EXPECT_TRUE(input.ShutdownInput());
   input.UpdateInput();
   EXPECT_FALSE(input.IsKeyDown(0x39));
+}
+
+TEST_F(Input, MouseLookReadsAndRecentresTheCursor) {
+  int x = -1, y = -1;
+  Motion(4, 4, 200, 150);
+  platform::GetCursorPosition(&x, &y);
+  EXPECT_EQ(x, 200) << "outside relative mode the cursor is the pointer";
+  EXPECT_EQ(y, 150);
+  // In the game: relative motion moves a cursor that the camera puts back at the centre.
+  platform::SetRelativeMouseMode(true);
+  EXPECT_TRUE(platform::IsRelativeMouseMode());
+  platform::SetCursorPosition(512, 384);
+  Motion(10, -5, 900, 900);
+  Motion(3, 2, 0, 0);
+  platform::GetCursorPosition(&x, &y);
+  EXPECT_EQ(x, 525);
+  EXPECT_EQ(y, 381);
+  platform::SetCursorPosition(512, 384);
+  platform::GetCursorPosition(&x, &y);
+  EXPECT_EQ(x, 512);
+  EXPECT_EQ(y, 384);
+  platform::SetRelativeMouseMode(false);
+  Motion(1, 1, 30, 40);
+  platform::GetCursorPosition(&x, &y);
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(y, 40);
 }

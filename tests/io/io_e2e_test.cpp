@@ -220,7 +220,8 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 30) << "below the panel";
 
   Type("quit");
-  Press("Return", 250);
+  Run("xdotool key Return");  // a quick tap: pressed and released between two frames
+
   ASSERT_TRUE(WaitFor([&] { return Reap(); }, 20)) << Log();
   EXPECT_TRUE(WIFEXITED(status_));
   EXPECT_EQ(WEXITSTATUS(status_), 0);
