@@ -116,13 +116,16 @@ bool PlayFrames(platform::VideoDecoder& decoder) {
   const Clock::time_point start = Clock::now();
   std::vector<uint8_t> rgb;
   double seconds = 0.0;
+  double firstSeconds = 0.0;  // the film's clock starts at its first frame's stamp
   bool repost = false;
   int frameIndex = 0;
   gCutscenePlaying = 1;
   while (gCutscenePlaying) {
     if (!decoder.NextFrame(rgb, seconds)) break;  // the end of the film
+    if (frameIndex == 0) firstSeconds = seconds;
     // Each frame is shown at its time stamp; the window stays responsive while we wait.
-    const Clock::time_point due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point due =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds - firstSeconds));
     for (;;) {
       platform::Message message;
       while (gCutscenePlaying && platform::PeekMessage(message)) {

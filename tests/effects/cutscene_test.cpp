@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ protected:
     for (size_t i = 10; i < frames.size(); ++i) frames[i] = TestVideoFrame{20, 20, 220};
     std::string error;
     ASSERT_TRUE(WriteTestVideo((dir / "film.avi").string(), 160, 120, 25, frames, &error)) << error;
+    // Ten frames whose stamps start at 4 s, as films cut from a longer one do.
+    frames.resize(10);
+    ASSERT_TRUE(WriteTestVideo((dir / "late.mkv").string(), 160, 120, 25, frames, &error, 100)) << error;
     ASSERT_TRUE(WriteTestWav((dir / "sound.wav").string()));
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
@@ -86,6 +90,18 @@ TEST_F(Cutscene, PlaysToItsEndShowingItsColours) {
   EXPECT_NEAR(gSeen[15].rgb[2], 220, 15);
   EXPECT_NEAR(gSeen[15].rgb[0], 20, 15);
   EXPECT_EQ(gCutscenePlaying, 0);
+}
+
+TEST_F(Cutscene, AFilmWhoseStampsStartLateShowsItsFirstFrameAtOnce) {
+  if (!gMainWindow) OpenEngineWindow();
+  ASSERT_NE(gMainWindow, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PlayCutscene((dir / "late.mkv").c_str(), nullptr), kCutsceneOk);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(gSeen.size(), 10u);
+  EXPECT_NEAR(gSeen[0].rgb[0], 220, 15);
+  // Ten frames take 0.4 s; waiting for the first stamp would take 4 s more.
+  EXPECT_LT(seconds, 3.0);
 }
 
 TEST_F(Cutscene, EscapeEndsItEarly) {

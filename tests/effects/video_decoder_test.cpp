@@ -53,6 +53,13 @@ TEST_F(VideoFiles, DecodesEveryFrameInOrderWithItsColour) {
   EXPECT_EQ(count, 6);
   EXPECT_NEAR(last, 0.5, 1e-6);
   EXPECT_FALSE(decoder.NextFrame(rgb, seconds));  // stays at the end
+
+  // A film whose stamps do not start at 0 keeps them.
+  const std::string late = (dir / "late.mkv").string();
+  ASSERT_TRUE(WriteTestVideo(late, 64, 48, 10, frames, &error, 30)) << error;
+  ASSERT_EQ(decoder.Open(late.c_str()), platform::VideoOpenResult::kOk);
+  ASSERT_TRUE(decoder.NextFrame(rgb, seconds));
+  EXPECT_NEAR(seconds, 3.0, 1e-6);
 }
 
 TEST_F(VideoFiles, RefusesWhatItCannotPlay) {

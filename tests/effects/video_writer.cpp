@@ -32,13 +32,13 @@ bool Encode(AVCodecContext* codec, AVFrame* frame, AVPacket* packet, AVFormatCon
 }  // namespace
 
 bool WriteTestVideo(const std::string& path, int width, int height, int fps,
-                    const std::vector<TestVideoFrame>& frames, std::string* error) {
+                    const std::vector<TestVideoFrame>& frames, std::string* error, int firstFrame) {
   auto fail = [&](const char* what) {
     if (error) *error = what;
     return false;
   };
   AVFormatContext* format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str()) < 0 || !format) return fail("output context");
+  if (avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str()) < 0 || !format) return fail("output context");
   const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!encoder) return fail("no MPEG-4 encoder");
   AVStream* stream = avformat_new_stream(format, nullptr);
@@ -75,7 +75,7 @@ bool WriteTestVideo(const std::string& path, int width, int height, int fps,
         frame->data[2][row * frame->linesize[2] + col] = static_cast<uint8_t>(v);
       }
     }
-    frame->pts = static_cast<int64_t>(i);
+    frame->pts = static_cast<int64_t>(firstFrame) + static_cast<int64_t>(i);
     if (ok) ok = Encode(codec, frame, packet, format, stream);
   }
   if (ok) ok = Encode(codec, nullptr, packet, format, stream);
