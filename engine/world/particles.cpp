@@ -66,6 +66,21 @@ TexturedEmitter::TexturedEmitter(int max_, float x, float y, float z, float size
   ResetParticles();
 }
 
+void TexturedEmitter::ScatterPosition(Particle& p) const {
+  // One draw per axis, x first.
+  p.position.x = origin.x + RandomSigned() * size;
+  p.position.y = origin.y + RandomSigned() * size;
+  p.position.z = origin.z + RandomSigned() * size;
+}
+
+bool TexturedEmitter::ApplyColorKey(Particle& p) const {
+  if (red == 0.0f && green == 0.0f && blue == 0.0f) return false;
+  p.color[0] = red;
+  p.color[1] = green;
+  p.color[2] = blue;
+  return true;
+}
+
 void TexturedEmitter::Update(float dt) {
   if (particles == nullptr) return;
   int i = 0;
@@ -141,9 +156,7 @@ void FireSmokeEmitter::InitParticle(int index) {
   if (particles == nullptr || index < 0 || index >= max) return;
   Particle& p = particles[index];
   // The draws happen in exactly this order.
-  p.position.x = origin.x + RandomSigned() * size;
-  p.position.y = origin.y + RandomSigned() * size;
-  p.position.z = origin.z + RandomSigned() * size;
+  ScatterPosition(p);
   p.size = static_cast<float>(RandomSigned() * 3.5 + 12.25);
   const int spinX = platform::Random() % 10;
   p.velocity.x = static_cast<float>(spinX) + kSmokeVelocity.x + RandomSigned() * kSmokeSpread.x;
@@ -151,13 +164,7 @@ void FireSmokeEmitter::InitParticle(int index) {
   const int spinZ = platform::Random() % 10;
   p.velocity.z = static_cast<float>(spinZ) + kSmokeVelocity.z + RandomSigned() * kSmokeSpread.z;
   p.acceleration = kSmokeAcceleration;
-  if (HasColorKey()) {
-    p.color[0] = red;
-    p.color[1] = green;
-    p.color[2] = blue;
-  } else {
-    p.color[0] = p.color[1] = p.color[2] = 0.1f;
-  }
+  if (!ApplyColorKey(p)) p.color[0] = p.color[1] = p.color[2] = 0.1f;
   p.color[3] = 0.75f;
   p.life = static_cast<float>(RandomSigned() / 2.0 + 0.525);
   const float fade = static_cast<float>(-(p.color[1] / 3.0) / p.life);
@@ -173,19 +180,13 @@ EffectParticleEmitter::EffectParticleEmitter(int max_, float x, float y, float z
 void EffectParticleEmitter::InitParticle(int index) {
   if (particles == nullptr || index < 0 || index >= max) return;
   Particle& p = particles[index];
-  p.position.x = origin.x + RandomSigned() * size;
-  p.position.y = origin.y + RandomSigned() * size;
-  p.position.z = origin.z + RandomSigned() * size;
+  ScatterPosition(p);
   p.size = static_cast<float>(RandomSigned() * 2.0 + 6.25);
   p.velocity.x = kEffectVelocity.x + RandomSigned() * kEffectSpread.x;
   p.velocity.y = kEffectVelocity.y + RandomSigned() * kEffectSpread.y;
   p.velocity.z = kEffectVelocity.z + RandomSigned() * kEffectSpread.z;
   p.acceleration = kEffectAcceleration;
-  if (HasColorKey()) {
-    p.color[0] = red;
-    p.color[1] = green;
-    p.color[2] = blue;
-  } else {
+  if (!ApplyColorKey(p)) {
     p.color[0] = 1.0f;
     p.color[1] = static_cast<float>(RandomSigned() * 0.5 + 0.5);
     p.color[2] = 0.01f;

@@ -58,7 +58,10 @@ public:
   unsigned int textureId;
 
 protected:
-  bool HasColorKey() const { return !(red == 0.0f && green == 0.0f && blue == 0.0f); }
+  // The particle's start position: the origin scattered by up to size on each axis.
+  void ScatterPosition(Particle& p) const;
+  // Gives the particle the colour key's RGB; false (nothing written) without a key.
+  bool ApplyColorKey(Particle& p) const;
 };
 
 // Grey smoke puffs that rise, spread and fade.
