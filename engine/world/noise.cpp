@@ -18,9 +18,8 @@ struct Cell {
 };
 
 Cell CellOf(float c) {
-  // Coordinates outside the int range would overflow the lattice index: wrap them into a
-  // range that keeps the same position modulo 256 is not possible for huge values, so
-  // such coordinates (and NaN) sit on lattice point 0, where the noise is 0.
+  // Coordinates beyond the int range would overflow the lattice index: such coordinates (and
+  // NaN) sit on lattice point 0, where the noise is 0.
   if (!std::isfinite(c) || std::fabs(c) > 1.0e9f) return {0, 0.0f, -1.0f, 0.0f};
   const float fl = std::floor(c);
   Cell cell;
