@@ -34,7 +34,7 @@ void SetChannelVolume(int channel, int level) { platform::SetAudioVoiceLevel(cha
 int DistanceVolumeLevel(float distance) {
   float f = 1.0f - distance / 1000.0f;
   if (f > 1.0f) f = 1.0f;
-  if (f < 0.0f) f = 0.0f;
+  if (!(f >= 0.0f)) f = 0.0f;  // also a position that is not a number
   return static_cast<int>(f * 255.0f);
 }
 
@@ -51,8 +51,8 @@ void SoundEffect::LoadSoundEffect(const char* file, bool loop, int volume_) {
 
 void SoundEffect::PlaySoundEffect() {
   // Volumes of 100 and more come out above the top level of 255 and are clamped there.
-  const int level = static_cast<int>(static_cast<float>(volume / 100) * 275.4f);
-  platform::SetAudioVoiceLevel(channel, level);
+  const float level = static_cast<float>(volume / 100) * 275.4f;
+  platform::SetAudioVoiceLevel(channel, level >= 255.0f ? 255 : level <= 0.0f ? 0 : static_cast<int>(level));
   platform::SetAudioVoicePaused(channel, false);
 }
 

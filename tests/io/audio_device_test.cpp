@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -292,4 +293,9 @@ TEST(NoAudioDevice, SoundsBeforeTheMixerStartsAreSilent) {
   EXPECT_EQ(DistanceVolumeLevel(999.0f), 0);
   EXPECT_EQ(DistanceVolumeLevel(1000.0f), 0);
   EXPECT_EQ(DistanceVolumeLevel(-10.0f), 255);
+  EXPECT_EQ(DistanceVolumeLevel(std::numeric_limits<float>::quiet_NaN()), 0);
+  EXPECT_EQ(DistanceVolumeLevel(std::numeric_limits<float>::infinity()), 0);
+  SoundEffect loud;
+  loud.volume = 2000000000;
+  loud.PlaySoundEffect();  // no level out of the int range
 }

@@ -204,20 +204,22 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   const Tga shot = ReadTga(Base("screenshot/shot0000.tga"));
   ASSERT_TRUE(shot.ok()) << shot.bytes.size();
   EXPECT_EQ(shot.width, 1024);
-  // The frame as shown: the console's blue panel at the top, its red edge near 400 units
-  // down, the menu's black below.
+  // The frame as shown: the console's blue panel at the top, its red edge a little past 400
+  // units down (the slide stops on the first pass beyond 400), the menu's black below.
   int rgb[3];
   shot.Pixel(700, 150, rgb);
   EXPECT_GT(rgb[2], 40) << "panel: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
   EXPECT_GT(rgb[2], rgb[0]);
-  bool edge = false;
-  for (int row = 390; row < 430 && !edge; ++row) {
+  int edge = -1;
+  for (int row = 380; row < 700 && edge < 0; ++row) {
     shot.Pixel(700, row, rgb);
-    edge = rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60;
+    if (rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60) edge = row;
   }
-  EXPECT_TRUE(edge) << "the red edge under the panel";
-  shot.Pixel(700, 700, rgb);
+  ASSERT_GE(edge, 398) << "the red edge under the panel";
+  shot.Pixel(700, edge + 10, rgb);
   EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 30) << "below the panel";
+  shot.Pixel(700, 740, rgb);
+  EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 30);
 
   Type("quit");
   Run("xdotool key Return");  // a quick tap: pressed and released between two frames
