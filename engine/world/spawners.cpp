@@ -1,6 +1,7 @@
 #include "engine/world/spawners.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/engine_log.h"
 #include "engine/world/entity_list.h"
@@ -37,18 +38,17 @@ int gDrakirCount = 0;
 
 namespace {
 
-bool HasClass(const EntityList& entities, int e, const char* className) {
-  return strcmp(entities.GetEntityValue(e, "classname"), className) == 0;
-}
-
-// Calls add(i, slot) for every entity of the class while its table has room, and logs the
-// first entity that does not fit.
+// Calls add(i, slot) for every entity of one of the classes, in entity order, while the
+// table has room, and logs the first entity that does not fit.
 template <typename Add>
-void ScanClass(const EntityList& entities, const char* className, int& counter, Add add) {
+void ScanClass(const EntityList& entities, std::initializer_list<const char*> classNames, int& counter, Add add) {
   bool full = false;
   const int count = entities.GetEntityCount();
   for (int i = 0; i < count; ++i) {
-    if (!HasClass(entities, i, className)) continue;
+    const char* className = entities.GetEntityValue(i, "classname");
+    bool wanted = false;
+    for (const char* name : classNames) wanted = wanted || strcmp(className, name) == 0;
+    if (!wanted) continue;
     if (counter >= kMaxSpawnedEntities) {
       if (!full) {
         gEngineLog.WriteEngineLog("Too many \"%s\" entities: only %d are kept", className, kMaxSpawnedEntities);
@@ -65,7 +65,7 @@ void ScanClass(const EntityList& entities, const char* className, int& counter, 
 void SpawnEmitters(const EntityList& entities, const char* className, int& counter, Vec3* origins,
                    Vec3* colours, float* sizes, float* emitRates, float* speeds, float defaultSize,
                    float defaultEmit, float defaultSpeed) {
-  ScanClass(entities, className, counter, [&](int i, int n) {
+  ScanClass(entities, {className}, counter, [&](int i, int n) {
     origins[n] = entities.GetEntityVector(i, "origin");
     sizes[n] = entities.GetEntityFloat(i, "size");
     colours[n] = entities.GetEntityVector(i, "_color");
@@ -81,26 +81,14 @@ void SpawnEmitters(const EntityList& entities, const char* className, int& count
 }  // namespace
 
 void SpawnDrakirEnemies(const EntityList& entities) {
-  ScanClass(entities, "enemy_drakir", gDrakirCount,
+  ScanClass(entities, {"enemy_drakir"}, gDrakirCount,
             [&](int i, int n) { gDrakirOrigins[n] = entities.GetEntityVector(i, "origin"); });
 }
 
 void SpawnStartPoints(const EntityList& entities) {
   // Both classes share one table, in entity order.
-  bool full = false;
-  const int count = entities.GetEntityCount();
-  for (int i = 0; i < count; ++i) {
-    if (!HasClass(entities, i, "info_player_deathmatch") && !HasClass(entities, i, "info_player_start")) continue;
-    if (gStartPointCount >= kMaxSpawnedEntities) {
-      if (!full) {
-        gEngineLog.WriteEngineLog("Too many \"%s\" entities: only %d are kept", "info_player_deathmatch",
-                                  kMaxSpawnedEntities);
-        full = true;
-      }
-      continue;
-    }
-    gStartPoints[gStartPointCount++] = entities.GetEntityVector(i, "origin");
-  }
+  ScanClass(entities, {"info_player_deathmatch", "info_player_start"}, gStartPointCount,
+            [&](int i, int n) { gStartPoints[n] = entities.GetEntityVector(i, "origin"); });
 }
 
 void SpawnFireEmitters(const EntityList& entities) {
@@ -114,14 +102,14 @@ void SpawnSmokeEmitters(const EntityList& entities) {
 }
 
 void SpawnBotTestPoints(const EntityList& entities) {
-  ScanClass(entities, "bot_test", gBotTestCount,
+  ScanClass(entities, {"bot_test"}, gBotTestCount,
             [&](int i, int n) { gBotTestOrigins[n] = entities.GetEntityVector(i, "origin"); });
-  ScanClass(entities, "bot_test_waypoint", gWaypointCount,
+  ScanClass(entities, {"bot_test_waypoint"}, gWaypointCount,
             [&](int i, int n) { gWaypointOrigins[n] = entities.GetEntityVector(i, "origin"); });
 }
 
 void SpawnCoins(const EntityList& entities) {
-  ScanClass(entities, "item_coin", gCoinCount, [&](int i, int n) {
+  ScanClass(entities, {"item_coin"}, gCoinCount, [&](int i, int n) {
     gCoinOrigins[n] = entities.GetEntityVector(i, "origin");
     // Truncated toward zero; a value outside the int range is clamped instead of overflowing.
     const float amount = entities.GetEntityFloat(i, "amount");
@@ -134,7 +122,7 @@ void SpawnCoins(const EntityList& entities) {
 void ShowFirstDrakirBehavior(const EntityList& entities) {
   const int count = entities.GetEntityCount();
   for (int i = 0; i < count; ++i) {
-    if (HasClass(entities, i, "enemy_drakir")) {
+    if (strcmp(entities.GetEntityValue(i, "classname"), "enemy_drakir") == 0) {
       platform::ShowMessageBox(entities.GetEntityValue(i, "behavior"), "Error");
       return;
     }
