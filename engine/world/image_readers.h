@@ -36,4 +36,5 @@ std::unique_ptr<uint8_t[]> ReadBmpFile(Texture& texture, const char* path, BmpIn
 
 // JPEG: decoded to RGB, rows top-down; channels holds the row size in bytes.
 std::unique_ptr<ImageData> DecodeJpeg(const uint8_t* data, size_t size, char* error, size_t errorSize);
+// A file that cannot be read shows "Unable to load JPG File!"; one that cannot be decoded is logged.
 std::unique_ptr<ImageData> ReadJpgFile(const char* path);

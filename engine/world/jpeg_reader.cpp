@@ -10,6 +10,7 @@
 #include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
 #include "platform/files.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ std::unique_ptr<ImageData> DecodeJpeg(const uint8_t* data, size_t size, char* er
 std::unique_ptr<ImageData> ReadJpgFile(const char* path) {
   std::vector<unsigned char> bytes;
   if (!path || !platform::ReadWholeFile(path, bytes)) {
-    gEngineLog.WriteEngineLog("JPEG file %s could not be read", path ? path : "");
+    platform::ShowMessageBox("Unable to load JPG File!", "Error");
     return nullptr;
   }
   char error[JMSG_LENGTH_MAX];

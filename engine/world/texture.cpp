@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,7 +16,6 @@
 #include "engine/utils.h"
 #include "engine/world/image_readers.h"
 #include "engine/world/shader_scripts.h"
-#include "platform/message_box.h"
 
 Texture gBlackTexture;
 Texture gNotFoundTexture;
@@ -263,27 +263,21 @@ void UploadTexture(Texture& texture) {
 }
 
 void UploadJpgTexture(Texture& texture, const char* path) {
-  if (!path || !FileExists(path)) {
-    platform::ShowMessageBox("Unable to load JPG File!", "Error");
-    UseNotFoundTexture(texture);
-    return;
-  }
   std::unique_ptr<ImageData> image = ReadJpgFile(path);
   if (!image) {
     UseNotFoundTexture(texture);
     return;
   }
-  // The file's rows run top-down; GL wants the bottom row first.
+  // The file's rows run top-down; GL wants the bottom row first: swap them in place.
   const size_t rowSize = static_cast<size_t>(image->width) * 3;
-  std::unique_ptr<uint8_t[]> flipped(new uint8_t[rowSize * image->height]);
-  for (int i = 0; i < image->height; ++i)
-    memcpy(flipped.get() + i * rowSize, image->pixels.get() + (image->height - 1 - i) * rowSize, rowSize);
-  image->pixels.reset();
+  uint8_t* pixels = image->pixels.get();
+  for (int top = 0, bottom = image->height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(pixels + top * rowSize, pixels + (top + 1) * rowSize, pixels + bottom * rowSize);
 
   glGenTextures(1, &texture.glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, texture.glName);
-  AdjustBrightness(flipped.get(), image->width * image->height * 3, gGamma);
+  AdjustBrightness(pixels, image->width * image->height * 3, gGamma);
   SetMaxAnisotropy();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -291,7 +285,7 @@ void UploadJpgTexture(Texture& texture, const char* path) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  SpecifyMipmappedImage(GL_RGB, image->width, image->height, flipped.get());
+  SpecifyMipmappedImage(GL_RGB, image->width, image->height, pixels);
   // Kept for callers that map texture coordinates by the image size.
   texture.width = image->width;
   texture.height = image->height;
