@@ -16,6 +16,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A heap copy of exactly the file's size, so that the sanitizers catch a read even one byte
+// past its end.
+std::unique_ptr<uint8_t[]> ExactCopy(const Bytes& bytes) {
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
+  if (!bytes.empty()) memcpy(copy.get(), bytes.data(), bytes.size());
+  return copy;
+}
+
 void PutU16(Bytes& b, size_t at, unsigned v) {
   b[at] = static_cast<uint8_t>(v & 0xFF);
   b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -155,9 +163,7 @@ class TgaBroken : public ::testing::TestWithParam<BrokenFile> {};
 
 TEST_P(TgaBroken, IsRefused) {
   const Bytes& bytes = GetParam().bytes;
-  // An exact-size heap copy, so that a read past the end is caught.
-  std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + 1]);
-  if (!bytes.empty()) memcpy(exact.get(), bytes.data(), bytes.size());
+  const std::unique_ptr<uint8_t[]> exact = ExactCopy(bytes);
   ImageData image;
   const char* error = nullptr;
   EXPECT_FALSE(DecodeTga(bytes.empty() ? nullptr : exact.get(), bytes.size(), image, &error));
@@ -269,8 +275,7 @@ class BmpBroken : public ::testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BmpBroken, IsRefused) {
   const Bytes& bytes = GetParam().bytes;
-  std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + 1]);
-  if (!bytes.empty()) memcpy(exact.get(), bytes.data(), bytes.size());
+  const std::unique_ptr<uint8_t[]> exact = ExactCopy(bytes);
   BmpInfoHeader info;
   const char* error = nullptr;
   EXPECT_EQ(DecodeBmp(bytes.empty() ? nullptr : exact.get(), bytes.size(), info, &error), nullptr);
@@ -379,8 +384,7 @@ TEST_P(JpegBroken, IsRefusedWithAMessage) {
   if (std::string(GetParam().label) == "cmyk") {
     ASSERT_FALSE(bytes.empty());
   }
-  std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + 1]);
-  if (!bytes.empty()) memcpy(exact.get(), bytes.data(), bytes.size());
+  const std::unique_ptr<uint8_t[]> exact = ExactCopy(bytes);
   char error[256] = "";
   EXPECT_EQ(DecodeJpeg(bytes.empty() ? nullptr : exact.get(), bytes.size(), error, sizeof error), nullptr);
   EXPECT_NE(error[0], '\0');
@@ -398,8 +402,7 @@ TEST(JpegReader, DataCutShortStillDecodesSafely) {
   ASSERT_GT(scanStart, 0u);
   for (size_t keep : {(scanStart + good.size()) / 2, good.size() - 2}) {
     const Bytes cut(good.begin(), good.begin() + static_cast<long>(keep));
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[cut.size()]);
-    memcpy(exact.get(), cut.data(), cut.size());
+    const std::unique_ptr<uint8_t[]> exact = ExactCopy(cut);
     std::unique_ptr<ImageData> image = DecodeJpeg(exact.get(), cut.size(), nullptr, 0);
     ASSERT_NE(image, nullptr) << keep;
     EXPECT_EQ(image->width, 32);
