@@ -19,7 +19,17 @@ uint16_t NextGeneration(uint16_t generation) { return generation >= kMaxGenerati
 
 }  // namespace
 
-SoundMixer::SoundMixer(int voiceCount) : voices_(static_cast<size_t>(std::clamp(voiceCount, 0, kSlotMask))) {}
+// Each mixer starts its generations elsewhere, so a handle kept from an earlier mixer does
+// not fit a voice of the next one.
+namespace {
+uint16_t gGenerationBase = 0;
+}  // namespace
+
+SoundMixer::SoundMixer(int voiceCount) : voices_(static_cast<size_t>(std::clamp(voiceCount, 0, kSlotMask))) {
+  gGenerationBase = static_cast<uint16_t>((gGenerationBase + 4099) % kMaxGeneration);
+  firstGeneration_ = gGenerationBase;
+  for (Voice& voice : voices_) voice.generation = firstGeneration_;
+}
 
 int SoundMixer::AddSample(std::vector<int16_t> frames) {
   size_t slot = 0;
@@ -27,6 +37,7 @@ int SoundMixer::AddSample(std::vector<int16_t> frames) {
   if (slot == samples_.size()) {
     if (samples_.size() > static_cast<size_t>(kSlotMask)) return -1;
     samples_.emplace_back();
+    samples_.back().generation = firstGeneration_;
   }
   Sample& sample = samples_[slot];
   sample.frames = std::move(frames);

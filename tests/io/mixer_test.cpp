@@ -182,3 +182,14 @@ TEST(Mixer, RemovingASampleReleasesItsVoices) {
   mixer.RestartVoice(empty);
   EXPECT_EQ(MixLeft(mixer, 4)[3], 0);
 }
+
+TEST(Mixer, HandlesOfAnEarlierMixerReachNothing) {
+  SoundMixer first(2);
+  const int old = first.ReserveVoice(first.AddSample(Constant(10, 100)));
+  SoundMixer second(2);
+  const int sample = second.AddSample(Constant(10, 100));
+  const int fresh = second.ReserveVoice(sample);
+  EXPECT_NE(old, fresh);
+  second.RestartVoice(old);
+  EXPECT_FALSE(second.IsVoicePlaying(fresh));
+}
