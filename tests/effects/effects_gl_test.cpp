@@ -12,23 +12,19 @@
 #include "engine/world/cube_map.h"
 #include "engine/world/noise.h"
 #include "engine/world/terrain.h"
+#include "tests/effects/effects_test_folder.h"
 #include "tests/support/gl_test_context.h"
 #include "tools/lib/image_writers.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class EffectsGl : public ::testing::Test {
+class EffectsGl : public EffectsFolderTest {
 protected:
   void SetUp() override {
+    EffectsFolderTest::SetUp();
     gl = std::make_unique<GlTestContext>();
     ASSERT_TRUE(gl->ok()) << gl->error();
-    dir = fs::temp_directory_path() / ("brivan_effects_gl_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Draws the bound 2D texture over a size x size square at the bottom left, texel for pixel.
   void DrawTexturedSquare(int size) {
@@ -49,7 +45,6 @@ protected:
   }
 
   std::unique_ptr<GlTestContext> gl;
-  fs::path dir;
 };
 
 TEST_F(EffectsGl, NoiseTextureIsGreyAndMatchesItsTexels) {

@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "engine/world/terrain.h"
-
-namespace fs = std::filesystem;
+#include "tests/effects/effects_test_folder.h"
 
 namespace {
 
-class TerrainFiles : public ::testing::Test {
+class TerrainFiles : public EffectsFolderTest {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("brivan_terrain_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
     const std::string path = (dir / name).string();
     FILE* f = fopen(path.c_str(), "wb");
@@ -28,8 +20,6 @@ protected:
     fclose(f);
     return path;
   }
-
-  fs::path dir;
 };
 
 std::vector<unsigned char> Ramp(int n) {

@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "tests/effects/effects_test_folder.h"
 #include "video_writer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class VideoFiles : public ::testing::Test {
-protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("brivan_video_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+class VideoFiles : public EffectsFolderTest {};
 
 TEST_F(VideoFiles, DecodesEveryFrameInOrderWithItsColour) {
   const std::string path = (dir / "clip.avi").string();
