@@ -211,6 +211,31 @@ TEST_F(GlTest, MonochromeBitmapGlyphsAreCopiedByTheirPitch) {
   UnloadTextFont(font);
 }
 
+TEST_F(GlTest, WorldTextFacesTheCameraAndStacksItsLines) {
+  GlyphFont font;
+  InitGlyphFont(font, kFace, 20);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1024, 0, 768, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_DEPTH_TEST);
+  glColor3f(1, 1, 1);
+  PrintText3D(font, Vec3(500, 400, 0), "I\nI");
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "depth test on again";
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  // The glyph's up runs along the camera's up negated, so with an identity view the glyphs
+  // hang mirrored below the anchor; the second line sits one line step from the first, on
+  // the glyphs' own down side, and never on top of it.
+  const auto rows = LitRows(490, 530);
+  ASSERT_GE(rows.first, 0);
+  EXPECT_NEAR(rows.first, 400 - 19, 2);
+  EXPECT_NEAR(rows.second, 400 + 31, 2);
+  EXPECT_EQ(RunsInRow(405, 490, 530), 0) << "between the lines";
+  UnloadTextFont(font);
+}
+
 TEST_F(GlTest, PrintTextUsesTheVirtualScreen) {
   GlyphFont font;
   LoadTextFont(font, kFace, 24);
