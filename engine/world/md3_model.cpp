@@ -50,16 +50,7 @@ void DrawMeshFaces(const Md3Mesh& mesh, size_t cur, size_t next, float t) {
 Md3Model::Md3Model() = default;
 Md3Model::~Md3Model() = default;
 
-Md3Model::Md3Model(const Md3Model& other)
-    : loadedTextureNames(other.loadedTextureNames),
-      head(other.head),
-      upper(other.upper),
-      lower(other.lower),
-      single(other.single),
-      fifth(other.fifth) {
-  for (int i = 0; i < kTextureSlots; ++i) textures[i] = other.textures[i];
-  RelinkFrom(other);
-}
+Md3Model::Md3Model(const Md3Model& other) { *this = other; }
 
 Md3Model& Md3Model::operator=(const Md3Model& other) {
   if (this == &other) return *this;
