@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -58,7 +57,6 @@ void CopyBounded(char (&destination)[N], const char* source) {
 
 // atoi without its overflow: digits beyond the int range clamp to it.
 int ParseInt(const char* text) {
-  errno = 0;
   const long value = strtol(text, nullptr, 10);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
@@ -179,9 +177,8 @@ void Console::UpdateConsole() {
 
 void Console::ExecuteConsoleCommand(const char* line) {
   if (!line) line = "";
+  // Words the scan did not reach are missing; every word is cut at 127 characters.
   char words[4][kWordSize];
-  memset(words, 0xCC, sizeof words);
-  // A word the scan did not fill is missing; every word is cut at 127 characters.
   const int found = sscanf(line, "%127s %127s %127s %127s", words[0], words[1], words[2], words[3]);
   const bool hasFirst = found >= 1;
   const bool hasSecond = found >= 2;
@@ -203,20 +200,7 @@ void Console::ExecuteConsoleCommand(const char* line) {
       ToggleConsole();
     }
   } else if (is("text") && hasSecond) {
-    if (!IsPlainFileName(second)) {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", second);
-      return;
-    }
-    char path[kLineSize];
-    snprintf(path, sizeof path, "base/%s.txt", second);
-    FILE* file = fopen(path, "r");
-    if (!file) {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("File not found\n");
-      return;
-    }
-    char chunk[113];
-    while (fgets(chunk, sizeof chunk, file)) PrintToConsole("%s\n", chunk);
-    fclose(file);
+    PrintTextFile(second);
   } else if (is("echo")) {
     if (IntervalElapsed(kCommandInterval) && hasSecond) PrintToConsole("%s\n", line + 5);
   } else if (is("clear")) {
@@ -242,31 +226,10 @@ void Console::ExecuteConsoleCommand(const char* line) {
       PrintToConsole("usage timefactor 1000\n");
     }
   } else if (is("condump")) {
-    if (!hasSecond) {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("usage: condump dump\n");
-      return;
-    }
-    if (!IsPlainFileName(second)) {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", second);
-      return;
-    }
-    char path[kLineSize];
-    snprintf(path, sizeof path, "base/%s.txt", second);
-    FILE* file = fopen(path, "w");
-    if (!file) {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file\n");
-      return;
-    }
-    bool written = true;
-    for (int i = 0; i < current; ++i) {
-      const size_t length = strlen(lines[i]);
-      if (length > 0 && fwrite(lines[i], 1, length, file) != length) written = false;
-    }
-    if (fclose(file) != 0) written = false;
-    if (written) {
-      PrintToConsole("wrote dump file to base/%s.txt\n", second);
-    } else {
-      PrintToConsole("@1condump failed: base/%s.txt\n", second);
+    if (hasSecond) {
+      DumpLines(second);
+    } else if (IntervalElapsed(kCommandInterval)) {
+      PrintToConsole("usage: condump dump\n");
     }
   } else if (is("hoho")) {
     if (IntervalElapsed(kCommandInterval)) {
@@ -278,6 +241,50 @@ void Console::ExecuteConsoleCommand(const char* line) {
     if (IntervalElapsed(kCommandInterval)) PrintToConsole("unknown Command!\n");
   } else if (IntervalElapsed(kCommandInterval)) {
     PrintToConsole(">\n");
+  }
+}
+
+// "text": prints base/<name>.txt in chunks of at most 112 characters.
+void Console::PrintTextFile(const char* name) {
+  if (!IsPlainFileName(name)) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", name);
+    return;
+  }
+  char path[kLineSize];
+  snprintf(path, sizeof path, "base/%s.txt", name);
+  FILE* file = fopen(path, "r");
+  if (!file) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("File not found\n");
+    return;
+  }
+  char chunk[113];
+  while (fgets(chunk, sizeof chunk, file)) PrintToConsole("%s\n", chunk);
+  fclose(file);
+}
+
+// "condump": writes lines 0 to current - 1, each exactly as stored, to base/<name>.txt.
+void Console::DumpLines(const char* name) {
+  if (!IsPlainFileName(name)) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", name);
+    return;
+  }
+  char path[kLineSize];
+  snprintf(path, sizeof path, "base/%s.txt", name);
+  FILE* file = fopen(path, "w");
+  if (!file) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file\n");
+    return;
+  }
+  bool written = true;
+  for (int i = 0; i < current; ++i) {
+    const size_t length = strlen(lines[i]);
+    if (length > 0 && fwrite(lines[i], 1, length, file) != length) written = false;
+  }
+  if (fclose(file) != 0) written = false;
+  if (written) {
+    PrintToConsole("wrote dump file to base/%s.txt\n", name);
+  } else {
+    PrintToConsole("@1condump failed: base/%s.txt\n", name);
   }
 }
 

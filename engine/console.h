@@ -44,6 +44,9 @@ public:
   char typedText[kLineSize];        // written only by TypeConsoleChar
 
 private:
+  void PrintTextFile(const char* name);
+  void DumpLines(const char* name);
+
   bool restartEntry_ = false;       // the text entry refused to start after an Enter
 };
 
