@@ -152,17 +152,22 @@ void ForEachLine(const char* text, Visit visit) {
   }
 }
 
-void DrawScreenText(const GlyphFont& font, float x, float y, const char* text) {
-  PushScreenProjection();
-  const float lineStep = font.height / kLineStepDivisor;
-  glPushAttrib(GL_LIST_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
-  glMatrixMode(GL_MODELVIEW);
+// Glyphs are drawn textured and blended over everything, unlit.
+void SetGlyphState(const GlyphFont& font) {
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glListBase(font.listBase);
+}
+
+void DrawScreenText(const GlyphFont& font, float x, float y, const char* text) {
+  PushScreenProjection();
+  const float lineStep = font.height / kLineStepDivisor;
+  glPushAttrib(GL_LIST_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  SetGlyphState(font);
   float modelview[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
   ForEachLine(text, [&](int index, const char* line, size_t length) {
@@ -179,12 +184,8 @@ void DrawScreenText(const GlyphFont& font, float x, float y, const char* text) {
 
 void DrawWorldText(const GlyphFont& font, float x, float y, float z, const char* text) {
   const float lineStep = font.height / kLineStepDivisor;
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glListBase(font.listBase);
+  // No attributes are saved here: lighting stays off and blending on afterwards.
+  SetGlyphState(font);
   ForEachLine(text, [&](int index, const char* line, size_t length) {
     float facing[16];
     BuildCameraFacingMatrix(facing);

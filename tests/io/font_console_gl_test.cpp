@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "engine/console.h"
 #include "engine/font.h"
 #include "engine/screenshot.h"
@@ -21,6 +19,7 @@
 #include "engine/shell.h"
 #include "engine/timer.h"
 #include "foundation/temp_folder.h"
+#include "io/decode_jpeg.h"
 #include "game/scene.h"
 #include "tests/support/gl_test_context.h"
 
@@ -325,24 +324,11 @@ TEST_F(GlTest, ScreenshotsOfTheColourBuffer) {
 
   gShotAsTga = 0;
   ASSERT_TRUE(gScreenshotImage.TakeScreenshot("", 333, 767));
-  FILE* file = fopen("base/screenshot/0000.jpg", "rb");
-  ASSERT_NE(file, nullptr);
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  jpeg_start_decompress(&cinfo);
-  EXPECT_EQ(cinfo.output_width, 333u);
-  std::vector<unsigned char> row(333 * 3);
-  JSAMPROW rowPointer = row.data();
-  jpeg_read_scanlines(&cinfo, &rowPointer, 1);
-  EXPECT_GT(row[100 * 3], 200) << "the first JPEG row is the top of the window: red";
-  EXPECT_LT(row[100 * 3 + 2], 60);
-  jpeg_abort_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  fclose(file);
+  const DecodedJpeg jpeg = DecodeJpeg("base/screenshot/0000.jpg");
+  ASSERT_EQ(jpeg.width, 333);
+  ASSERT_EQ(jpeg.height, 767);
+  EXPECT_GT(jpeg.rows[100 * 3], 200) << "the first JPEG row is the top of the window: red";
+  EXPECT_LT(jpeg.rows[100 * 3 + 2], 60);
 
   EXPECT_FALSE(gScreenshotImage.TakeScreenshot("shot", 0, 767));
   EXPECT_FALSE(gScreenshotImage.TakeScreenshot("shot", 40000, 767));
