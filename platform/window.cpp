@@ -218,10 +218,9 @@ void TranslateEvent(const SDL_Event& event) {
 }
 
 void PumpEvents() {
-  if (gTerminateRequested) {
-    gTerminateRequested = 0;
-    if (gWindow) Enqueue(gWindow, WM_CLOSE, 0, 0);
-  }
+  // The request stays until its close message is queued: a full queue or a window not made
+  // yet must not lose it.
+  if (gTerminateRequested && gWindow && Enqueue(gWindow, WM_CLOSE, 0, 0)) gTerminateRequested = 0;
   if (!gInitialised) return;
   SDL_Event event;
   while (!QueueFull() && SDL_PollEvent(&event)) TranslateEvent(event);

@@ -217,6 +217,18 @@ TEST_F(WindowProcTest, CloseBoxAndSigtermEndInTheQuitMessage) {
   }
 }
 
+TEST_F(WindowProcTest, SigtermIsKeptUntilTheFullQueueHasRoom) {
+  int queued = 0;
+  while (platform::PostMessage(gMainWindow, WM_NULL, 0, 0)) ++queued;
+  ASSERT_GT(queued, 0);
+  raise(SIGTERM);
+  const auto taken = Drain();
+  EXPECT_EQ(Count(taken, WM_NULL), queued);
+  EXPECT_EQ(Count(taken, WM_CLOSE), 1);
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.back().message, WM_QUIT);
+}
+
 TEST_F(WindowProcTest, QuitComesAfterWhatIsQueuedAndOnlyOnce) {
   platform::PostQuitMessage(3);
   platform::PostMessage(gMainWindow, WM_KEYDOWN, VK_F8, 0);
