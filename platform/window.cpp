@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <csignal>
@@ -209,8 +210,12 @@ void TranslateEvent(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEWHEEL: {
-      const int delta = event.wheel.y * 120;  // one notch is 120
-      Enqueue(window, WM_MOUSEWHEEL, static_cast<uintptr_t>(static_cast<uint32_t>(delta & 0xFFFF) << 16), 0);
+      // The signed 16-bit high word: 120 a notch, positive away from the user whichever way
+      // the device scrolls.
+      long long delta = static_cast<long long>(event.wheel.y) * 120;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+      delta = std::clamp(delta, -32768LL, 32767LL);
+      Enqueue(window, WM_MOUSEWHEEL, static_cast<uintptr_t>((static_cast<uint32_t>(delta) & 0xFFFFu) << 16), 0);
       break;
     }
     default: break;

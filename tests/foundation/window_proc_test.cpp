@@ -196,6 +196,29 @@ TEST_F(WindowProcTest, MouseMovesAreCoalescedAndScaledToTheVirtualScreen) {
   }
 }
 
+TEST_F(WindowProcTest, WheelNotchesBecomeSignedDeltas) {
+  struct Case { int y; uint32_t direction; int delta; } cases[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, 120},   {-2, SDL_MOUSEWHEEL_NORMAL, -240},
+      {1, SDL_MOUSEWHEEL_FLIPPED, -120}, {-1, SDL_MOUSEWHEEL_FLIPPED, 120},
+      {1000, SDL_MOUSEWHEEL_NORMAL, 32767}, {2147483647, SDL_MOUSEWHEEL_FLIPPED, -32768},
+  };
+  for (const Case& c : cases) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = platform::GetNativeWindowId(gMainWindow);
+    event.wheel.y = c.y;
+    event.wheel.direction = c.direction;
+    SDL_PushEvent(&event);
+    const auto taken = Drain();
+    ASSERT_EQ(Count(taken, WM_MOUSEWHEEL), 1) << c.y;
+    for (const auto& m : taken) {
+      if (m.message == WM_MOUSEWHEEL) {
+        EXPECT_EQ(static_cast<int16_t>(m.wParam >> 16), c.delta) << c.y;
+      }
+    }
+  }
+}
+
 TEST_F(WindowProcTest, CloseBoxAndSigtermEndInTheQuitMessage) {
   for (int way = 0; way < 2; ++way) {
     if (way == 0) {
