@@ -25,6 +25,21 @@ void FormatNow(char (&out)[64]) {
 
 void LogBoxLine(const char* line) { gEngineLog.WriteEngineLog("%s", line); }
 
+// One line: stamped with the time ("-==[ text at time"), or raw ("-==[ text \n").
+void WriteLogLine(bool stamped, const char* format, va_list args) {
+  if (!gLogFile || !format) return;
+  char message[1024];
+  vsnprintf(message, sizeof message, format, args);
+  if (stamped) {
+    char now[64];
+    FormatNow(now);
+    fprintf(gLogFile, "-==[ %s at %s", message, now);
+  } else {
+    fprintf(gLogFile, "-==[ %s \n", message);
+  }
+  fflush(gLogFile);
+}
+
 }  // namespace
 
 bool EngineLog::OpenEngineLog() {
@@ -42,27 +57,17 @@ bool EngineLog::OpenEngineLog() {
 }
 
 void EngineLog::WriteEngineLog(const char* format, ...) {
-  if (!gLogFile || !format) return;
-  char message[1024];
   va_list args;
   va_start(args, format);
-  vsnprintf(message, sizeof message, format, args);
+  WriteLogLine(true, format, args);
   va_end(args);
-  char now[64];
-  FormatNow(now);
-  fprintf(gLogFile, "-==[ %s at %s", message, now);
-  fflush(gLogFile);
 }
 
 void EngineLog::WriteEngineLogRaw(const char* format, ...) {
-  if (!gLogFile || !format) return;
-  char message[1024];
   va_list args;
   va_start(args, format);
-  vsnprintf(message, sizeof message, format, args);
+  WriteLogLine(false, format, args);
   va_end(args);
-  fprintf(gLogFile, "-==[ %s \n", message);
-  fflush(gLogFile);
 }
 
 void EngineLog::CloseEngineLog() {
