@@ -215,21 +215,25 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
   out.clear();
-  if (!IsRegularFile(path)) return false;
-  FILE* file = fopen(ResolvePath(path).c_str(), "rb");
+  const std::string resolved = ResolvePath(path);
+  // Only a regular file: a folder cannot be read, and a pipe would block.
+  struct stat info;
+  if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  FILE* file = fopen(resolved.c_str(), "rb");
   if (!file) return false;
-  bool ok = true;
-  unsigned char chunk[65536];
+  // Read straight into a buffer of the file's size, with one byte more to see its end.
+  out.resize(static_cast<size_t>(info.st_size) + 1);
+  size_t length = 0;
   for (;;) {
-    const size_t got = fread(chunk, 1, sizeof chunk, file);
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof chunk) {
-      ok = !ferror(file);
-      break;
-    }
+    const size_t wanted = out.size() - length;
+    const size_t got = fread(out.data() + length, 1, wanted, file);
+    length += got;
+    if (got < wanted) break;
+    out.resize(out.size() * 2);  // the file grew after it was measured
   }
+  const bool ok = !ferror(file);
   fclose(file);
-  if (!ok) out.clear();
+  out.resize(ok ? length : 0);
   return ok;
 }
 
