@@ -24,7 +24,7 @@ std::vector<uint8_t> TgaHeader(int type, int width, int height, int bits, int al
   out.push_back(0);                      // no image ID
   out.push_back(0);                      // no colour map
   out.push_back(static_cast<uint8_t>(type));
-  for (int i = 0; i < 5; ++i) out.push_back(0);  // colour-map specification
+  for (int i = 0; i < 5; ++i) out.push_back(0);  // colour-map fields, unused
   PutU16(out, 0);                        // x origin
   PutU16(out, 0);                        // y origin
   PutU16(out, static_cast<unsigned>(width));
