@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "engine/input.h"
 #include "platform/input_events.h"
 #include "platform/keyboard_mouse.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -252,4 +254,27 @@ TEST_F(Input, MouseLookReadsAndRecentresTheCursor) {
   platform::GetCursorPosition(&x, &y);
   EXPECT_EQ(x, 30);
   EXPECT_EQ(y, 40);
+}
+
+TEST_F(Input, EventsPushedIntoTheQueueReachTheStateThroughThePump) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);  // the queue needs no screen
+  ASSERT_TRUE(platform::InitPlatform()) << platform::LastError();
+  platform::OnFocusChanged(true);
+  InputManager input;
+  input.InitInput(nullptr, nullptr, 0);
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = SDL_SCANCODE_PAGEUP;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  event = SDL_Event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.button = SDL_BUTTON_LEFT;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  platform::Message message;
+  while (platform::PeekMessage(message)) {
+  }
+  input.UpdateInput();
+  EXPECT_TRUE(input.IsKeyDown(201));
+  EXPECT_TRUE(input.IsMouseButtonDown(0));
+  platform::ShutdownPlatform();
 }
