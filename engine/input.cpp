@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "game/scene.h"
+
 InputManager* gInput = nullptr;
 
 InputManager::~InputManager() { ShutdownInput(); }
@@ -20,6 +22,10 @@ bool InputManager::InitInput(const void*, const void*, int) {
 }
 
 bool InputManager::UpdateInput() {
+  // The game looks around with the mouse: while it runs the pointer is grabbed and reports
+  // raw motion without ever reaching the window's edge; the menu uses the pointer itself.
+  const bool relative = gGameRunning != 0;
+  if (relative != platform::IsRelativeMouseMode()) platform::SetRelativeMouseMode(relative);
   if (mouse_ && !platform::ReadMouseState(&mouse_->state)) {
     if (platform::AcquireMouse()) platform::ReadMouseState(&mouse_->state);
   }
@@ -57,6 +63,7 @@ bool InputManager::AcquireInput() {
 }
 
 bool InputManager::ShutdownInput() {
+  if (platform::IsRelativeMouseMode()) platform::SetRelativeMouseMode(false);  // the pointer goes back
   platform::UnacquireMouse();
   if (keyboard_) memset(keyboard_->keys, 0, sizeof keyboard_->keys);
   platform::UnacquireKeyboard();

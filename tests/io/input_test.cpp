@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/input.h"
+#include "game/scene.h"
 #include "platform/input_events.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"
@@ -277,4 +278,18 @@ TEST_F(Input, EventsPushedIntoTheQueueReachTheStateThroughThePump) {
   EXPECT_TRUE(input.IsKeyDown(201));
   EXPECT_TRUE(input.IsMouseButtonDown(0));
   platform::ShutdownPlatform();
+}
+
+TEST_F(Input, ThePointerIsGrabbedWhileTheGameRuns) {
+  platform::OnFocusChanged(true);
+  InputManager input;
+  input.InitInput(nullptr, nullptr, 0);
+  input.UpdateInput();
+  EXPECT_FALSE(platform::IsRelativeMouseMode()) << "the menu";
+  gGameRunning = 1;
+  input.UpdateInput();
+  EXPECT_TRUE(platform::IsRelativeMouseMode());
+  input.ShutdownInput();
+  EXPECT_FALSE(platform::IsRelativeMouseMode()) << "given back at shutdown";
+  gGameRunning = 0;
 }
