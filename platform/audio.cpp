@@ -61,7 +61,12 @@ bool DecodeWav(const char* path, std::vector<int16_t>& frames) {
     return false;
   }
   length -= length % sourceFrameBytes;
-  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1) +
+  const int growth = cvt.len_mult > 0 ? cvt.len_mult : 1;
+  if (length > static_cast<Uint32>(INT32_MAX / growth) - sizeof(int16_t)) {  // the converter counts in int
+    SDL_FreeWAV(buffer);
+    return false;
+  }
+  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(growth) +
                           sizeof(int16_t));
   if (length > 0) memcpy(work.data(), buffer, length);
   SDL_FreeWAV(buffer);
