@@ -394,15 +394,14 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     fogFlags[i] = hasBlock && special.kind == 2 ? 1 : 0;
     mirrorFlags[i] = hasBlock && special.kind == 3 ? 1 : 0;
 
+    // Both shaders come from the same block: the second is a copy, not a second lookup.
     SurfaceShader& main = mainSurfaceShaders[i];
-    if (!SetupSurfaceShader(main, name.text, 0)) {
+    main = special;
+    if (!hasBlock) {
       if (withTextures) LoadTexture(shaderTextures[i], path);
       scriptBlockFlags[i] = 0;
       detailFlags[i] = 0;
     } else {
-      // The paths come from the scripts: read them bounded, whatever their length.
-      main.texturePath[sizeof main.texturePath - 1] = '\0';
-      main.detailPath[sizeof main.detailPath - 1] = '\0';
       if (withTextures) LoadTexture(shaderTextures[i], main.texturePath);
       scriptBlockFlags[i] = 1;
       if (!StringContains(main.detailPath, "none")) {
