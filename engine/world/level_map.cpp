@@ -62,6 +62,7 @@ void LevelMap::UnloadLevel() {
   nodeCount = leafCount = leafFaceCount = planeCount = 0;
   leafBrushCount = brushCount = brushSideCount = 0;
   clusterCount = bytesPerCluster = 0;
+  tessellatedVertices_ = 0;
   memset(scriptBlockFlags, 0, sizeof scriptBlockFlags);
   memset(detailFlags, 0, sizeof detailFlags);
   memset(skyFlags, 0, sizeof skyFlags);

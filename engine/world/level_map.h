@@ -199,9 +199,12 @@ void UploadLightmap(uint32_t& glName, uint8_t* texels, int width, int height);
 // ---- Bezier patches ----
 // Control values are 4-float vectors: positions (x, y, z) or coordinates (u, v).
 // A patch's level L in one direction gives 2^L segments per 3 x 3 sub-patch; levels stop at
-// kMaxPatchLevel, and a patch whose grid would exceed kMaxPatchVertices is made coarser.
+// kMaxPatchLevel, and a patch whose grid would exceed kMaxPatchVertices, or what is left of
+// the level's kMaxTessellatedVertices, is made coarser (left as it is when even its coarsest
+// grid does not fit).
 constexpr int kMaxPatchLevel = 8;
 constexpr int kMaxPatchVertices = 1 << 20;
+constexpr int kMaxTessellatedVertices = 1 << 22;
 float NormalizeVector(float v[3]);
 int MeasureCurveLevel(float tolerance, const float* p0, const float* p1, const float* p2);
 void ComputePatchLevels(float tolerance, const float* positions, int patchWidth, int patchHeight, int* levelU,
@@ -301,4 +304,7 @@ public:
 
 private:
   void FreeSurfaceShaders();
+
+  // Vertices the patches of this level have added so far (bounded by kMaxTessellatedVertices).
+  int64_t tessellatedVertices_ = 0;
 };

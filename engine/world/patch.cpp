@@ -1,6 +1,7 @@
 // Bezier patch tessellation: a face of patch type is a grid of patchWidth x patchHeight
 // control vertices made of 3 x 3 biquadratic sub-patches sharing their borders. It becomes
 // ordinary vertices and an indexed triangle list appended to the level's arrays.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -129,6 +130,17 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
     return;
   }
 
+  // Every patch of the level draws on one budget of new vertices, so that a small file cannot
+  // ask for gigabytes (many sharply bent patches, or many faces on one control grid).
+  const int64_t limit = std::min<int64_t>(kMaxPatchVertices, kMaxTessellatedVertices - tessellatedVertices_);
+  auto gridSize = [&](int a, int b) {
+    return (static_cast<int64_t>(w / 2) * (int64_t{1} << a) + 1) * (static_cast<int64_t>(h / 2) * (int64_t{1} << b) + 1);
+  };
+  auto leave = [&] {
+    gEngineLog.WriteEngineLog("Patch [%d] is too large to tessellate (%d x %d): left as it is", faceIndex, w, h);
+  };
+  if (gridSize(0, 0) > limit || static_cast<int64_t>(vertexCount) + gridSize(0, 0) > INT32_MAX) return leave();
+
   std::vector<float> positions(static_cast<size_t>(n) * 4, 0.0f);
   std::vector<float> texture(static_cast<size_t>(n) * 4, 0.0f);
   std::vector<float> lightmap(static_cast<size_t>(n) * 4, 0.0f);
@@ -145,11 +157,8 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
 
   int lu = 0, lv = 0;
   ComputePatchLevels(static_cast<float>(tolerance), positions.data(), w, h, &lu, &lv);
-  // Keep the grid within kMaxPatchVertices by taking the finer direction down first.
-  auto gridSize = [&](int a, int b) {
-    return (static_cast<int64_t>(w / 2) * (int64_t{1} << a) + 1) * (static_cast<int64_t>(h / 2) * (int64_t{1} << b) + 1);
-  };
-  while (gridSize(lu, lv) > kMaxPatchVertices && (lu > 0 || lv > 0)) {
+  // Within the limit by taking the finer direction down first.
+  while (gridSize(lu, lv) > limit || static_cast<int64_t>(vertexCount) + gridSize(lu, lv) > INT32_MAX) {
     if (lu >= lv) --lu; else --lv;
   }
   const int segmentsU = 1 << lu;
@@ -159,11 +168,7 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
   const int64_t total = static_cast<int64_t>(columns) * rows;
   // Worst case two triangles per cell.
   const int64_t maxIndices = static_cast<int64_t>(columns - 1) * (rows - 1) * 6;
-  if (total > kMaxPatchVertices || static_cast<int64_t>(vertexCount) + total > INT32_MAX ||
-      static_cast<int64_t>(meshIndexCount) + maxIndices > INT32_MAX) {
-    gEngineLog.WriteEngineLog("Patch [%d] is too large to tessellate (%d x %d): left as it is", faceIndex, w, h);
-    return;
-  }
+  if (static_cast<int64_t>(meshIndexCount) + maxIndices > INT32_MAX) return leave();
 
   const int first = vertexCount;
   vertices.resize(static_cast<size_t>(first) + total);
@@ -186,6 +191,7 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
     vertices[first + k].position = Vec3(out[k * 4 + 0], out[k * 4 + 1], out[k * 4 + 2]);
   }
   vertexCount += static_cast<int32_t>(total);
+  tessellatedVertices_ += total;
 
   // Triangles whose corners are not pairwise distinct are dropped (collapsed patch edges).
   std::vector<int32_t> kept;

@@ -264,6 +264,38 @@ TEST_F(Malformed, BadPatches) {
   EXPECT_EQ(static_cast<int>(map.vertices.size()), map.vertexCount);
 }
 
+TEST_F(Malformed, PatchesShareOneVertexBudget) {
+  // A hundred patch faces on one sharply bent 3 x 3 grid: each alone would take the finest
+  // grid (257 x 257 vertices), a few kilobytes of file asking for hundreds of megabytes. All
+  // the patches of a level draw on one budget; those past it are left as they are.
+  lvl::LvlContents c = lvl::BuildTestLevel();
+  MapFace patch{};
+  for (const MapFace& f : c.faces) {
+    if (f.type == kFaceTypePatch) patch = f;
+  }
+  ASSERT_EQ(patch.type, kFaceTypePatch);
+  patch.firstVertex = static_cast<int32_t>(c.vertices.size());
+  patch.vertexCount = 9;
+  patch.patchWidth = patch.patchHeight = 3;
+  patch.meshIndexCount = 0;
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      MapVertex v{};
+      v.position = Vec3(i * 1e6f, (i == 1 ? 1e6f : 0.0f) + (j == 1 ? 1e6f : 0.0f), j * 1e6f);
+      c.vertices.push_back(v);
+    }
+  }
+  const int fileVertices = static_cast<int>(c.vertices.size());
+  const int faces = 100;
+  c.faces.insert(c.faces.end(), faces, patch);
+  LevelMap map;
+  ASSERT_TRUE(map.LoadLevel(Save(lvl::WriteLvl(c)).c_str(), LevelLoadMode::DataOnly));
+  EXPECT_EQ(map.faces[map.faceCount - faces].vertexCount, 257 * 257);
+  EXPECT_LE(map.vertexCount - fileVertices, kMaxTessellatedVertices);
+  EXPECT_EQ(map.faces.back().vertexCount, 9);  // left as it is
+  EXPECT_EQ(static_cast<int>(map.vertices.size()), map.vertexCount);
+}
+
 TEST_F(Malformed, GarbageBytes) {
   // Random bytes after a valid header directory of zeros, and a file of 0xFF.
   std::vector<uint8_t> zeros(kLvlHeaderBytes, 0);
