@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/console.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
@@ -168,6 +169,25 @@ TEST_F(WindowProcTest, PauseAndCaptureKeysShareTheDebounce) {
     EXPECT_EQ(Count(taken, WM_KEYDOWN), 1);
     EXPECT_EQ(gPaused, s.paused) << "clock " << s.clock;
     EXPECT_EQ(gCaptureFrames, s.capture) << "clock " << s.clock;
+  }
+}
+
+TEST_F(WindowProcTest, ConsoleKeysToggleItUnlessPaused) {
+  struct Case { int key; bool paused; bool opens; } cases[] = {
+      {VK_OEM_3, false, true}, {VK_OEM_5, false, true}, {VK_OEM_8, false, true},
+      {VK_OEM_3, true, false}, {VK_OEM_5, true, false}, {VK_OEM_8, true, false},
+      {VK_OEM_2, false, false}, {VK_TAB, false, false},
+  };
+  for (const Case& c : cases) {
+    gPaused = c.paused ? 1 : 0;
+    ASSERT_TRUE(platform::PostMessage(gMainWindow, WM_KEYDOWN, static_cast<uintptr_t>(c.key), 1));
+    Drain();
+    EXPECT_EQ(gConsole.open, c.opens ? 1 : 0) << "key " << c.key << " paused " << c.paused;
+    if (gConsole.open) {  // shut it as the console does once it has slid fully open
+      gConsole.slide = Console::kOpenSlide;
+      gConsole.ToggleConsole();
+      gConsole.slide = 0.0f;
+    }
   }
 }
 
