@@ -9,12 +9,12 @@ constexpr double kDegToRad = 0.017453293005625408;
 constexpr double kRadToDeg = 57.29577791868205;
 }  // namespace
 
-Vec3 Vec3::operator+(Vec3 v) const { return Vec3(x + v.x, y + v.y, z + v.z); }
-Vec3 Vec3::operator-(Vec3 v) const { return Vec3(x - v.x, y - v.y, z - v.z); }
-Vec3 Vec3::operator*(float s) const { return Vec3(x * s, y * s, z * s); }
-Vec3 Vec3::operator/(float s) const { return Vec3(x / s, y / s, z / s); }
+Vec3 Vec3::AddVec3(Vec3 v) const { return Vec3(x + v.x, y + v.y, z + v.z); }
+Vec3 Vec3::SubtractVec3(Vec3 v) const { return Vec3(x - v.x, y - v.y, z - v.z); }
+Vec3 Vec3::ScaleVec3(float s) const { return Vec3(x * s, y * s, z * s); }
+Vec3 Vec3::DivideVec3(float s) const { return Vec3(x / s, y / s, z / s); }
 
-void Vec3::operator+=(Vec3 v) {
+void Vec3::AddVectorInPlace(Vec3 v) {
   x += v.x;
   y += v.y;
   z += v.z;

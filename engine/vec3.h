@@ -7,11 +7,17 @@ struct Vec3 {
   Vec3() = default;  // members left unset, as the engine expects
   constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-  Vec3 operator+(Vec3 v) const;   // AddVec3
-  Vec3 operator-(Vec3 v) const;   // SubtractVec3
-  Vec3 operator*(float s) const;  // ScaleVec3
-  Vec3 operator/(float s) const;  // DivideVec3 (no zero test)
-  void operator+=(Vec3 v);        // AddVectorInPlace
+  Vec3 AddVec3(Vec3 v) const;
+  Vec3 SubtractVec3(Vec3 v) const;
+  Vec3 ScaleVec3(float s) const;
+  Vec3 DivideVec3(float s) const;  // no zero test
+  void AddVectorInPlace(Vec3 v);
+  // The same operations written as operators.
+  Vec3 operator+(Vec3 v) const { return AddVec3(v); }
+  Vec3 operator-(Vec3 v) const { return SubtractVec3(v); }
+  Vec3 operator*(float s) const { return ScaleVec3(s); }
+  Vec3 operator/(float s) const { return DivideVec3(s); }
+  void operator+=(Vec3 v) { AddVectorInPlace(v); }
   Vec3 CrossWithVec3(Vec3 v) const;
   float GetVec3Length() const;
   void NormalizeVec3InPlace();

@@ -26,13 +26,20 @@ TEST(Vec3Math, LayoutIsThreeFloats) {
 TEST(Vec3Math, MemberOperators) {
   Vec3 a(1, 2, 3);
   const Vec3 b(4, -5, 6);
-  ExpectVec(a + b, {5, -3, 9}, "add");
-  ExpectVec(a - b, {-3, 7, -3}, "subtract");
-  ExpectVec(a * 2.0f, {2, 4, 6}, "scale");
-  ExpectVec(a / 2.0f, {0.5f, 1, 1.5f}, "divide");
+  ExpectVec(a.AddVec3(b), {5, -3, 9}, "add");
+  ExpectVec(a.SubtractVec3(b), {-3, 7, -3}, "subtract");
+  ExpectVec(a.ScaleVec3(2.0f), {2, 4, 6}, "scale");
+  ExpectVec(a.DivideVec3(2.0f), {0.5f, 1, 1.5f}, "divide");
+  ExpectVec(a + b, {5, -3, 9}, "operator +");
+  ExpectVec(a - b, {-3, 7, -3}, "operator -");
+  ExpectVec(a * 2.0f, {2, 4, 6}, "operator *");
+  ExpectVec(a / 2.0f, {0.5f, 1, 1.5f}, "operator /");
   ExpectVec(a.CrossWithVec3(b), {2 * 6 - 3 * -5, 3 * 4 - 1 * 6, 1 * -5 - 2 * 4}, "cross");
+  Vec3 c0 = a;
+  c0.AddVectorInPlace(b);
+  ExpectVec(c0, {5, -3, 9}, "add in place");
   a += b;
-  ExpectVec(a, {5, -3, 9}, "add in place");
+  ExpectVec(a, {5, -3, 9}, "operator +=");
   ExpectVec(b, {4, -5, 6}, "argument unchanged");
   Vec3 c(3, 0, 4);
   EXPECT_FLOAT_EQ(c.GetVec3Length(), 5.0f);
