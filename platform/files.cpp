@@ -159,13 +159,12 @@ std::string ResolvePath(const std::string& path) {
 FILE* OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   const std::string normal = Normalise(path);
-  const bool writing = strchr(mode, 'w') || strchr(mode, 'a') || (strchr(mode, '+') && !Exists(ResolvePath(normal)));
-  if (!writing) return fopen(ResolvePath(normal).c_str(), mode);
-
-  // A file that exists in some letter case is written in place; otherwise the folder part is
-  // resolved and the file is made there under the name given.
   const std::string resolved = ResolvePath(normal);
-  if (Exists(resolved)) return fopen(resolved.c_str(), mode);
+  // Reading, or a file that exists in some letter case: it is opened where it is.
+  const bool mayCreate = strpbrk(mode, "wa+") != nullptr;
+  if (!mayCreate || Exists(resolved)) return fopen(resolved.c_str(), mode);
+
+  // A new file: the folder part is resolved and the file is made there under the name given.
   const size_t slash = normal.rfind('/');
   if (slash == std::string::npos) return fopen(normal.c_str(), mode);
   const std::string folder = ResolvePath(normal.substr(0, slash));
