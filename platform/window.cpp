@@ -7,6 +7,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/input_events.h"
@@ -233,11 +234,33 @@ void PumpEvents() {
 
 }  // namespace
 
+namespace {
+
+// With a display named, a connection that fails for a moment (a busy X server) must not make
+// SDL fall back to its offscreen driver, which would run the program in a window nobody sees:
+// the X server is tried a few times before the default choice.
+bool InitVideoSubsystem() {
+  const char* display = getenv("DISPLAY");
+  const char* chosen = getenv("SDL_VIDEODRIVER");
+  if (display && *display && !(chosen && *chosen)) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      const bool up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+      if (up) return true;
+      SDL_Delay(100);
+    }
+  }
+  return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+}  // namespace
+
 bool InitPlatform() {
   // Settings, missions and paths are read and written with %f: the decimal point is '.'.
   setlocale(LC_NUMERIC, "C");
   if (gInitialised) return true;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!InitVideoSubsystem()) {
     SetError("SDL_Init");
     return false;
   }

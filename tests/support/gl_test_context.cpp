@@ -4,8 +4,17 @@
 #include <GL/gl.h>
 
 GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error_ = std::string("SDL_Init: ") + SDL_GetError();
+  // A busy X server may refuse a connection for a moment; SDL would then fall back to its
+  // offscreen driver. Ask for the X server itself, a few times, before giving up.
+  bool up = false;
+  for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+    if (attempt > 0) SDL_Delay(100);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    up = SDL_Init(SDL_INIT_VIDEO) == 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+  }
+  if (!up) {
+    error_ = std::string("SDL_Init with the x11 driver: ") + SDL_GetError() + " (no DISPLAY?)";
     return;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
