@@ -1,35 +1,12 @@
 #pragma once
 // Helpers of the content tests: a private working folder and small images.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-// Makes a fresh folder, works inside it, and removes it again at the end.
-class ScopedWorkFolder {
-public:
-  ScopedWorkFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brivan_content_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data())) path_ = buffer.data();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScopedWorkFolder() {
-    std::error_code error;
-    std::filesystem::current_path(previous_, error);
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
+#include "foundation/temp_folder.h"
 
-private:
-  std::string path_;
-  std::filesystem::path previous_;
-};
+// A fresh folder the test works in, removed again at the end.
+using ScopedWorkFolder = TempFolder;
 
 // width x height pixels of one colour.
 inline std::vector<uint8_t> SolidImage(int width, int height, std::vector<uint8_t> colour) {
