@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -50,9 +51,13 @@ VideoOpenResult VideoDecoder::Open(const char* path) {
   if (!IsRegularFile(resolved)) return VideoOpenResult::kNotFound;
 
   auto state = std::make_unique<State>();
-  if (avformat_open_input(&state->format, resolved.c_str(), nullptr, nullptr) < 0) {
-    return VideoOpenResult::kUndecodable;
-  }
+  // A film is a local file: a crafted playlist must not make the demuxers open network
+  // addresses or other protocols.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&state->format, resolved.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return VideoOpenResult::kUndecodable;
   if (avformat_find_stream_info(state->format, nullptr) < 0) return VideoOpenResult::kUndecodable;
 
   const AVCodec* decoder = nullptr;

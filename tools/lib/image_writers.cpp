@@ -168,7 +168,7 @@ bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes
   if (!parent.empty()) std::filesystem::create_directories(parent, error);
   FILE* file = fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return fclose(file) == 0 && written;
 }
 
