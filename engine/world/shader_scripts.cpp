@@ -135,9 +135,7 @@ const char* ShaderScripts::GetShaderKeyword(const char* block, const char* keywo
     snprintf(result_, kResultSize, "%d", value);
     return result_;
   }
-  char word[kResultSize];
-  if (sscanf(source, wanted->format, word) != 1) return kEmptyResult;
-  snprintf(result_, kResultSize, "%s", word);
+  if (sscanf(source, wanted->format, result_) != 1) return kEmptyResult;
   return result_;
 }
 
