@@ -45,6 +45,27 @@ inline void StoreWord(uint8_t* p, uint32_t v) {
   p[3] = uint8_t(v >> 24);
 }
 
+// The 32 rounds of either direction: decryption takes the round keys in reverse order.
+void CipherRounds(uint8_t* block, bool decrypt) {
+  uint32_t p = LoadWord(block) ^ gKey[0];
+  uint32_t q = LoadWord(block + 4) ^ gKey[1];
+  uint32_t r = LoadWord(block + 8) ^ gKey[2];
+  uint32_t s = LoadWord(block + 12) ^ gKey[3];
+  for (int round = 0; round < 32; ++round) {
+    const uint32_t key = gKey[(decrypt ? 31 - round : round) & 3];
+    const uint32_t tp = p ^ Substitute((r + RotateLeft(s, 11)) ^ key);
+    const uint32_t tq = q ^ Substitute((s ^ RotateLeft(r, 17)) + key);
+    p = r;
+    q = s;
+    r = tp;
+    s = tq;
+  }
+  StoreWord(block, r ^ gKey[0]);
+  StoreWord(block + 4, s ^ gKey[1]);
+  StoreWord(block + 8, p ^ gKey[2]);
+  StoreWord(block + 12, q ^ gKey[3]);
+}
+
 }  // namespace
 
 void WipeSecret(void* data, unsigned long size) {
@@ -64,46 +85,15 @@ void UpdateRar20Keys(const uint8_t* block) {
 }
 
 void EncryptRar20Block(uint8_t* block) {
-  uint32_t p = LoadWord(block) ^ gKey[0];
-  uint32_t q = LoadWord(block + 4) ^ gKey[1];
-  uint32_t r = LoadWord(block + 8) ^ gKey[2];
-  uint32_t s = LoadWord(block + 12) ^ gKey[3];
-  for (int round = 0; round < 32; ++round) {
-    const uint32_t key = gKey[round & 3];
-    const uint32_t tp = p ^ Substitute((r + RotateLeft(s, 11)) ^ key);
-    const uint32_t tq = q ^ Substitute((s ^ RotateLeft(r, 17)) + key);
-    p = r;
-    q = s;
-    r = tp;
-    s = tq;
-  }
-  StoreWord(block, r ^ gKey[0]);
-  StoreWord(block + 4, s ^ gKey[1]);
-  StoreWord(block + 8, p ^ gKey[2]);
-  StoreWord(block + 12, q ^ gKey[3]);
+  CipherRounds(block, false);
   UpdateRar20Keys(block);
 }
 
 void DecryptRar20Block(uint8_t* block) {
+  // The keys move on with the protected bytes, so keep them before they are replaced.
   uint8_t input[16];
   std::memcpy(input, block, 16);
-  uint32_t p = LoadWord(block) ^ gKey[0];
-  uint32_t q = LoadWord(block + 4) ^ gKey[1];
-  uint32_t r = LoadWord(block + 8) ^ gKey[2];
-  uint32_t s = LoadWord(block + 12) ^ gKey[3];
-  for (int round = 31; round >= 0; --round) {
-    const uint32_t key = gKey[round & 3];
-    const uint32_t tp = p ^ Substitute((r + RotateLeft(s, 11)) ^ key);
-    const uint32_t tq = q ^ Substitute((s ^ RotateLeft(r, 17)) + key);
-    p = r;
-    q = s;
-    r = tp;
-    s = tq;
-  }
-  StoreWord(block, r ^ gKey[0]);
-  StoreWord(block + 4, s ^ gKey[1]);
-  StoreWord(block + 8, p ^ gKey[2]);
-  StoreWord(block + 12, q ^ gKey[3]);
+  CipherRounds(block, true);
   UpdateRar20Keys(input);
 }
 

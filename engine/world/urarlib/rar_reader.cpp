@@ -153,6 +153,21 @@ bool CheckRarSignature() {
   return false;
 }
 
+// Opens gArchivePath and reads its signature and main header; logs why it could not.
+bool OpenArchive() {
+  gRarExtraction.archive = std::fopen(gArchivePath.c_str(), "rb");
+  if (!gRarExtraction.archive) {
+    RAR_LOG("Error opening file.");
+    return false;
+  }
+  if (!CheckRarSignature()) {
+    RAR_LOG("Not a RAR file");
+    CloseArchive();
+    return false;
+  }
+  return true;
+}
+
 bool SkipRestOfMainHeader() {
   return SeekArchive(int64_t(7 + kMainHeaderSize) + (gMainHeader.headSize - int64_t(kMainHeaderSize)));
 }
@@ -285,16 +300,7 @@ bool DecodeCurrentMember() {
 
 int ExtractRarFile() {
   RarExtraction& x = gRarExtraction;
-  x.archive = std::fopen(gArchivePath.c_str(), "rb");
-  if (!x.archive) {
-    RAR_LOG("Error opening file.");
-    return 0;
-  }
-  if (!CheckRarSignature()) {
-    RAR_LOG("Not a RAR file");
-    CloseArchive();
-    return 0;
-  }
+  if (!OpenArchive()) return 0;
   gWindow = static_cast<uint8_t*>(std::calloc(kRarWindowSize, 1));
   if (!gWindow) {
     RAR_LOG("Can't allocate memory for decompression!");
@@ -397,16 +403,7 @@ int ListRarArchive(const char* archivePath, RarMemberInfo** list) {
   RarExtraction& x = gRarExtraction;
   x = RarExtraction{};
   gArchivePath = archivePath ? archivePath : "";
-  x.archive = archivePath ? std::fopen(gArchivePath.c_str(), "rb") : nullptr;
-  if (!x.archive) {
-    RAR_LOG("Error opening file.");
-    return 0;
-  }
-  if (!CheckRarSignature()) {
-    RAR_LOG("Not a RAR file");
-    CloseArchive();
-    return 0;
-  }
+  if (!OpenArchive()) return 0;  // no path opens nothing either
   SkipRestOfMainHeader();
 
   int count = 0;
