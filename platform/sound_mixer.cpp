@@ -124,32 +124,35 @@ void SoundMixer::SetVoiceLoop(int voice, bool loop) {
 
 void SoundMixer::Mix(int16_t* out, int frames, int channels) {
   if (!out || frames <= 0 || channels <= 0) return;
-  if (accumulator_.size() < static_cast<size_t>(frames)) accumulator_.resize(static_cast<size_t>(frames));
-  std::fill(accumulator_.begin(), accumulator_.begin() + frames, 0);
-
-  for (Voice& voice : voices_) {
-    if (!voice.reserved || voice.paused) continue;
-    const std::vector<int16_t>& data = samples_[static_cast<size_t>(voice.sample)].frames;
-    const int length = static_cast<int>(data.size());
-    if (length == 0) continue;
-    int written = 0;
-    while (written < frames) {
-      if (voice.position >= length) {
-        if (!voice.loop) break;
-        voice.position = 0;
+  // The device's thread calls this: it sums through a block on the stack and never allocates.
+  constexpr int kBlockFrames = 512;
+  int32_t sum[kBlockFrames];
+  for (int done = 0; done < frames; done += kBlockFrames) {
+    const int block = std::min(kBlockFrames, frames - done);
+    std::fill(sum, sum + block, 0);
+    for (Voice& voice : voices_) {
+      if (!voice.reserved || voice.paused) continue;
+      const std::vector<int16_t>& data = samples_[static_cast<size_t>(voice.sample)].frames;
+      const int length = static_cast<int>(data.size());
+      if (length == 0) continue;
+      int written = 0;
+      while (written < block) {
+        if (voice.position >= length) {
+          if (!voice.loop) break;
+          voice.position = 0;
+        }
+        const int run = std::min(block - written, length - voice.position);
+        const int16_t* source = data.data() + voice.position;
+        int32_t* target = sum + written;
+        for (int i = 0; i < run; ++i) target[i] += source[i] * voice.level / kMaxLevel;
+        written += run;
+        voice.position += run;
       }
-      const int run = std::min(frames - written, length - voice.position);
-      const int16_t* source = data.data() + voice.position;
-      int32_t* target = accumulator_.data() + written;
-      for (int i = 0; i < run; ++i) target[i] += source[i] * voice.level / kMaxLevel;
-      written += run;
-      voice.position += run;
     }
-  }
-
-  for (int frame = 0; frame < frames; ++frame) {
-    const int16_t value = static_cast<int16_t>(std::clamp(accumulator_[static_cast<size_t>(frame)], -32768, 32767));
-    for (int channel = 0; channel < channels; ++channel) *out++ = value;
+    for (int frame = 0; frame < block; ++frame) {
+      const int16_t value = static_cast<int16_t>(std::clamp(sum[frame], -32768, 32767));
+      for (int channel = 0; channel < channels; ++channel) *out++ = value;
+    }
   }
 }
 

@@ -66,7 +66,6 @@ private:
 
   std::vector<Sample> samples_;
   std::vector<Voice> voices_;
-  std::vector<int32_t> accumulator_;  // grows once to the largest mix; never per call
   uint16_t firstGeneration_ = 0;
 };
 

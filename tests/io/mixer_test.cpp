@@ -1,9 +1,28 @@
 // The mixer as plain logic: voices, levels, restart, loop, summing and handles.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "platform/sound_mixer.h"
+
+// Counts the allocations of this program: the device's thread must never allocate in a mix.
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  ++gAllocations;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // it is our own new that used malloc
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 using platform::SoundMixer;
 
@@ -192,4 +211,20 @@ TEST(Mixer, HandlesOfAnEarlierMixerReachNothing) {
   EXPECT_NE(old, fresh);
   second.RestartVoice(old);
   EXPECT_FALSE(second.IsVoicePlaying(fresh));
+}
+
+TEST(Mixer, MixingAllocatesNothing) {
+  SoundMixer mixer(4);
+  const int looping = mixer.ReserveVoice(mixer.AddSample(Ramp(300)));
+  const int once = mixer.ReserveVoice(mixer.AddSample(Constant(6000, 7)));
+  mixer.SetVoiceLoop(looping, true);
+  mixer.RestartVoice(looping);
+  mixer.RestartVoice(once);
+  std::vector<int16_t> out(4096u * 2u);
+  const long before = gAllocations.load();
+  mixer.Mix(out.data(), 4096, 2);
+  mixer.Mix(out.data(), 1000, 2);
+  EXPECT_EQ(gAllocations.load(), before);
+  // Blocks join without a seam: frame 4096 + 1000 of the loop and of the constant.
+  EXPECT_EQ(out[999u * 2u], static_cast<int16_t>(1000 + (4096 + 999) % 300 + 7));
 }
