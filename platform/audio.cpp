@@ -44,18 +44,18 @@ public:
 // Decodes a WAV file into 16-bit mono frames at the output rate.
 bool DecodeWav(const char* path, std::vector<int16_t>& frames) {
   const std::string resolved = ResolvePath(path);
-  SDL_AudioSpec spec;
+  SDL_AudioSpec source;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(resolved.c_str(), &spec, &buffer, &length)) return false;
+  if (!SDL_LoadWAV(resolved.c_str(), &source, &buffer, &length)) return false;
 
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, gFrequency) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 1, gFrequency) < 0) {
     SDL_FreeWAV(buffer);
     return false;
   }
   // Whole frames of the source only: a truncated last frame would be read past its end.
-  const Uint32 sourceFrameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8u) * spec.channels;
+  const Uint32 sourceFrameBytes = (SDL_AUDIO_BITSIZE(source.format) / 8u) * source.channels;
   if (sourceFrameBytes == 0) {
     SDL_FreeWAV(buffer);
     return false;
