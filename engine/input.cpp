@@ -12,11 +12,12 @@ bool InputManager::InitInput(const void*, const void*, int) {
   // A second initialisation replaces the devices of the first; release those first.
   ShutdownInput();
 
+  // Both devices exist whether or not they can be acquired yet: the window's focus arrives
+  // with the event queue, often a pass after the window is shown, and a device left out here
+  // would stay missing for the whole run. The first poll with the focus acquires them.
   keyboard_ = new KeyboardDevice();
-  if (!platform::AcquireKeyboard()) return false;
-  memset(keyboard_->keys, 0, sizeof keyboard_->keys);
-
   mouse_ = new MouseDevice();
+  if (!platform::AcquireKeyboard()) return false;
   if (!platform::AcquireMouse()) return false;
   return platform::ReadMouseState(&mouse_->state);
 }

@@ -22,7 +22,8 @@ public:
   InputManager& operator=(const InputManager&) = delete;
 
   // Creates both devices (replacing any earlier ones) and reads the mouse once; true when
-  // that first read worked, which needs the window to have the focus. The window and the
+  // that first read worked, which needs the window to have the focus. Without the focus the
+  // devices still exist and the first poll that has it acquires them. The window and the
   // instance are the engine's handles; the platform layer needs neither.
   bool InitInput(const void* window, const void* instance, int exclusiveMouse);
   bool UpdateInput();  // always true; a device that cannot be read keeps its last state

@@ -112,6 +112,24 @@ TEST_F(Input, WithoutFocusNothingIsAcquiredAndNothingReadsPressed) {
   EXPECT_TRUE(input.IsKeyUp(28));
 }
 
+TEST_F(Input, DevicesStartedBeforeTheFocusArrivesWorkOnceItDoes) {
+  InputManager input;
+  EXPECT_FALSE(input.InitInput(nullptr, nullptr, 0)) << "the window is shown, its focus not yet reported";
+  platform::OnFocusChanged(true);
+  Key(SDL_SCANCODE_RETURN, true);
+  Button(SDL_BUTTON_LEFT, true);
+  Motion(5, -2);
+  input.UpdateInput();
+  EXPECT_TRUE(input.IsKeyDown(28));
+  EXPECT_TRUE(input.IsMouseButtonDown(0));
+  input.UpdateInput();
+  EXPECT_TRUE(input.IsMouseButtonDown(0)) << "still held";
+  Motion(5, -2);
+  input.UpdateInput();
+  EXPECT_EQ(input.GetMouseState().dx, 5);
+  EXPECT_EQ(input.GetMouseState().dy, -2);
+}
+
 TEST_F(Input, HeldKeysAndButtonsFollowTheEvents) {
   platform::OnFocusChanged(true);
   InputManager input;
