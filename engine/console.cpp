@@ -16,6 +16,7 @@
 #include "engine/shell.h"
 #include "engine/timer.h"
 #include "game/scene.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "platform/window.h"
 
@@ -244,19 +245,25 @@ void Console::ExecuteConsoleCommand(const char* line) {
   }
 }
 
-// "text": prints base/<name>.txt in chunks of at most 112 characters.
-void Console::PrintTextFile(const char* name) {
+// Opens base/<name>.txt for "text" or "condump", in whatever letter case it has on disk (the
+// typed line is lower case). A name that is not a plain file name is refused with a line;
+// a file that cannot be opened prints failureMessage.
+FILE* Console::OpenTypedFile(const char* name, const char* mode, const char* failureMessage) {
   if (!IsPlainFileName(name)) {
     if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", name);
-    return;
+    return nullptr;
   }
   char path[kLineSize];
   snprintf(path, sizeof path, "base/%s.txt", name);
-  FILE* file = fopen(path, "r");
-  if (!file) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("File not found\n");
-    return;
-  }
+  FILE* file = platform::OpenFile(path, mode);
+  if (!file && IntervalElapsed(kCommandInterval)) PrintToConsole("%s", failureMessage);
+  return file;
+}
+
+// "text": prints base/<name>.txt in chunks of at most 112 characters.
+void Console::PrintTextFile(const char* name) {
+  FILE* file = OpenTypedFile(name, "r", "File not found\n");
+  if (!file) return;
   char chunk[113];
   while (fgets(chunk, sizeof chunk, file)) PrintToConsole("%s\n", chunk);
   fclose(file);
@@ -264,17 +271,8 @@ void Console::PrintTextFile(const char* name) {
 
 // "condump": writes lines 0 to current - 1, each exactly as stored, to base/<name>.txt.
 void Console::DumpLines(const char* name) {
-  if (!IsPlainFileName(name)) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", name);
-    return;
-  }
-  char path[kLineSize];
-  snprintf(path, sizeof path, "base/%s.txt", name);
-  FILE* file = fopen(path, "w");
-  if (!file) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file\n");
-    return;
-  }
+  FILE* file = OpenTypedFile(name, "w", "Invalid file\n");
+  if (!file) return;
   bool written = true;
   for (int i = 0; i < current; ++i) {
     const size_t length = strlen(lines[i]);

@@ -4,6 +4,7 @@
 // engine log, a prompt fed by the keyboard text entry, and a small set of typed commands.
 // It also draws the menu's mouse cursor.
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/font.h"
 #include "engine/sound.h"
@@ -44,6 +45,7 @@ public:
   char typedText[kLineSize];        // written only by TypeConsoleChar
 
 private:
+  FILE* OpenTypedFile(const char* name, const char* mode, const char* failureMessage);
   void PrintTextFile(const char* name);
   void DumpLines(const char* name);
 

@@ -133,6 +133,7 @@ TEST_F(ConsoleTest, TheRingWrapsFrom511To1AndNeverFillsLine0) {
 
 TEST_F(ConsoleTest, CommandTable) {
   std::ofstream("base/notes.txt") << "short line\n";
+  std::ofstream("base/ReadMe.txt") << "any case\n";
   struct Case {
     const char* line;
     Lines printed;
@@ -143,6 +144,7 @@ TEST_F(ConsoleTest, CommandTable) {
       {"text", {"unknown Command!\n"}},
       {"text missing", {"File not found\n"}},
       {"text notes", {"short line\n\n"}},
+      {"text readme", {"any case\n\n"}},
       {"text ../notes", {"Invalid file name: ../notes\n"}},
       {"text /etc/passwd", {"Invalid file name: /etc/passwd\n"}},
       {"echo", {}},
@@ -225,6 +227,9 @@ TEST_F(ConsoleTest, ConDumpWritesTheLinesAsStored) {
   EXPECT_EQ(Run("condump dump"), Lines{"wrote dump file to base/dump.txt\n"});
   // Lines 0 to current - 1: line 0 is empty and the newest line is left out.
   EXPECT_EQ(ReadFile("base/dump.txt"), "first\nsecond");
+  std::ofstream("base/Old.txt") << "replaced";
+  Run("condump old");
+  EXPECT_EQ(ReadFile("base/Old.txt"), "first\nsecondthird\n") << "the file in its own letter case";
   std::filesystem::create_directories("base/taken.txt");
   EXPECT_EQ(Run("condump taken"), Lines{"Invalid file\n"});
 }
