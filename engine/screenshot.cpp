@@ -91,7 +91,7 @@ std::string FindScreenshotPath(const char* prefix, const char* extension) {
     const int length = snprintf(path, sizeof path, "base/screenshot/%s%i%i%i%i%s", prefix ? prefix : "", n / 1000,
                                 n / 100 % 10, n / 10 % 10, n % 10, extension ? extension : "");
     if (length < 0 || length >= kPathSize) return std::string();
-    FILE* existing = fopen(path, "rb");
+    FILE* existing = platform::OpenFile(path, "rb");
     if (!existing) return path;
     fclose(existing);
   }
@@ -137,7 +137,7 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
 
 bool WriteTga(const char* path, int16_t width, int16_t height, uint8_t* pixels) {
   if (!path || !pixels || width <= 0 || height <= 0) return false;
-  FILE* file = fopen(path, "wb");
+  FILE* file = platform::OpenFile(path, "wb");
   if (!file) return false;
   uint8_t header[18] = {};
   header[2] = 2;  // uncompressed true colour
@@ -160,7 +160,7 @@ bool WriteTga(const char* path, int16_t width, int16_t height, uint8_t* pixels) 
 
 bool WriteJpeg(const char* path, int16_t width, int16_t height, const uint8_t* pixels) {
   if (!path || !pixels || width <= 0 || height <= 0) return false;
-  FILE* file = fopen(path, "wb");
+  FILE* file = platform::OpenFile(path, "wb");
   if (!file) {
     platform::ShowMessageBox("unable to create file!", "Error");
     return false;

@@ -27,8 +27,9 @@ private:
 
 extern ScreenshotImage gScreenshotImage;
 
-// The first "base/screenshot/<prefix>NNNN<extension>" (NNNN from 0000) that does not exist;
-// the path of 9999 when all do. Empty when the prefix makes the path too long.
+// The first "base/screenshot/<prefix>NNNN<extension>" (NNNN from 0000) that does not exist
+// in any letter case; the path of 9999 when all do. Empty when the prefix makes the path too
+// long. The writers open paths the same way, so a "base/Screenshot" folder is the one used.
 std::string FindScreenshotPath(const char* prefix, const char* extension);
 
 // Pixels are tightly packed RGB rows from the bottom up, as the colour buffer is read.

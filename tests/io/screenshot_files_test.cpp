@@ -57,6 +57,19 @@ TEST(ScreenshotFiles, NumbersTakeTheFirstFreeSlot) {
   EXPECT_EQ(FindScreenshotPath(std::string(300, 'x').c_str(), ".jpg"), "") << "too long for the path buffer";
 }
 
+TEST(ScreenshotFiles, AFolderInAnotherLetterCaseIsTheOneUsed) {
+  TempFolder folder;
+  std::filesystem::create_directories("base/Screenshot");
+  Touch("base/Screenshot/SHOT0000.TGA");
+  const std::string path = FindScreenshotPath("shot", ".tga");
+  EXPECT_EQ(path, "base/screenshot/shot0001.tga");
+  std::vector<uint8_t> pixels = TwoBands(4, 4);
+  ASSERT_TRUE(WriteTga(path.c_str(), 4, 4, pixels.data()));
+  EXPECT_TRUE(std::filesystem::exists("base/Screenshot/shot0001.tga"));
+  ASSERT_TRUE(WriteJpeg("base/screenshot/shot0002.jpg", 4, 4, pixels.data()));
+  EXPECT_TRUE(std::filesystem::exists("base/Screenshot/shot0002.jpg"));
+}
+
 TEST(ScreenshotFiles, TgaBytes) {
   TempFolder folder;
   const int width = 640, height = 480;
