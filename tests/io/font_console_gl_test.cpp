@@ -287,7 +287,10 @@ TEST_F(GlTest, ConsoleSlidesOpenAndDrawsItsPanel) {
   console->ToggleConsole();
   for (int i = 0; i < 6; ++i) console->DrawConsole();
   EXPECT_LE(console->slide, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  console->DrawConsole();
   gl_.ReadPixel(500, 767 - 200, rgb);
+  EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 10) << "closed: no panel";
 }
 
 TEST_F(GlTest, ScreenshotsOfTheColourBuffer) {
