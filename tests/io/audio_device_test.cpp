@@ -57,6 +57,18 @@ protected:
     return left;
   }
 
+  // Waits until the device has written at least `bytes` more of mixed sound (or a few seconds
+  // passed): under load the audio thread may not run for a while after a call.
+  void WaitForMixed(size_t bytes) {
+    const size_t before = FileSize();
+    for (int i = 0; i < 400 && FileSize() < before + bytes; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  size_t FileSize() const {
+    std::ifstream in(output_, std::ios::binary | std::ios::ate);
+    return in ? static_cast<size_t>(in.tellg()) : 0;
+  }
+
   // Waits until the voice has played to its end (or a few seconds passed).
   static void WaitForEnd(int voice) {
     for (int i = 0; i < 400 && platform::IsAudioVoicePlaying(voice); ++i)
@@ -119,7 +131,7 @@ TEST_F(DiskAudio, PlayResumesAtTheClampedLevelAndRestartCutsItselfOff) {
   effect.LoadSoundEffect(Wav("a.wav", ramp).c_str(), false, 100);
   effect.PlaySoundEffect();  // (100 / 100) x 275.4 = 275, clamped to the top level
   EXPECT_EQ(platform::GetAudioVoiceLevel(effect.channel), 255);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WaitForMixed(16384);  // several buffers mixed since the play: its start is in the file
   ASSERT_TRUE(platform::IsAudioVoicePlaying(effect.channel));
   effect.RestartSoundEffect();
   WaitForEnd(effect.channel);
