@@ -110,6 +110,9 @@ void Console::ToggleConsole() {
     gTextEntry.ClearTextEntryText();
   } else if (!open && slide <= 0.0f) {
     open = 1;
+    // An Enter in the game leaves an entry running with the console closed, and the keys
+    // played since (movement, the console key itself) went into it: the prompt starts empty.
+    gTextEntry.ClearTextEntryText();
     restartEntry_ = !gTextEntry.BeginTextEntry(kTextEntryString);
   }
 }

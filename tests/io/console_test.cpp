@@ -321,6 +321,22 @@ TEST_F(ConsoleTest, EnterWithTheConsoleClosedRunsAnEmptyLine) {
   EXPECT_STREQ(console_->lines[console_->current], ">\n");
 }
 
+TEST_F(ConsoleTest, KeysPlayedAfterAnEnterInTheGameDoNotReachThePrompt) {
+  StartInput();
+  Later();
+  HoldKey(28, true);
+  console_->UpdateConsole();  // Enter with the console closed starts a string entry
+  HoldKey(28, false);
+  for (int i = 0; i < 3; ++i) gTextEntry.TickTextEntry();
+  for (char c : std::string("WWWASD")) gTextEntry.HandleTextEntryKey(c);
+  gTextEntry.HandleTextEntryKey(192);  // the console key
+  console_->ToggleConsole();
+  ASSERT_EQ(console_->open, 1);
+  gTextEntry.HandleTextEntryKey('E');
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->input, "e");
+}
+
 TEST_F(ConsoleTest, PageUpAndDownScroll) {
   StartInput();
   for (int i = 0; i < 3; ++i) console_->PrintToConsole("l%d", i);
