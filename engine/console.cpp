@@ -37,7 +37,6 @@ constexpr float kCommandInterval = 160.0f;
 constexpr float kScrollInterval = 85.0f;
 constexpr float kTypeInterval = 100.0f;
 constexpr float kSlideSpeed = 0.85f;
-constexpr int kMaxPlainNameLength = 64;
 
 struct ColourCode {
   const char* code;
@@ -75,7 +74,7 @@ bool IsPlainFileName(const char* name) {
   size_t length = 0;
   for (const char* c = name; *c; ++c, ++length) {
     const unsigned char byte = static_cast<unsigned char>(*c);
-    if (length >= static_cast<size_t>(kMaxPlainNameLength)) return false;
+    if (length >= static_cast<size_t>(Console::kWordSize - 1)) return false;
     if (!(isalnum(byte) || byte == '_' || byte == '-' || byte == '.')) return false;
   }
   return true;

@@ -66,5 +66,5 @@ extern char gConsoleLevelName[256];   // "<name>.lvl"
 bool Vec3Equals(Vec3 v, float x, float y, float z);
 
 // A name typed for "condump" or "text" names a file directly inside base/: letters, digits,
-// '_', '-' and '.', at most 64 characters, not starting with '.'.
+// '_', '-' and '.', at most 127 characters (a whole command word), not starting with '.'.
 bool IsPlainFileName(const char* name);

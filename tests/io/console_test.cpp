@@ -230,6 +230,9 @@ TEST_F(ConsoleTest, ConDumpWritesTheLinesAsStored) {
   std::ofstream("base/Old.txt") << "replaced";
   Run("condump old");
   EXPECT_EQ(ReadFile("base/Old.txt"), "first\nsecondthird\n") << "the file in its own letter case";
+  const std::string longName(127, 'n');
+  EXPECT_EQ(Run(("condump " + longName).c_str()), Lines{"wrote dump file to base/" + longName + ".txt\n"})
+      << "any plain name a word can hold";
   std::filesystem::create_directories("base/taken.txt");
   EXPECT_EQ(Run("condump taken"), Lines{"Invalid file\n"});
 }
