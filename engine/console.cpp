@@ -104,6 +104,9 @@ void Console::InitConsole(const char* backgroundPath) {
 void Console::ToggleConsole() {
   if (open && slide >= kOpenSlide) {
     open = 0;
+    // The prompt is only refreshed while open: what was typed but not entered would
+    // otherwise run on the next Enter in the game.
+    input[0] = 0;
     restartEntry_ = false;
     gTextEntry.StopTextEntry();
     gTextEntry.ClearTextEntryText();

@@ -324,6 +324,21 @@ TEST_F(ConsoleTest, EnterWithTheConsoleClosedRunsAnEmptyLine) {
   EXPECT_STREQ(console_->lines[console_->current], ">\n");
 }
 
+TEST_F(ConsoleTest, TextLeftAtThePromptDoesNotRunOnAnEnterAfterClosing) {
+  StartInput();
+  console_->ToggleConsole();
+  for (char c : std::string("HOHO")) gTextEntry.HandleTextEntryKey(c);
+  console_->UpdateConsole();
+  ASSERT_STREQ(console_->input, "hoho");
+  console_->slide = 400.0f;
+  console_->ToggleConsole();
+  ASSERT_EQ(console_->open, 0);
+  Later();
+  HoldKey(28, true);
+  console_->UpdateConsole();
+  EXPECT_STREQ(console_->lines[console_->current], ">\n") << "an empty line, not the abandoned command";
+}
+
 TEST_F(ConsoleTest, KeysPlayedAfterAnEnterInTheGameDoNotReachThePrompt) {
   StartInput();
   Later();
