@@ -135,6 +135,16 @@ TEST_F(GlTest, BadFaceFilesThrowTheFreeTypeMessage) {
   }
 }
 
+TEST_F(GlTest, TheFaceIsFoundInAnyLetterCase) {
+  TempFolder folder;
+  std::filesystem::create_directories("base/Menu");
+  std::filesystem::copy_file(kFace, "base/Menu/Font.fnt");
+  GlyphFont font;
+  EXPECT_NO_THROW(LoadTextFont(font, "base/menu/font.fnt", 12));
+  EXPECT_NE(font.textures, nullptr);
+  UnloadTextFont(font);
+}
+
 TEST_F(GlTest, ALineOfGlyphsReadsBack) {
   GlyphFont font;
   InitGlyphFont(font, kFace, 24);
