@@ -46,6 +46,15 @@ const char kModuleToken = 0;  // what the engine knows as its module instance
 
 bool gSwapControl = false;
 int64_t gPassCount = 0;  // passes rendered, reported at shutdown
+int gPendingShots = 0;   // F11 presses whose screenshot waits for the next finished frame
+constexpr int kMaxPendingShots = 100;
+
+// Screenshots read the finished frame just before it is shown: after the swap, the back
+// buffer's contents are undefined on drivers that flip buffers instead of copying them.
+void TakePendingScreenshots() {
+  for (; gPendingShots > 0; --gPendingShots) gScreenshotImage.TakeScreenshot("shot", GetScreenWidth(), gClientHeight);
+  if (gCaptureFrames) gScreenshotImage.TakeScreenshot("", GetScreenWidth(), gClientHeight);
+}
 
 int64_t TimerNow() { return static_cast<int64_t>(GetTimerTicks()); }
 
@@ -133,7 +142,7 @@ void OnKeyDown(uintptr_t key) {
       if (IntervalElapsed(300)) gCaptureFrames = 1;
       break;
     case VK_F11:
-      gScreenshotImage.TakeScreenshot("shot", GetScreenWidth(), gClientHeight);
+      if (gPendingShots < kMaxPendingShots) ++gPendingShots;
       break;
     case VK_OEM_3:
     case VK_OEM_5:
@@ -146,8 +155,7 @@ void OnKeyDown(uintptr_t key) {
 }
 
 void RunPass(int64_t now) {
-  if (gCaptureFrames) gScreenshotImage.TakeScreenshot("", GetScreenWidth(), gClientHeight);
-  gTextEntry.TickTextEntry();
+  gTextEntry.TickTextEntry();  // continuous capture is served before this pass's swap
   const int64_t passTime = now - gLastFrameTicks;
   if (!gGameRunning) {
     platform::SetFocus(gMainWindow);
@@ -218,6 +226,7 @@ intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintp
       if (gRenderContext) platform::MakeCurrent(gDeviceContext, gRenderContext);
       InitSwapControl();
       SetVsync(true);
+      platform::SetBeforeSwapHook(TakePendingScreenshots);
       return 0;
     case WM_CLOSE:
       // The context stays until the loop has ended: passes may still draw before WM_QUIT.

@@ -376,8 +376,15 @@ void DeleteGlContext(GlContext context) {
   if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
 
+namespace {
+BeforeSwapHook gBeforeSwapHook = nullptr;
+}
+
+void SetBeforeSwapHook(BeforeSwapHook hook) { gBeforeSwapHook = hook; }
+
 bool SwapBuffers(DeviceContext dc) {
   if (!dc || !dc->sdl || !SDL_GL_GetCurrentContext()) return false;
+  if (gBeforeSwapHook) gBeforeSwapHook();
   SDL_GL_SwapWindow(dc->sdl);
   return true;
 }

@@ -62,6 +62,10 @@ GlContext CreateGlContext(DeviceContext dc);
 bool MakeCurrent(DeviceContext dc, GlContext context);  // context null releases the current one
 void DeleteGlContext(GlContext context);
 bool SwapBuffers(DeviceContext dc);
+// Runs just before every buffer swap, while the finished frame is still in the back buffer:
+// the only moment at which reading it back is defined on every driver.
+using BeforeSwapHook = void (*)();
+void SetBeforeSwapHook(BeforeSwapHook hook);
 // False when the driver has no swap control (Xvfb): harmless, frames are then unpaced.
 bool SetSwapInterval(int interval);
 int GetSwapInterval();

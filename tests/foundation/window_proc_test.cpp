@@ -7,6 +7,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/timer.h"
 #include "game/scene.h"
 #include "platform/window.h"
+#include "temp_folder.h"
 
 // Counts the allocations made through operator new, to show that the message pump (our
 // part of it; the window system allocates with malloc on its own) makes none.
@@ -302,4 +305,31 @@ TEST_F(WindowProcTest, ThePumpAllocatesNothing) {
     }
   }
   EXPECT_EQ(gAllocations - before, 0u);
+}
+
+// F11 writes its screenshot from the finished frame just before that frame is shown: the
+// back buffer after a swap holds nothing defined on drivers that flip.
+TEST_F(WindowProcTest, F11ShotIsTakenFromTheFrameAboutToBeShown) {
+  TempFolder folder;  // the shot goes to base/screenshot below the working folder
+  gShotAsTga = 1;
+  platform::SendMessage(gMainWindow, WM_KEYDOWN, VK_F11, 0);
+  EXPECT_FALSE(std::filesystem::exists("base/screenshot/shot0000.tga"));  // nothing read yet
+
+  glViewport(0, 0, 800, 600);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);  // the frame of this pass: green
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(platform::SwapBuffers(gDeviceContext));
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);  // the next frame: red, never shot
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(platform::SwapBuffers(gDeviceContext));
+
+  std::ifstream shot("base/screenshot/shot0000.tga", std::ios::binary);
+  ASSERT_TRUE(shot.good());
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(shot)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 18u + 3u);
+  const unsigned char* first = &bytes[18];  // TGA pixels are B G R
+  EXPECT_EQ(first[0], 0);
+  EXPECT_EQ(first[1], 255);
+  EXPECT_EQ(first[2], 0);
+  EXPECT_FALSE(std::filesystem::exists("base/screenshot/shot0001.tga"));  // one press, one shot
 }
