@@ -365,7 +365,9 @@ inline uint8_t DecodeAudioByte(AudioChannel& v, int& channelDelta, uint32_t delt
 
 // Copies the decoded bytes between the write position and the decode position out of the
 // window, in two pieces when they wrap past its end. Only the wanted member has a buffer.
-bool FlushWindow() {
+// The window comes as an argument: the decoder holds it through a restrict pointer, so it
+// must be read through that pointer too, never through the global.
+bool FlushWindow(const uint8_t* window) {
   RarExtraction& x = gRarExtraction;
   if (!x.matched || !x.output || !x.outputCount) return true;
   const uint32_t total = (gPos - gWritePos) & kRarWindowMask;
@@ -378,8 +380,8 @@ bool FlushWindow() {
   }
   uint8_t* out = x.output + *x.outputCount;
   const uint32_t first = gWritePos + total <= kRarWindowSize ? total : kRarWindowSize - gWritePos;
-  std::memcpy(out, gWindow + gWritePos, first);
-  if (first < total) std::memcpy(out + first, gWindow, total - first);
+  std::memcpy(out, window + gWritePos, first);
+  if (first < total) std::memcpy(out + first, window, total - first);
   *x.outputCount += total;
   return true;
 }
@@ -488,7 +490,7 @@ bool DecodeIntoWindow(uint8_t* __restrict window) {
     }
     if (((gWritePos - pos) & kRarWindowMask) < kFlushMargin && gWritePos != pos) {
       save();
-      const bool flushed = FlushWindow();
+      const bool flushed = FlushWindow(window);
       load();
       if (!flushed) {
         overrun = true;
@@ -579,6 +581,6 @@ void UnpackMember(uint8_t* window) {
   const bool guarded = DecodeIntoWindow(window);
   gPos &= kRarWindowMask;
   // After an overrun the guard has already refused the rest.
-  if (guarded) FlushWindow();
+  if (guarded) FlushWindow(window);
   gWritePos = gPos;
 }
