@@ -331,12 +331,7 @@ TEST_F(E2eFixture, TabFollowsTheCreationOrderAndExitWritesNothing) {
   EXPECT_EQ(configurator_.WaitForExit(10s), 0) << Log();
   EXPECT_EQ(ReadWholeFile(settings_), kStartFile);
   EXPECT_FALSE(FileExists(work_ + "/engine_started.txt"));
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(work_ + "/base/settings")) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(FolderEntries(work_ + "/base/settings"), std::vector<std::string>{"engine.cfg"});
 }
 
 TEST_F(E2eFixture, SaveAndRunStartsTheEngineBesideTheConfigurator) {

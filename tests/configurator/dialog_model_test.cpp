@@ -59,12 +59,7 @@ public:
       if (control.id != kNoId && controls.IsChecked(control.id)) checked.insert(control.id);
     return checked;
   }
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "base/settings"))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
+  std::vector<std::string> SettingsFolder() const { return FolderEntries(folder / "base/settings"); }
 
   TestFolder folder;
   std::string path;
@@ -205,7 +200,7 @@ TEST(ConfiguratorDialogModel, EachButtonWritesExactlyThisFile) {
     }
     EXPECT_EQ(open.host.ends, c.ends);
     EXPECT_TRUE(open.host.boxes.empty());
-    EXPECT_LE(open.FolderEntries().size(), 1u) << "no temporary file is left";
+    EXPECT_LE(open.SettingsFolder().size(), 1u) << "no temporary file is left";
   }
 }
 
@@ -289,7 +284,7 @@ TEST(ConfiguratorDialogModel, AFailedSaveSaysSoAndStartsNothing) {
     EXPECT_NE(open.host.boxes[0].text.find("base/settings/engine.cfg"), std::string::npos);
     EXPECT_EQ(open.launcher.starts, 0);
     EXPECT_EQ(open.host.ends, 0) << "the dialog stays open to try again";
-    EXPECT_EQ(open.FolderEntries(), std::vector<std::string>{"engine.cfg"});
+    EXPECT_EQ(open.SettingsFolder(), std::vector<std::string>{"engine.cfg"});
   }
   // The settings folder is missing altogether.
   OpenDialog open(std::nullopt);

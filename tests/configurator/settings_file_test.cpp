@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,12 +176,7 @@ TEST(ConfiguratorSettingsFile, ReplacingAFileLeavesNoTemporaryBehind) {
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u) << "the file keeps its permissions";
 
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"engine.cfg"});
 }
 
 TEST(ConfiguratorSettingsFile, AFailedReplaceKeepsTheOldFileAndSaysWhy) {
@@ -200,12 +194,7 @@ TEST(ConfiguratorSettingsFile, AFailedReplaceKeepsTheOldFileAndSaysWhy) {
   EXPECT_FALSE(ReplaceFileContents(folder / "engine.cfg", "x", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadWholeFile(folder / "engine.cfg/inside"), "kept");
-  int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"engine.cfg"});
 }
 
 TEST(ConfiguratorSettingsFile, AReadOnlyFileIsNotReplaced) {

@@ -1,5 +1,6 @@
 #include "test_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,6 +36,14 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 void MakeFolders(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string BuildCommaLocale(const std::string& folder) {
   const std::string locales = folder + "/locales";

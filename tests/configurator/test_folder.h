@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder of one test, removed with everything in it when the test ends.
 #include <string>
+#include <vector>
 
 class TestFolder {
 public:
@@ -21,6 +22,8 @@ bool FileExists(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 void MakeFolders(const std::string& path);
+// The names in a folder, sorted: what a save left behind.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Builds the de_DE.UTF-8 locale (decimal comma) into the folder with localedef, for tests
 // that check numbers keep their decimal point. Returns the value for LOCPATH, or an empty
