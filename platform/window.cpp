@@ -234,12 +234,10 @@ void PumpEvents() {
 
 }  // namespace
 
-namespace {
-
 // With a display named, a connection that fails for a moment (a busy X server) must not make
 // SDL fall back to its offscreen driver, which would run the program in a window nobody sees:
 // the X server is tried a few times before the default choice.
-bool InitVideoSubsystem() {
+bool StartVideoSubsystem() {
   const char* display = getenv("DISPLAY");
   const char* chosen = getenv("SDL_VIDEODRIVER");
   if (display && *display && !(chosen && *chosen)) {
@@ -254,13 +252,13 @@ bool InitVideoSubsystem() {
   return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
-}  // namespace
+void StopVideoSubsystem() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
 bool InitPlatform() {
   // Settings, missions and paths are read and written with %f: the decimal point is '.'.
   setlocale(LC_NUMERIC, "C");
   if (gInitialised) return true;
-  if (!InitVideoSubsystem()) {
+  if (!StartVideoSubsystem()) {
     SetError("SDL_Init");
     return false;
   }
@@ -272,7 +270,7 @@ bool InitPlatform() {
 
 void ShutdownPlatform() {
   if (!gInitialised) return;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  StopVideoSubsystem();
   gInitialised = false;
 }
 

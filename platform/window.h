@@ -23,6 +23,11 @@ struct Message {
   intptr_t lParam = 0;
 };
 
+// Starts video and events alone (InitPlatform does this first). With a display named, the X
+// server is tried a few times before another driver may be chosen. Each start needs a stop.
+bool StartVideoSubsystem();
+void StopVideoSubsystem();
+
 // Starts the window system (video and events) and the "C" numeric locale. Safe to call more
 // than once; false (with LastError()) when no window system can be reached.
 bool InitPlatform();

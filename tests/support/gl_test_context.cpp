@@ -3,20 +3,14 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include "platform/window.h"
+
 GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
-  // A busy X server may refuse a connection for a moment; SDL would then fall back to its
-  // offscreen driver. Ask for the X server itself, a few times, before giving up.
-  bool up = false;
-  for (int attempt = 0; attempt < 5 && !up; ++attempt) {
-    if (attempt > 0) SDL_Delay(100);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    up = SDL_Init(SDL_INIT_VIDEO) == 0;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
-  }
-  if (!up) {
-    error_ = std::string("SDL_Init with the x11 driver: ") + SDL_GetError() + " (no DISPLAY?)";
+  if (!platform::StartVideoSubsystem()) {
+    error_ = std::string("SDL_Init: ") + SDL_GetError();
     return;
   }
+  started_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   driver_ = driver ? driver : "";
   if (driver_ != "x11") {  // never pass on an offscreen fallback
@@ -50,7 +44,7 @@ GlTestContext::GlTestContext(int width, int height) : width_(width), height_(hei
 GlTestContext::~GlTestContext() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (started_) platform::StopVideoSubsystem();
 }
 
 void GlTestContext::ReadPixel(int x, int y, unsigned char rgb[3]) const {

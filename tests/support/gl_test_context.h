@@ -24,6 +24,7 @@ private:
   void* window_ = nullptr;
   void* context_ = nullptr;
   bool ok_ = false;
+  bool started_ = false;
   std::string error_;
   std::string driver_;
   int width_, height_;
