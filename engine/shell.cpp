@@ -170,7 +170,7 @@ void RunPass(int64_t now) {
       RenderWorld();
       gConsole.DrawConsole();
     }
-    EndFrame(static_cast<float>(passTime));
+    EndFrame(static_cast<uint32_t>(passTime));
   }
   gConsole.UpdateConsole();
   ++gPassCount;

@@ -1,5 +1,7 @@
 #pragma once
 // The camera is both the player and the view. All positions are in GL axes (y up).
+#include <cstdint>
+
 #include "engine/vec3.h"
 
 class Camera {
@@ -10,6 +12,23 @@ public:
                       float upX, float upY, float upZ);
   Vec3 GetCameraPosition() const { return position; }
   Vec3 GetCameraViewPoint() const { return viewPoint; }
+
+  // Turns the view point about the axis (a unit vector) through the position.
+  void RotateView(float angle, float x, float y, float z);
+  void SetViewByMouse();                // mouse look
+  void MoveCamera(float speed);         // gathers a forward (or, negative, backward) move
+  void StrafeCamera(float speed);       // gathers a sideways move
+  void SetCameraPosition(Vec3 p);       // moves the position and the view point by the same offset
+  bool TryCameraMove();                 // the gathered move with a step of up to 10 units
+  bool SlideCameraMove(Vec3 start);     // the gathered move, sliding along what it hits
+  void ApplyCameraMove();
+  void ApplyCameraGravity();
+  void UpdateCameraKeys();              // keyboard movement for one frame
+  void UpdateCamera();                  // the per-frame update
+  void ApplyCameraView();               // the frame's look-at
+  void UpdateFrameRate();
+  void UpdateCameraInertial();          // movement with inertia; nothing calls it
+  void Unused() {}
 
   int player = 1;           // 1 walking player, 0 free flight
   float pitch = 0.0f;       // copy of the accumulated pitch after each mouse look
@@ -28,3 +47,14 @@ public:
 };
 
 extern Camera gCamera;
+
+extern Vec3 gPlayerBoxMins;     // (-15, -24, -15)
+extern Vec3 gPlayerBoxMaxs;     // (15, 32, 15)
+extern Vec3 gStepHeight;        // (0, 10, 0)
+extern Vec3 gPendingMove;       // the move gathered in one frame
+extern uint8_t gCameraAirborne; // the last trace of the latest move hit nothing
+extern float gCameraPitch;      // accumulated pitch, radians, kept within -1.25..1.25
+extern float gFrameInterval;    // seconds between the last two updates
+
+float DotProduct(const float a[3], const float b[3]);
+float VectorLength(float x, float y, float z);

@@ -10,9 +10,22 @@
 
 MainMenu gMainMenu;
 
+char gMissionNames[kMaxMissionNames][128];
+int32_t gMissionCount = 0;
+MenuButton gMenuButtons[kMenuButtonCount];
+int32_t gSelectedMission = 0;
+int32_t gLoadingProgress = 0;
+uint8_t gCreditsShown = 0;
+uint8_t gSceneStarted = 0, gGlStateSet = 0, gMapStarted = 0;
+GlyphFont gMenuFont;
+Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
+const char* const gCreditsLines[17] = {};
+
 void MainMenu::InitMainMenu() {}
 
-void MainMenu::RunMenuFrame() {
+void MainMenu::RunMenuFrame() { UpdateMainMenu(); }
+
+void MainMenu::UpdateMainMenu() {
   if (gInput) gInput->UpdateInput();  // held keys for the menu and the console's Enter
 }
 

@@ -3,10 +3,15 @@
 // once, then on every menu pass RunMenuFrame, DrawMainMenu, the console and EndMenuFrame.
 #include <cstdint>
 
+#include "engine/font.h"
+#include "engine/world/texture.h"
+#include "game/menu_button.h"
+
 class MainMenu {
 public:
   void InitMainMenu();
   void RunMenuFrame();
+  void UpdateMainMenu();
   void DrawMainMenu();
   void EndMenuFrame(uint32_t frameTime);  // advances the menu clock and swaps the buffers
   bool StartInput();                      // initialises the input manager for the window
@@ -14,3 +19,16 @@ public:
 };
 
 extern MainMenu gMainMenu;
+
+constexpr int kMaxMissionNames = 500;
+constexpr int kMenuButtonCount = 100;
+extern char gMissionNames[kMaxMissionNames][128];
+extern int32_t gMissionCount;
+extern MenuButton gMenuButtons[kMenuButtonCount];
+extern int32_t gSelectedMission;
+extern int32_t gLoadingProgress;
+extern uint8_t gCreditsShown;
+extern uint8_t gSceneStarted, gGlStateSet, gMapStarted;
+extern GlyphFont gMenuFont;            // "base/menu/font.fnt" at 12: all menu text
+extern Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
+extern const char* const gCreditsLines[17];

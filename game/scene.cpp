@@ -9,6 +9,19 @@
 uint8_t gGameRunning = 0;
 float gGameClock = 0.0f;
 float gMenuClock = 0.0f;
+Texture gMenuFontTexture;
+Texture gFlareTexture;
+Vec3 gStartPosition(0.0f, 0.0f, 0.0f);
+uint32_t gFpsTickSum = 0;
+uint32_t gFpsFrameCount = 0;
+int32_t gShownFps = 0;
+uint8_t gSkipCameraUpdate = 1;
+uint8_t gNoClip = 0;
+float gDevTuning = 0.0f;
+
+bool InitScene() { return true; }
+bool InitGlState() { return true; }
+void ProcessGameKeys() {}
 
 void BeginFrame() {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -17,7 +30,7 @@ void BeginFrame() {
 
 void RenderWorld() {}
 
-void EndFrame(float frameTime) {
-  gGameClock += frameTime;
+void EndFrame(uint32_t frameTime) {
+  gGameClock += static_cast<float>(frameTime);
   platform::SwapBuffers(gDeviceContext);
 }

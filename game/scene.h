@@ -2,10 +2,26 @@
 // The scene and the per-frame game pipeline that the shell runs while a game is on.
 #include <cstdint>
 
+#include "engine/vec3.h"
+#include "engine/world/texture.h"
+
 extern uint8_t gGameRunning;  // 0 while the menu runs, 1 from the last loading stage on; never cleared
 extern float gGameClock;      // game clock in timer units, advanced by EndFrame
 extern float gMenuClock;      // menu clock in timer units, advanced by every menu pass
 
-void BeginFrame();            // clear, update the game world and the in-game keys
-void RenderWorld();           // the level, the entities, the HUD
-void EndFrame(float frameTime);  // frame counter, world effects, swap
+extern Texture gMenuFontTexture;  // "base/menu/font"
+extern Texture gFlareTexture;     // "base/textures/sfx/flare"
+extern Vec3 gStartPosition;       // the start point chosen by StartMap, GL axes
+extern uint32_t gFpsTickSum;      // timer units summed since the last FPS update
+extern uint32_t gFpsFrameCount;   // frames counted since the last FPS update
+extern int32_t gShownFps;         // the figure the HUD shows
+extern uint8_t gSkipCameraUpdate; // initial 1: the first game pass does not move the camera
+extern uint8_t gNoClip;           // F4: the camera ignores collisions and gravity
+extern float gDevTuning;          // keypad +/- with -devtools; nothing reads it
+
+bool InitScene();                 // loading stage 1
+bool InitGlState();               // loading stage 2
+void BeginFrame();                // clear, the gun, the in-game keys and the camera
+void ProcessGameKeys();
+void RenderWorld();               // the 3D world, then the 2D overlay
+void EndFrame(uint32_t frameTime);  // frame counter, clocks, world update, swap

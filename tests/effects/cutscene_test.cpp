@@ -77,7 +77,9 @@ fs::path Cutscene::dir;
 
 TEST_F(Cutscene, RefusedWithoutANameOrAWindow) {
   EXPECT_EQ(PlayCutscene(nullptr, nullptr), kCutsceneNullName);
-  if (!gMainWindow) EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneNoWindow);
+  if (!gMainWindow) {
+    EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneNoWindow);
+  }
 }
 
 TEST_F(Cutscene, PlaysToItsEndShowingItsColours) {
