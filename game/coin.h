@@ -16,7 +16,7 @@ public:
   void DrawCoin();
   void CheckCoinPickup();
 
-  Vec3 origin;
+  Vec3 origin{0.0f, 0.0f, 0.0f};
   TraceResult floorTrace;   // its end point is the coin's floor position
   SoundSource sound;        // never loaded or played
   int32_t boxIndex = 0;

@@ -19,9 +19,9 @@ public:
   void HurtGork();
   void KillGork();
 
-  Vec3 position;
-  Vec3 target;
-  Vec3 step;
+  Vec3 position{0.0f, 0.0f, 0.0f};
+  Vec3 target{0.0f, 0.0f, 0.0f};
+  Vec3 step{0.0f, 0.0f, 0.0f};
   TraceResult floorTrace;
   Md3Model model;
   SoundSource sounds[10];   // 0 pain, 1 death

@@ -1,7 +1,18 @@
-// Placeholder until the world entities land.
+// The level's fires, smoke, gorks and coins, built from the spawners' tables once the level
+// has loaded, then drawn and updated every frame.
 #include "game/world_entities.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
+
+#include "engine/gl_utils.h"
+#include "engine/timer.h"
+#include "engine/vec3.h"
+#include "engine/world/box_registry.h"
+#include "engine/world/level_map.h"
+#include "engine/world/level_render.h"
+#include "game/mission.h"
 
 WorldEntities gWorldEntities;
 EffectHandle gFireEffects[kMaxSpawnedEntities];
@@ -16,12 +27,117 @@ Frustum gEntityFrustum;
 int32_t gFireDrawnCount = 0;
 int32_t gSmokeDrawnCount = 0;
 
+// The spawners' counters are not bounded by the tables here: only the records held count.
 int WorldFireCount() { return std::clamp(gFireCount, 0, kMaxSpawnedEntities); }
 int WorldSmokeCount() { return std::clamp(gSmokeCount, 0, kMaxSpawnedEntities); }
 int WorldGorkCount() { return std::clamp(gBotTestCount, 0, kMaxSpawnedEntities); }
 int WorldCoinCount() { return std::clamp(gCoinCount, 0, kMaxSpawnedEntities); }
 
-void WorldEntities::SpawnWorldEntities() {}
-void WorldEntities::DrawGorksAndCoins() {}
-void WorldEntities::DrawWorldEffects() {}
-void WorldEntities::UpdateWorldEffects() {}
+int EmitCountOf(float emit) {
+  if (emit != emit) return 0;
+  if (emit <= -2147483648.0f) return -2147483647 - 1;
+  if (emit >= 2147483648.0f) return 2147483647;
+  return static_cast<int>(emit);
+}
+
+TraceResult TraceToFloor(Vec3 from) {
+  const Vec3 to(from.x, from.y - 100000.0f, from.z);
+  if (gMission.levelMap == nullptr) {
+    TraceResult nothing;
+    nothing.end = to;
+    return nothing;
+  }
+  return gMission.levelMap->TraceRay(from, to);
+}
+
+void WorldEntities::SpawnWorldEntities() {
+  LoadTexture(gParticleTexture, "base/textures/sfx/particle");
+  LoadTexture(gFlare2Texture, "base/textures/flare2");
+  LoadTexture(gSmokeTexture, "base/textures/smoke");
+  gGorkModel.LoadMd3Model("base/models/gork", "gork");
+
+  for (int i = 0; i < WorldFireCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gFireOrigins[i]);
+    const Vec3 c = gFireColours[i];
+    gFireEffects[i].CreateEffect(EmitCountOf(gFireEmitRates[i]), p.x, p.y, p.z, gFireSizes[i],
+                                 gParticleTexture.glName, c.x, c.y, c.z);
+  }
+  for (int i = 0; i < WorldSmokeCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gSmokeOrigins[i]);
+    const Vec3 c = gSmokeColours[i];
+    gSmokeEmitters[i].CreateEmitter(EmitCountOf(gSmokeEmitRates[i]), p.x, p.y, p.z, gSmokeSizes[i],
+                                    gSmokeTexture.glName, c.x, c.y, c.z);
+  }
+  // The gorks register their boxes before the coins: box i is gork i.
+  for (int i = 0; i < WorldGorkCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gBotTestOrigins[i]);
+    gGorks[i].InitGork("gork", p.x, p.y, p.z);
+  }
+  for (int i = 0; i < WorldCoinCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gCoinOrigins[i]);
+    gCoins[i].SetupCoin(p.x, p.y, p.z, gCoinAmounts[i]);
+  }
+}
+
+void WorldEntities::DrawGorksAndCoins() {
+  glPushMatrix();
+  for (int i = 0; i < WorldGorkCount(); ++i) gGorks[i].DrawGork();
+  glPopMatrix();
+  glPushMatrix();
+  for (int i = 0; i < WorldCoinCount(); ++i) gCoins[i].DrawCoin();
+  glPopMatrix();
+}
+
+void WorldEntities::DrawWorldEffects() {
+  gFireDrawnCount = 0;
+  gSmokeDrawnCount = 0;
+  gEntityFrustum.ExtractFrustum();
+
+  glCullFace(GL_BACK);
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glPushMatrix();
+
+  for (int i = 0; i < WorldFireCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gFireOrigins[i]);
+    if (gEntityFrustum.IsCubeInFrustum(p.x, p.y, p.z, gFireSizes[i]) && gWireframe == 0) {
+      gFireEffects[i].RenderEffect();
+      DrawFlareSprite(p.x, p.y, p.z, 10.0f, gFlare2Texture.glName);
+      gFireDrawnCount += 1;
+    }
+  }
+  for (int i = 0; i < WorldSmokeCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gSmokeOrigins[i]);
+    if (gEntityFrustum.IsCubeInFrustum(p.x, p.y, p.z, gSmokeSizes[i]) && gWireframe == 0) {
+      gSmokeEmitters[i].RenderEmitter();
+      gSmokeDrawnCount += 1;
+    }
+  }
+  gBoxRegistry.DrawBoxes();
+
+  glPopMatrix();
+  glCullFace(GL_FRONT);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+}
+
+void WorldEntities::UpdateWorldEffects() {
+  // The frustum is the one the last DrawWorldEffects took: the view of the frame just drawn.
+  // Fires and smoke out of view emit nothing new but still age what they have.
+  const float factor = GetFrameTimeFactor();
+  for (int i = 0; i < WorldFireCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gFireOrigins[i]);
+    if (gEntityFrustum.IsCubeInFrustum(p.x, p.y, p.z, gFireSizes[i]))
+      gFireEffects[i].EmitEffectParticles(EmitCountOf(gFireEmitRates[i]));
+    gFireEffects[i].UpdateEffect(factor * gFireSpeeds[i] / 1000000.0f);
+  }
+  for (int i = 0; i < WorldSmokeCount(); ++i) {
+    const Vec3 p = MapToGlAxes(gSmokeOrigins[i]);
+    if (gEntityFrustum.IsCubeInFrustum(p.x, p.y, p.z, gSmokeSizes[i]))
+      gSmokeEmitters[i].EmitParticles(EmitCountOf(gSmokeEmitRates[i]));
+    gSmokeEmitters[i].UpdateEmitter(factor * gSmokeSpeeds[i] / 1000000.0f);
+  }
+  for (int i = 0; i < WorldGorkCount(); ++i) gGorks[i].ThinkGork();
+  for (int i = 0; i < WorldCoinCount(); ++i) gCoins[i].CheckCoinPickup();
+}
