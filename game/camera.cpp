@@ -1,8 +1,29 @@
+// The camera-player: mouse look, walking or flying, collision with the level through box
+// traces, the nudges of the registered boxes, gravity, footsteps and the frame's view.
 #include "game/camera.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cmath>
 
+#include "engine/console.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/timer.h"
+#include "engine/world/box_registry.h"
+#include "engine/world/level_map.h"
+#include "engine/world/trace.h"
+#include "game/jump_motion.h"
+#include "game/mission.h"
+#include "game/scene.h"
+#include "platform/clock.h"
+#include "platform/keyboard_mouse.h"
+#include "platform/random.h"
+
 Camera gCamera;
+JumpMotion gJumpMotion;
 
 Vec3 gPlayerBoxMins(-15.0f, -24.0f, -15.0f);
 Vec3 gPlayerBoxMaxs(15.0f, 32.0f, 15.0f);
@@ -11,6 +32,64 @@ Vec3 gPendingMove(0.0f, 0.0f, 0.0f);
 uint8_t gCameraAirborne = 0;
 float gCameraPitch = 0.0f;
 float gFrameInterval = 0.0f;
+
+namespace {
+
+// DirectInput key codes of the movement keys.
+constexpr int kKeyW = 17, kKeyS = 31, kKeyA = 30, kKeyD = 32;
+constexpr int kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
+
+constexpr float kMoveSpeed = 0.12f;       // units per timer unit
+constexpr float kPitchLimit = 1.25f;      // radians
+constexpr float kGravity = 981.00006f;    // per 6500 timer units, applied as a speed
+constexpr float kForwardFootstepInterval = 550.0f;
+constexpr float kStrafeFootstepInterval = 450.0f;
+constexpr float kInertialDrag = 0.00085f;
+constexpr float kInertialLimit = 1.2f;
+constexpr float kInertialForward = 0.0015f;
+constexpr float kInertialSideways = 0.0035f;
+constexpr float kEyeHeight = 20.0f;       // the view is set this far above the position
+// A slide removes the blocking plane's part of the move and traces again; moves wedged
+// between planes that keep blocking them give up after this many passes.
+constexpr int kMaxSlidePasses = 16;
+
+// UpdateFrameRate's counter and its one-second stamp, in seconds.
+float gPreviousFrameSeconds = 0.0f;
+float gFrameRateStamp = 0.0f;
+int gFrameCounter = 0;
+
+bool KeyDown(int code) { return gInput && gInput->IsKeyDown(code); }
+
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// A box trace on the mission's level. Without a level nothing is there to hit: the sweep
+// goes all the way, as a trace through empty space would, and is the latest trace result.
+TraceResult TracePlayerBox(Vec3 start, Vec3 end) {
+  if (gMission.levelMap) return gMission.levelMap->TraceBox(start, end, gPlayerBoxMins, gPlayerBoxMaxs);
+  gTraceResult.fraction = 1.0f;
+  gTraceResult.end = end;
+  gTraceResult.startOut = 1;
+  gTraceResult.allSolid = 0;
+  return gTraceResult;
+}
+
+// The speed after the registered boxes: a box that holds the tested point replaces it with
+// +-dot(view point, position) / 10000. Each box sees what the previous one left.
+float NudgeSpeed(float speed, Vec3 forwardPoint, Vec3 backPoint, Vec3 position, Vec3 viewPoint) {
+  const float d = Dot(viewPoint, position);
+  for (int i = 0; i < gBoxRegistry.GetBoxCount(); ++i) {
+    if (speed > 0.0f && gBoxRegistry.IsPointInBox(forwardPoint.x, forwardPoint.y, forwardPoint.z, i)) {
+      speed = -d / 10000.0f;
+    } else if (speed < 0.0f && gBoxRegistry.IsPointInBox(backPoint.x, backPoint.y, backPoint.z, i)) {
+      speed = d / 10000.0f;
+    }
+  }
+  return speed;
+}
+
+void PlayFootstep() { gFootstepSounds[platform::Random() % 3 + 1].RestartSoundEffect(); }
+
+}  // namespace
 
 Camera::Camera()
     : angles(0.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f), position(0.0f, 0.0f, 0.0f), viewPoint(0.0f, 1.0f, 0.5f),
@@ -25,23 +104,205 @@ void Camera::PositionCamera(float positionX, float positionY, float positionZ, f
   up = Vec3(upX, upY, upZ);
 }
 
-// Placeholders until the camera's behaviour lands.
-void Camera::RotateView(float, float, float, float) {}
-void Camera::SetViewByMouse() {}
-void Camera::MoveCamera(float) {}
-void Camera::StrafeCamera(float) {}
+void Camera::RotateView(float angle, float x, float y, float z) {
+  const Vec3 v = viewPoint - position;
+  const float c = cosf(angle);
+  const float s = sinf(angle);
+  Vec3 turned;
+  turned.x = (c + (1 - c) * x * x) * v.x + ((1 - c) * x * y - z * s) * v.y + ((1 - c) * x * z + y * s) * v.z;
+  turned.y = ((1 - c) * x * y + z * s) * v.x + (c + (1 - c) * y * y) * v.y + ((1 - c) * y * z - x * s) * v.z;
+  turned.z = ((1 - c) * x * z - y * s) * v.x + ((1 - c) * y * z + x * s) * v.y + (c + (1 - c) * z * z) * v.z;
+  viewPoint = position + turned;
+}
+
+void Camera::SetViewByMouse() {
+  const int centreX = GetScreenWidth() >> 1;
+  const int centreY = GetScreenHeight() >> 1;
+  int cursorX = 0, cursorY = 0;
+  platform::GetCursorPosition(&cursorX, &cursorY);
+  if (cursorX == centreX && cursorY == centreY) return;
+  platform::SetCursorPosition(centreX, centreY);
+
+  const float divisor = static_cast<float>(gMouseSensitivity * 100);
+  const float yaw = static_cast<float>(centreX - cursorX) / divisor;
+  float pitchTurn = static_cast<float>(centreY - cursorY) / divisor;
+  if (gInvertMouse) pitchTurn = -pitchTurn;
+
+  gCameraPitch -= pitchTurn;
+  pitch = gCameraPitch;
+  yawStep = yaw;
+  pitchStep = pitchTurn;
+
+  // Past the limit the pitch stops there and the whole turn of this frame is dropped.
+  if (gCameraPitch > kPitchLimit) {
+    gCameraPitch = kPitchLimit;
+    return;
+  }
+  if (gCameraPitch < -kPitchLimit) {
+    gCameraPitch = -kPitchLimit;
+    return;
+  }
+  const Vec3 axis = NormalizeVec3(CrossVec3(viewPoint - position, up));
+  RotateView(pitchTurn, axis.x, axis.y, axis.z);
+  RotateView(yaw, 0.0f, 1.0f, 0.0f);
+}
+
+void Camera::MoveCamera(float speed) {
+  const Vec3 dir = viewPoint - position;
+  speed = NudgeSpeed(speed, viewPoint, position, position, viewPoint);
+
+  const Vec3 n = NormalizeVec3(dir);
+  if (player == 0) {
+    gPendingMove += n * speed;
+  } else {
+    gPendingMove.x += n.x * speed;
+    gPendingMove.z += n.z * speed;
+  }
+
+  if (gNoClip) {
+    const Vec3 step = NormalizeVec3(viewPoint - position) * speed;
+    position += step;
+    viewPoint += step;
+  }
+
+  // The footstep test carries out the move gathered so far; ApplyCameraMove does it again.
+  if (!gNoClip && IntervalElapsed(kForwardFootstepInterval) && player != 0 && gCameraAirborne == 0) {
+    if (TryCameraMove() || SlideCameraMove(position)) PlayFootstep();
+  }
+}
+
+void Camera::StrafeCamera(float speed) {
+  speed = NudgeSpeed(speed, position, position, position, viewPoint);
+
+  gPendingMove += strafe * speed;
+
+  if (gNoClip) {
+    position.x += speed * strafe.x;
+    position.z += speed * strafe.z;
+    viewPoint.x += speed * strafe.x;
+    viewPoint.z += speed * strafe.z;
+  }
+
+  if (!gNoClip && IntervalElapsed(kStrafeFootstepInterval) && player != 0 && gCameraAirborne == 0) {
+    if (TryCameraMove() || SlideCameraMove(position)) PlayFootstep();
+  }
+}
+
 void Camera::SetCameraPosition(Vec3 p) {
   viewPoint = viewPoint + p - position;
   position = p;
 }
-bool Camera::TryCameraMove() { return false; }
-bool Camera::SlideCameraMove(Vec3) { return false; }
-void Camera::ApplyCameraMove() {}
-void Camera::ApplyCameraGravity() {}
-void Camera::UpdateCameraKeys() {}
-void Camera::UpdateCamera() {}
-void Camera::ApplyCameraView() {}
-void Camera::UpdateFrameRate() {}
-void Camera::UpdateCameraInertial() {}
+
+bool Camera::TryCameraMove() {
+  TraceResult r = TracePlayerBox(position, position + gStepHeight);
+  if (r.fraction == 0.0f) return false;
+  if (!SlideCameraMove(r.end)) return false;
+  r = TracePlayerBox(position, position - gStepHeight);
+  if (r.fraction == 0.0f) return false;
+  SetCameraPosition(r.end);
+  return true;
+}
+
+bool Camera::SlideCameraMove(Vec3 start) {
+  for (int pass = 0; pass < kMaxSlidePasses; ++pass) {
+    if (fabsf(gPendingMove.x) <= 0.0001f && fabsf(gPendingMove.y) <= 0.0001f && fabsf(gPendingMove.z) <= 0.0001f)
+      return false;
+    const TraceResult r = TracePlayerBox(start, start + gPendingMove);
+    if (r.fraction > 0.0f) {
+      SetCameraPosition(r.end);
+      return true;
+    }
+    // Blocked at once: keep only the part of the move along the plane hit.
+    const Vec3 n = NormalizeVec3(r.normal);
+    gPendingMove = gPendingMove - n * Dot(n, gPendingMove);
+  }
+  return false;
+}
+
+void Camera::ApplyCameraMove() {
+  if (!TryCameraMove()) SlideCameraMove(position);
+  gCameraAirborne = gTraceResult.fraction == 1.0f ? 1 : 0;
+  gPendingMove = Vec3(0.0f, 0.0f, 0.0f);
+}
+
+void Camera::ApplyCameraGravity() {
+  if (player != 0) gPendingMove.y -= GetFrameTimeFactor() * 1.0f / 6500.0f * kGravity;
+}
+
+void Camera::UpdateCameraKeys() {
+  const float s = GetFrameTimeFactor() * kMoveSpeed;
+  if (!gConsole.open) {
+    if (KeyDown(kKeyW) || KeyDown(kKeyUp)) MoveCamera(s);
+    if (KeyDown(kKeyS) || KeyDown(kKeyDown)) MoveCamera(-s);
+    // Inside box 1 a strafe goes by dot(view point, position) / 10000 instead.
+    if (KeyDown(kKeyA) || KeyDown(kKeyLeft)) {
+      if (gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1)) {
+        StrafeCamera(Dot(viewPoint, position) / 10000.0f);
+      } else {
+        StrafeCamera(-s);
+      }
+    }
+    if (KeyDown(kKeyD) || KeyDown(kKeyRight)) {
+      if (gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1)) {
+        StrafeCamera(-Dot(viewPoint, position) / 10000.0f);
+      } else {
+        StrafeCamera(s);
+      }
+    }
+  }
+  if (!gNoClip) {
+    ApplyCameraGravity();
+    ApplyCameraMove();
+  }
+}
+
+void Camera::UpdateCamera() {
+  strafe = NormalizeVec3(CrossVec3(viewPoint - position, up));
+  SetViewByMouse();
+  UpdateCameraKeys();
+  UpdateFrameRate();
+  angles = Vec3(-sinf(yawStep), -sinf(pitch), cosf(pitch));
+}
+
+void Camera::ApplyCameraView() {
+  gluLookAt(position.x, position.y + kEyeHeight, position.z, viewPoint.x, viewPoint.y + kEyeHeight, viewPoint.z,
+            up.x, up.y, up.z);
+}
+
+void Camera::UpdateFrameRate() {
+  const float now = static_cast<float>(platform::TimeGetTime()) * 0.001f;
+  gFrameInterval = now - gPreviousFrameSeconds;
+  gPreviousFrameSeconds = now;
+  gFrameCounter += 1;
+  if (now - gFrameRateStamp > 1.0f) {
+    gFrameRateStamp = now;
+    gFrameCounter = 0;
+  }
+}
+
+void Camera::UpdateCameraInertial() {
+  const float ftf = GetFrameTimeFactor();
+  float* speeds[] = {&forwardSpeed, &backSpeed, &leftSpeed, &rightSpeed};
+  for (float* speed : speeds) {
+    if (*speed > kInertialDrag) *speed -= ftf * kInertialDrag;
+    if (*speed > kInertialLimit) *speed = kInertialLimit;
+    if (*speed < -kInertialLimit) *speed = -kInertialLimit;
+  }
+  MoveCamera(forwardSpeed * kMoveSpeed * ftf);
+  MoveCamera(-(backSpeed * kMoveSpeed * ftf));
+  StrafeCamera(rightSpeed * kMoveSpeed * ftf);
+  StrafeCamera(-(leftSpeed * kMoveSpeed * ftf));
+  if (!gConsole.open) {
+    if (KeyDown(kKeyW) || KeyDown(kKeyUp)) forwardSpeed += ftf * kInertialForward;
+    if (KeyDown(kKeyS) || KeyDown(kKeyDown)) backSpeed += ftf * kInertialForward;
+    if (KeyDown(kKeyA) || KeyDown(kKeyLeft)) leftSpeed += ftf * kInertialSideways;
+    if (KeyDown(kKeyD) || KeyDown(kKeyRight)) rightSpeed += ftf * kInertialSideways;
+  }
+  if (!gNoClip) {
+    ApplyCameraGravity();
+    ApplyCameraMove();
+  }
+}
+
 float DotProduct(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float VectorLength(float x, float y, float z) { return sqrtf(x * x + y * y + z * z); }

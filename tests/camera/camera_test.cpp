@@ -1,0 +1,543 @@
+// The camera-player on a real level file: walking, sliding, steps, gravity, flight, no-clip,
+// mouse look, footstep timing and the nudges of registered boxes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "engine/console.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/timer.h"
+#include "engine/world/box_registry.h"
+#include "engine/world/level_map.h"
+#include "engine/world/spawners.h"
+#include "engine/world/trace.h"
+#include "foundation/temp_folder.h"
+#include "game/camera.h"
+#include "game/mission.h"
+#include "game/scene.h"
+#include "platform/keyboard_mouse.h"
+#include "tools/lib/lvl_writer.h"
+
+namespace {
+
+// Everything below is in GL axes (y up) unless it says map axes.
+constexpr float kFloorY = 0.0f;
+constexpr float kFeet = 24.0f;          // the player box reaches this far below the position
+constexpr float kHalfWidth = 15.0f;
+constexpr float kWallX = 512.0f;        // the room's +x wall
+constexpr float kBlockX0 = 100.0f, kBlockX1 = 200.0f;
+constexpr float kSlideLaneZ = -300.0f;
+constexpr float kFrameTime = 20.0f;     // timer units per pass: a walking step of 2.4 units
+constexpr float kStepPerFrame = kFrameTime * 0.12f;
+constexpr float kGravityPerFrame = kFrameTime * 1.0f / 6500.0f * 981.00006f;
+
+constexpr int kKeyW = 17, kKeyD = 32;
+
+struct StepLane {
+  float height;  // of the block in the lane
+  float z;       // GL z of the lane's centre
+  bool climbed;
+};
+// Blocks of these heights stand across lanes of the room, x from 100 to 200. The step trace
+// lifts the feet 10 units from where they rest, 0.03125 above the floor, and a sweep stops
+// 0.03125 in front of a plane: a ledge lower than 10 is cleared, one of 10 or more blocks.
+constexpr StepLane kStepLanes[] = {
+    {4.0f, 400.0f, true}, {9.9f, 250.0f, true}, {10.0f, 100.0f, false}, {24.0f, -50.0f, false},
+};
+
+lvl::LvlContents BuildCameraLevel() {
+  lvl::LevelBuilder b;
+  const int wall = b.AddShader("textures/camera/wall");
+  b.AddRoom({-512, -512, 0}, {512, 512, 256}, wall);
+  // Map axes: GL z is -map y.
+  for (const StepLane& lane : kStepLanes)
+    b.AddBlock({kBlockX0, -lane.z - 40.0f, 0.0f}, {kBlockX1, -lane.z + 40.0f, lane.height}, wall);
+  b.AddEntity({{"classname", "worldspawn"}});
+  return b.Build();
+}
+
+float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+class CameraPlayer : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder();
+    for (const char* f : {"base/settings", "base/missions", "base/shaders"}) std::filesystem::create_directories(f);
+    ResetSpawnerTables();
+    ASSERT_TRUE(lvl::SaveLvl("base/missions/camera.lvl", BuildCameraLevel()));
+    map_ = new LevelMap();
+    ASSERT_TRUE(map_->LoadLevel("base/missions/camera.lvl", LevelLoadMode::DataOnly));
+    platform::ResetInputState();
+    platform::SetInputFocus(true);
+    gInput = new InputManager();
+    gInput->InitInput(nullptr, nullptr, 0);
+  }
+  static void TearDownTestSuite() {
+    gMission.levelMap = nullptr;
+    delete map_;
+    map_ = nullptr;
+    delete gInput;
+    gInput = nullptr;
+    platform::ResetInputState();
+    ResetSpawnerTables();
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    gMission.levelMap = map_;
+    gCamera = Camera();
+    gPendingMove = Vec3(0, 0, 0);
+    gNoClip = 0;
+    gCameraAirborne = 0;
+    gCameraPitch = 0.0f;
+    gTimeFactor = 1000.0f;
+    gFrameTime = kFrameTime;
+    gGameRunning = 0;
+    gMenuClock = 1000.0f;
+    gIntervalStamp = 1000.0f;  // no footstep falls due unless a test makes one
+    gConsole.open = 0;
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    gMouseSensitivity = 5;
+    gInvertMouse = 0;
+    platform::SetCursorPosition(400, 300);
+    Hold({});
+  }
+  void TearDown() override {
+    gMission.levelMap = map_;
+    gNoClip = 0;
+    Hold({});
+  }
+
+  // Places the camera looking along dir (a view point 100 units away), up being +y.
+  static void Place(Vec3 position, Vec3 dir, int player = 1) {
+    const Vec3 n = NormalizeVec3(dir);
+    gCamera.PositionCamera(position.x, position.y, position.z, position.x + n.x * 100, position.y + n.y * 100,
+                           position.z + n.z * 100, 0, 1, 0);
+    gCamera.player = player;
+    gCamera.strafe = NormalizeVec3(CrossVec3(gCamera.GetCameraViewPoint() - gCamera.GetCameraPosition(), gCamera.up));
+  }
+
+  // Lets the player fall until a move trace hits something; false when it never lands.
+  static bool Settle() {
+    for (int frame = 0; frame < 500; ++frame) {
+      gCamera.ApplyCameraGravity();
+      gCamera.ApplyCameraMove();
+      if (!gCameraAirborne) return true;
+    }
+    return false;
+  }
+
+  // The keys held from now on, as the input manager reads them on its next poll.
+  static void Hold(std::initializer_list<int> keys) {
+    for (int code = 0; code < 256; ++code) platform::SetKeyState(code, false);
+    for (int code : keys) platform::SetKeyState(code, true);
+    gInput->UpdateInput();
+  }
+
+  // Runs game frames with no footstep due (the debounce stamp kept at the clock).
+  static void RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      gIntervalStamp = gMenuClock;
+      gInput->UpdateInput();
+      gCamera.UpdateCamera();
+    }
+  }
+
+  static TempFolder* folder_;
+  static LevelMap* map_;
+};
+
+TempFolder* CameraPlayer::folder_ = nullptr;
+LevelMap* CameraPlayer::map_ = nullptr;
+
+TEST_F(CameraPlayer, FallsAtAConstantSpeedAndLandsOnTheFloor) {
+  Place(Vec3(-300, 150, 0), Vec3(1, 0, 0));
+  // Gravity adds the same downward move every frame: a speed, not an acceleration.
+  gCamera.ApplyCameraGravity();
+  EXPECT_FLOAT_EQ(gPendingMove.y, -kGravityPerFrame);
+  EXPECT_EQ(gPendingMove.x, 0.0f);
+  EXPECT_EQ(gPendingMove.z, 0.0f);
+  gCamera.ApplyCameraMove();
+  EXPECT_EQ(gPendingMove.y, 0.0f) << "the gathered move is cleared every frame";
+  EXPECT_EQ(gCameraAirborne, 1);
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, 150 - kGravityPerFrame, 1e-3f);
+  for (int i = 0; i < 5; ++i) {
+    const float before = gCamera.GetCameraPosition().y;
+    RunFrames(1);
+    EXPECT_NEAR(before - gCamera.GetCameraPosition().y, kGravityPerFrame, 1e-3f);
+  }
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(gCameraAirborne, 0);
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, kFloorY + kFeet + TraceEpsilon, 1e-3f);
+  // Standing still on the floor stays there.
+  RunFrames(10);
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, kFloorY + kFeet + TraceEpsilon, 1e-3f);
+  EXPECT_EQ(gCameraAirborne, 0);
+
+  // Free flight: no gravity at all.
+  Place(Vec3(-300, 150, 0), Vec3(1, 0, 0), 0);
+  gCamera.ApplyCameraGravity();
+  EXPECT_EQ(gPendingMove.y, 0.0f);
+  RunFrames(5);
+  EXPECT_EQ(gCamera.GetCameraPosition().y, 150.0f);
+}
+
+TEST_F(CameraPlayer, WalkingMovesHorizontallyFlightFollowsTheView) {
+  // Looking up at (0.6, 0.8, 0): flight moves along the view, walking only along its x and z.
+  struct Case {
+    int player;
+    Vec3 expected;
+  };
+  for (const Case& c : {Case{0, Vec3(6.0f, 8.0f, 0.0f)}, Case{1, Vec3(6.0f, 0.0f, 0.0f)}}) {
+    Place(Vec3(-300, 100, 0), Vec3(0.6f, 0.8f, 0.0f), c.player);
+    gPendingMove = Vec3(0, 0, 0);
+    gCamera.MoveCamera(10.0f);
+    EXPECT_NEAR(gPendingMove.x, c.expected.x, 1e-4f) << "player " << c.player;
+    EXPECT_NEAR(gPendingMove.y, c.expected.y, 1e-4f) << "player " << c.player;
+    EXPECT_NEAR(gPendingMove.z, c.expected.z, 1e-4f) << "player " << c.player;
+    // A strafe goes along the strafe vector, all three components, whatever the flag.
+    gPendingMove = Vec3(0, 0, 0);
+    gCamera.strafe = Vec3(0.0f, 0.6f, 0.8f);
+    gCamera.StrafeCamera(-5.0f);
+    EXPECT_NEAR(gPendingMove.y, -3.0f, 1e-4f);
+    EXPECT_NEAR(gPendingMove.z, -4.0f, 1e-4f);
+  }
+  gPendingMove = Vec3(0, 0, 0);
+
+  // With the keys: W in flight climbs along the view, walking keeps to the floor.
+  Place(Vec3(-300, 100, 0), Vec3(0.6f, 0.8f, 0.0f), 0);
+  Hold({kKeyW});
+  RunFrames(10);
+  EXPECT_NEAR(gCamera.GetCameraPosition().x, -300 + 10 * 0.6f * kStepPerFrame, 1e-2f);
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, 100 + 10 * 0.8f * kStepPerFrame, 1e-2f);
+
+  Place(Vec3(-300, 100, 0), Vec3(0.6f, 0.8f, 0.0f), 1);
+  Hold({});
+  ASSERT_TRUE(Settle());
+  Hold({kKeyW});
+  RunFrames(10);
+  EXPECT_NEAR(gCamera.GetCameraPosition().x, -300 + 10 * 0.6f * kStepPerFrame, 1e-2f);
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, kFeet + TraceEpsilon, 1e-3f);
+  EXPECT_NEAR(gCamera.GetCameraPosition().z, 0.0f, 1e-4f);
+}
+
+TEST_F(CameraPlayer, SlidesAlongAWallMetAtAnAngle) {
+  // Walking at 45 degrees into the +x wall: x stops in front of it, z goes on at its own speed.
+  const float startX = kWallX - kHalfWidth - 10.0f;
+  Place(Vec3(startX, 60, kSlideLaneZ), Vec3(1, 0, -1));
+  ASSERT_TRUE(Settle());
+  Hold({kKeyW});
+  const int frames = 30;
+  RunFrames(frames);
+  const Vec3 p = gCamera.GetCameraPosition();
+  EXPECT_NEAR(p.x, kWallX - kHalfWidth - TraceEpsilon, 1e-3f) << "stopped in front of the wall";
+  const float along = kStepPerFrame / std::sqrt(2.0f);
+  // Every frame keeps its whole z part, the blocked ones included; only the frame that meets
+  // the wall stops short with all of its move.
+  EXPECT_LT(p.z, kSlideLaneZ - (frames - 1) * along);
+  EXPECT_GE(p.z, kSlideLaneZ - frames * along - 1e-2f);
+  EXPECT_NEAR(p.y, kFeet + TraceEpsilon, 1e-3f);
+  EXPECT_EQ(gCameraAirborne, 0);
+
+  // One slide on its own: the blocked component is removed and the rest traced again from
+  // the same start.
+  gPendingMove = Vec3(5.0f, 0.0f, -3.0f);
+  const Vec3 before = gCamera.GetCameraPosition();
+  ASSERT_TRUE(gCamera.SlideCameraMove(before));
+  EXPECT_EQ(gPendingMove.x, 0.0f);
+  EXPECT_EQ(gPendingMove.z, -3.0f);
+  EXPECT_NEAR(gCamera.GetCameraPosition().x, before.x, 1e-4f);
+  EXPECT_NEAR(gCamera.GetCameraPosition().z, before.z - 3.0f, 1e-4f);
+  gPendingMove = Vec3(0, 0, 0);
+
+  // Straight into the wall nothing is left to slide: the move fails and the camera stays.
+  gPendingMove = Vec3(5.0f, 0.0f, 0.0f);
+  const Vec3 still = gCamera.GetCameraPosition();
+  EXPECT_FALSE(gCamera.SlideCameraMove(still));
+  EXPECT_EQ(gCamera.GetCameraPosition().x, still.x);
+  EXPECT_EQ(gCamera.GetCameraPosition().z, still.z);
+  gPendingMove = Vec3(0, 0, 0);
+}
+
+TEST_F(CameraPlayer, ClimbsStepsUpToTenUnits) {
+  for (const StepLane& lane : kStepLanes) {
+    SCOPED_TRACE(testing::Message() << "step " << lane.height);
+    Place(Vec3(40, 60, lane.z), Vec3(1, 0, 0));
+    ASSERT_TRUE(Settle());
+    Hold({kKeyW});
+    RunFrames(50);  // 120 units: onto the block's middle, or against its face
+    const Vec3 p = gCamera.GetCameraPosition();
+    if (lane.climbed) {
+      // The frames that meet the face lose part of their move.
+      EXPECT_GT(p.x, 40 + 48 * kStepPerFrame);
+      EXPECT_LE(p.x, 40 + 50 * kStepPerFrame + 1e-3f);
+      EXPECT_NEAR(p.y, lane.height + kFeet + TraceEpsilon, 1e-2f);
+    } else {
+      EXPECT_NEAR(p.x, kBlockX0 - kHalfWidth - TraceEpsilon, 1e-3f);
+      EXPECT_NEAR(p.y, kFeet + TraceEpsilon, 1e-3f);
+    }
+    EXPECT_NEAR(p.z, lane.z, 1e-4f);
+    Hold({});
+  }
+}
+
+TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
+  Place(Vec3(kWallX - 40, 100, kSlideLaneZ), Vec3(1, 0, 0));
+  gNoClip = 1;
+  gIntervalStamp = 0.0f;  // a footstep would be due
+  Hold({kKeyW});
+  for (int i = 0; i < 40; ++i) {
+    gInput->UpdateInput();
+    gCamera.UpdateCamera();
+  }
+  const Vec3 p = gCamera.GetCameraPosition();
+  EXPECT_NEAR(p.x, kWallX - 40 + 40 * kStepPerFrame, 1e-2f) << "through the wall and out of the room";
+  EXPECT_EQ(p.y, 100.0f) << "no gravity";
+  EXPECT_EQ(gIntervalStamp, 0.0f) << "no footstep test";
+  EXPECT_NEAR(gCamera.GetCameraViewPoint().x - p.x, 100.0f, 1e-3f);
+  // A strafe moves on x and z only.
+  gCamera.strafe = Vec3(0.0f, 0.6f, 0.8f);
+  gCamera.StrafeCamera(10.0f);
+  EXPECT_EQ(gCamera.GetCameraPosition().y, 100.0f);
+  EXPECT_NEAR(gCamera.GetCameraPosition().z, kSlideLaneZ + 8.0f, 1e-4f);
+  gPendingMove = Vec3(0, 0, 0);
+}
+
+TEST_F(CameraPlayer, MovesWithoutALevelAsIfNothingWereThere) {
+  gMission.levelMap = nullptr;
+  Place(Vec3(0, 100, 0), Vec3(1, 0, 0));
+  Hold({kKeyW, kKeyD});
+  RunFrames(3);
+  const Vec3 p = gCamera.GetCameraPosition();
+  EXPECT_NEAR(p.x, 3 * kStepPerFrame, 1e-3f);
+  EXPECT_NEAR(p.z, 3 * kStepPerFrame, 1e-3f);
+  EXPECT_NEAR(p.y, 100 - 3 * kGravityPerFrame, 1e-3f);
+  EXPECT_EQ(gCameraAirborne, 1);
+}
+
+TEST_F(CameraPlayer, FootstepsWaitForTheSharedIntervalOnTheFloor) {
+  // A footstep test carries out the move gathered so far, so it shows as a moved camera and a
+  // restarted debounce stamp.
+  struct Case {
+    const char* what;
+    bool strafe;
+    float waited;
+    int player;
+    uint8_t airborne;
+    uint8_t noClip;
+    bool stampTaken;
+    bool moved;
+  };
+  const Case cases[] = {
+      {"forward, 549 waited", false, 549, 1, 0, 0, false, false},
+      {"forward, 550 waited", false, 550, 1, 0, 0, true, true},
+      {"strafe, 449 waited", true, 449, 1, 0, 0, false, false},
+      {"strafe, 450 waited", true, 450, 1, 0, 0, true, true},
+      {"flight takes the stamp, no step", false, 600, 0, 0, 0, true, false},
+      {"airborne takes the stamp, no step", false, 600, 1, 1, 0, true, false},
+      {"no-clip does not ask", true, 600, 1, 0, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(Vec3(-200, 60, -200), Vec3(1, 0, 0), 1);
+    ASSERT_TRUE(Settle());
+    gCamera.player = c.player;
+    gCameraAirborne = c.airborne;
+    gNoClip = c.noClip;
+    gPendingMove = Vec3(0, 0, 0);
+    gIntervalStamp = gMenuClock - c.waited;
+    const Vec3 before = gCamera.GetCameraPosition();
+    if (c.strafe) {
+      gCamera.StrafeCamera(2.0f);
+    } else {
+      gCamera.MoveCamera(2.0f);
+    }
+    EXPECT_EQ(gIntervalStamp == gMenuClock, c.stampTaken);
+    const Vec3 after = gCamera.GetCameraPosition();
+    const float moved = c.noClip ? 0.0f : Length(after - before);
+    if (c.moved) {
+      EXPECT_NEAR(moved, 2.0f, 1e-3f);
+      EXPECT_NEAR(after.y, before.y, 1e-3f) << "back down onto the floor";
+    } else {
+      EXPECT_EQ(moved, 0.0f);
+    }
+    gNoClip = 0;
+    gPendingMove = Vec3(0, 0, 0);
+  }
+}
+
+TEST_F(CameraPlayer, RegisteredBoxesTurnTheSpeedAround) {
+  // A box around the view point: walking forward takes -dot(view point, position) / 10000.
+  Place(Vec3(-200, 100, 300), Vec3(1, 0, 0), 0);
+  const Vec3 view = gCamera.GetCameraViewPoint();
+  const Vec3 pos = gCamera.GetCameraPosition();
+  const float d = view.x * pos.x + view.y * pos.y + view.z * pos.z;
+  const int box = gBoxRegistry.AddBox(view.x, view.y, view.z, -10, -10, -10, 10, 10, 10);
+  ASSERT_GE(box, 0);
+  ASSERT_TRUE(gBoxRegistry.CommitBox());
+  gCamera.MoveCamera(5.0f);
+  EXPECT_NEAR(gPendingMove.x, -d / 10000.0f, 1e-5f);
+  // Backwards only the position counts, and it is outside.
+  gPendingMove = Vec3(0, 0, 0);
+  gCamera.MoveCamera(-5.0f);
+  EXPECT_NEAR(gPendingMove.x, -5.0f, 1e-5f);
+  // Around the position: a strafe either way takes +-d / 10000 with the sign turned.
+  gBoxRegistry.SetBox(pos.x, pos.y, pos.z, -10, -10, -10, 10, 10, 10, box);
+  gPendingMove = Vec3(0, 0, 0);
+  gCamera.StrafeCamera(5.0f);
+  EXPECT_NEAR(gPendingMove.z, -d / 10000.0f, 1e-5f);
+  gPendingMove = Vec3(0, 0, 0);
+  gCamera.StrafeCamera(-5.0f);
+  EXPECT_NEAR(gPendingMove.z, d / 10000.0f, 1e-5f);
+  // Collapsed to a point far away, as a dead gork's box: nothing is inside it any more.
+  gBoxRegistry.SetBox(-1e6f, -1e6f, -1e6f, 0, 0, 0, 0, 0, 0, box);
+  gPendingMove = Vec3(0, 0, 0);
+}
+
+TEST_F(CameraPlayer, MouseLookTurnsAndClampsThePitch) {
+  struct Case {
+    const char* what;
+    int cursorX, cursorY;
+    uint8_t invert;
+    float startPitch;
+    float yaw, pitchTurn;  // expected steps
+    float pitchAfter;      // expected gCameraPitch
+    bool turned;
+  };
+  const Case cases[] = {
+      {"left by 50: yaw 0.1", 350, 300, 0, 0.0f, 0.1f, 0.0f, 0.0f, true},
+      {"up by 50: pitch step 0.1", 400, 250, 0, 0.0f, 0.0f, 0.1f, -0.1f, true},
+      {"up by 50 inverted", 400, 250, 1, 0.0f, 0.0f, -0.1f, 0.1f, true},
+      {"past the upper limit drops the whole turn", 450, 250, 0, -1.2f, -0.1f, 0.1f, -1.25f, false},
+      {"past the lower limit", 300, 400, 0, 1.2f, 0.2f, -0.2f, 1.25f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(Vec3(0, 100, 0), Vec3(1, 0, 0), 0);
+    gInvertMouse = c.invert;
+    gCameraPitch = c.startPitch;
+    platform::SetCursorPosition(c.cursorX, c.cursorY);
+    gCamera.SetViewByMouse();
+    int x = 0, y = 0;
+    platform::GetCursorPosition(&x, &y);
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, 300);
+    EXPECT_FLOAT_EQ(gCamera.yawStep, c.yaw);
+    EXPECT_FLOAT_EQ(gCamera.pitchStep, c.pitchTurn);
+    EXPECT_FLOAT_EQ(gCameraPitch, c.pitchAfter);
+    EXPECT_FLOAT_EQ(gCamera.pitch, c.startPitch - c.pitchTurn) << "stored before the clamp";
+    const Vec3 v = gCamera.GetCameraViewPoint() - gCamera.GetCameraPosition();
+    if (!c.turned) {
+      EXPECT_EQ(v.x, 100.0f);
+      EXPECT_EQ(v.y, 0.0f);
+      EXPECT_EQ(v.z, 0.0f);
+      continue;
+    }
+    // The pitch turns about the right-hand axis (+z here), then the yaw about +y.
+    const float px = std::cos(c.pitchTurn) * 100, py = std::sin(c.pitchTurn) * 100;
+    EXPECT_NEAR(v.x, std::cos(c.yaw) * px, 1e-3f);
+    EXPECT_NEAR(v.y, py, 1e-3f);
+    EXPECT_NEAR(v.z, -std::sin(c.yaw) * px, 1e-3f);
+  }
+  gInvertMouse = 0;
+}
+
+TEST_F(CameraPlayer, MouseAtTheCentreDoesNothing) {
+  Place(Vec3(0, 100, 0), Vec3(1, 0, 0), 0);
+  gCamera.yawStep = 7.0f;
+  gCamera.pitchStep = 7.0f;
+  gCameraPitch = 0.5f;
+  platform::SetCursorPosition(400, 300);
+  gCamera.SetViewByMouse();
+  EXPECT_EQ(gCamera.yawStep, 7.0f);
+  EXPECT_EQ(gCamera.pitchStep, 7.0f);
+  EXPECT_EQ(gCameraPitch, 0.5f);
+  EXPECT_EQ(gCamera.GetCameraViewPoint().x, 100.0f);
+  // An odd configured size: the centre is the halves rounded down.
+  gScreenWidth = 801;
+  gScreenHeight = 601;
+  gCamera.SetViewByMouse();
+  EXPECT_EQ(gCamera.yawStep, 7.0f);
+}
+
+TEST_F(CameraPlayer, UpdateRebuildsStrafeAndAngles) {
+  Place(Vec3(-300, 100, 0), Vec3(0, 0, -1), 0);
+  gCamera.strafe = Vec3(0, 0, 0);
+  platform::SetCursorPosition(350, 300);
+  gCamera.UpdateCamera();
+  // Looking along -z with +y up: right is +x.
+  EXPECT_NEAR(gCamera.strafe.x, 1.0f, 1e-6f);
+  EXPECT_NEAR(gCamera.strafe.z, 0.0f, 1e-6f);
+  EXPECT_NEAR(gCamera.angles.x, -std::sin(0.1f), 1e-6f);
+  EXPECT_NEAR(gCamera.angles.y, -std::sin(gCamera.pitch), 1e-6f);
+  EXPECT_NEAR(gCamera.angles.z, std::cos(gCamera.pitch), 1e-6f);
+}
+
+TEST_F(CameraPlayer, ConsoleOpenIgnoresTheMovementKeys) {
+  Place(Vec3(-300, 150, 0), Vec3(1, 0, 0), 1);
+  gConsole.open = 1;
+  Hold({kKeyW});
+  RunFrames(3);
+  EXPECT_EQ(gCamera.GetCameraPosition().x, -300.0f);
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, 150 - 3 * kGravityPerFrame, 1e-3f) << "gravity still pulls";
+  gConsole.open = 0;
+}
+
+TEST(CameraMaths, RotateViewTurnsAboutTheAxisThroughThePosition) {
+  const float half = 3.14159265f / 2;
+  const float third = 2 * 3.14159265f / 3;
+  const float r3 = 1 / std::sqrt(3.0f);
+  struct Case {
+    const char* what;
+    Vec3 v;
+    float angle;
+    Vec3 axis;
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {"+x about +y by 90", Vec3(1, 0, 0), half, Vec3(0, 1, 0), Vec3(0, 0, -1)},
+      {"+y about +x by 90", Vec3(0, 1, 0), half, Vec3(1, 0, 0), Vec3(0, 0, 1)},
+      {"+x about +z by 90", Vec3(1, 0, 0), half, Vec3(0, 0, 1), Vec3(0, 1, 0)},
+      {"+x about the diagonal by 120", Vec3(1, 0, 0), third, Vec3(r3, r3, r3), Vec3(0, 1, 0)},
+      {"along the axis stays", Vec3(0, 5, 0), 1.0f, Vec3(0, 1, 0), Vec3(0, 5, 0)},
+      {"a zero turn", Vec3(3, 4, 5), 0.0f, Vec3(1, 0, 0), Vec3(3, 4, 5)},
+  };
+  for (const Case& c : cases) {
+    Camera camera;
+    const Vec3 at(10, -20, 30);
+    camera.PositionCamera(at.x, at.y, at.z, at.x + c.v.x, at.y + c.v.y, at.z + c.v.z, 0, 1, 0);
+    camera.RotateView(c.angle, c.axis.x, c.axis.y, c.axis.z);
+    const Vec3 got = camera.GetCameraViewPoint() - at;
+    EXPECT_NEAR(got.x, c.expected.x, 1e-5f) << c.what;
+    EXPECT_NEAR(got.y, c.expected.y, 1e-5f) << c.what;
+    EXPECT_NEAR(got.z, c.expected.z, 1e-5f) << c.what;
+    EXPECT_EQ(camera.GetCameraPosition().x, at.x) << c.what;
+  }
+}
+
+TEST(CameraMaths, ConstructionAndGetters) {
+  Camera camera;
+  EXPECT_EQ(camera.player, 1);
+  Vec3 p = camera.GetCameraPosition();
+  const Vec3 v = camera.GetCameraViewPoint();
+  EXPECT_EQ(p.x, 0.0f);
+  EXPECT_EQ(v.y, 1.0f);
+  EXPECT_EQ(v.z, 0.5f);
+  p.x = 5.0f;  // a copy
+  EXPECT_EQ(camera.GetCameraPosition().x, 0.0f);
+  camera.SetCameraPosition(Vec3(1, 2, 3));
+  EXPECT_EQ(camera.GetCameraViewPoint().x, 1.0f);
+  EXPECT_EQ(camera.GetCameraViewPoint().y, 3.0f);
+  EXPECT_EQ(camera.GetCameraViewPoint().z, 3.5f);
+  const float a[3] = {1, 2, 3}, b[3] = {4, -5, 6};
+  EXPECT_EQ(DotProduct(a, b), 12.0f);
+  EXPECT_EQ(VectorLength(3, 4, 12), 13.0f);
+}
+
+}  // namespace
