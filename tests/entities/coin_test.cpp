@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/sound.h"
 #include "engine/vec3.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/level_map.h"
@@ -13,15 +14,38 @@
 #include "foundation/temp_folder.h"
 #include "game/camera.h"
 #include "game/coin.h"
+#include "game/game_world.h"
 #include "game/mission.h"
 #include "game/world_entities.h"
+#include "platform/audio.h"
 #include "tools/lib/lvl_writer.h"
+#include "tools/lib/wav_writer.h"
 
 namespace {
 
 class CoinTest : public ::testing::Test {
 protected:
+  // The mixer runs even without an audio device: the gold sound's voice can be watched.
+  static void SetUpTestSuite() {
+    InitSoundSystem(22050, 16);
+    TempFolder folder;
+    if (WriteWav16("gold.wav", 22050, 1, MakeTone(22050, 20.0, 900.0, 0.5)))
+      gGoldSound.LoadSoundEffect("gold.wav", false, 100);
+  }
+  static void TearDownTestSuite() {
+    gGoldSound.LoadSoundEffect("", false, 100);  // gives its voice back
+    ShutdownSoundSystem();
+  }
+
+  // Silent again, at a level that no pickup sets.
+  static void QuietGold() {
+    platform::SetAudioVoicePaused(gGoldSound.channel, true);
+    platform::SetAudioVoiceLevel(gGoldSound.channel, 100);
+  }
+
   void SetUp() override {
+    ASSERT_GE(gGoldSound.channel, 0);
+    QuietGold();
     gScore = 0;
     gBoxRegistry.count = 0;
     gCamera.position = Vec3(0, 0, 0);
@@ -49,12 +73,16 @@ TEST_F(CoinTest, CollectedOnlyWithinThirtyFiveUnitsOfThePlayer) {
     for (const Vec3& d : directions) {
       SCOPED_TRACE(c.distance);
       gScore = 0;
+      QuietGold();
       gCamera.position = Vec3(100, 50, -30);
       CoinPickup coin;
       Place(coin, gCamera.position + d * c.distance, 5);
       coin.CheckCoinPickup();
       EXPECT_EQ(coin.collected != 0, c.collected);
       EXPECT_EQ(gScore, c.collected ? 5 : 0);
+      // The gold sound plays at level 85 for a pickup only.
+      EXPECT_EQ(platform::IsAudioVoicePlaying(gGoldSound.channel), c.collected);
+      EXPECT_EQ(platform::GetAudioVoiceLevel(gGoldSound.channel), c.collected ? 85 : 100);
     }
   }
 }

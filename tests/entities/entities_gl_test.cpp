@@ -237,6 +237,18 @@ TEST_F(EntitiesGl, AFireShowsItsFlareExceptInWireframe) {
     gl_.ReadPixel(20, 20, corner);
     EXPECT_EQ(corner[0], 0);
   }
+
+  // A level without fires or smoke: nothing is drawn and the counters show 0.
+  gFireCount = 0;
+  gSmokeCount = 0;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SetView();
+  gWorldEntities.DrawWorldEffects();
+  EXPECT_EQ(gFireDrawnCount, 0);
+  EXPECT_EQ(gSmokeDrawnCount, 0);
+  unsigned char centre[3];
+  gl_.ReadPixel(512, 384, centre);
+  EXPECT_EQ(centre[0], 0);
 }
 
 TEST_F(EntitiesGl, EmitRatesAreTruncatedTowardZero) {

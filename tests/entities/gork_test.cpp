@@ -7,14 +7,18 @@
 #include <set>
 #include <string>
 
+#include "engine/sound.h"
 #include "engine/vec3.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/spawners.h"
 #include "foundation/temp_folder.h"
+#include "game/camera.h"
 #include "game/gork.h"
 #include "game/scene.h"
+#include "platform/audio.h"
 #include "platform/random.h"
 #include "tools/lib/md3_writer.h"
+#include "tools/lib/wav_writer.h"
 
 namespace {
 
@@ -31,6 +35,10 @@ float PredictedWait(uint32_t seed) {
 
 class GorkTest : public ::testing::Test {
 protected:
+  // The mixer runs even without an audio device, so the cries can be watched on their voices.
+  static void SetUpTestSuite() { InitSoundSystem(22050, 64); }
+  static void TearDownTestSuite() { ShutdownSoundSystem(); }
+
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
     // The character without its images: loading it then needs no GL.
@@ -39,9 +47,15 @@ protected:
     ASSERT_TRUE(tools::WriteCharacter(gork, "gork"));
     for (const auto& entry : std::filesystem::directory_iterator(gork))
       if (entry.path().extension() == ".tga") std::filesystem::remove(entry.path());
+    // Long enough to be still playing when the test looks.
+    std::filesystem::create_directories("base/sounds/gork");
+    const std::vector<int16_t> cry = MakeTone(22050, 20.0, 300.0, 0.5);
+    ASSERT_TRUE(WriteWav16("base/sounds/gork/pain50_1.wav", 22050, 1, cry));
+    ASSERT_TRUE(WriteWav16("base/sounds/gork/death1.wav", 22050, 1, cry));
     ResetSpawnerTables();
     gBoxRegistry.count = 0;
     gGameClock = 0.0f;
+    gCamera.position = Vec3(0, 0, 0);
   }
   void TearDown() override { ResetSpawnerTables(); }
 
@@ -179,6 +193,9 @@ TEST_F(GorkTest, AWalkGoesInStepsOfTwoThirdsAndEndsWithinSevenTenths) {
       before = gork.position;
     }
     EXPECT_LE(GetDistance3D(waypoint, gork.position), 0.7f);
+    // The cries go with it.
+    EXPECT_EQ(gork.sounds[0].position.x, gork.position.x);
+    EXPECT_EQ(gork.sounds[1].position.z, gork.position.z);
     const float ideal = distance <= 0.7f ? 0.0f : std::ceil((distance - 0.7f) * 1.5f);
     EXPECT_NEAR(frames, ideal, 1.0f);
     // Standing again: the target is where it stopped, and it idles.
@@ -216,9 +233,17 @@ TEST_F(GorkTest, HurtTakesSevenToThirteenWhileHealthIsLeftAndKillsAfter) {
       Init(gork, Vec3(5, 6, 7));
       gork.target = Vec3(50, 6, 7);
       gork.health = c.health;
+      ASSERT_GE(gork.sounds[0].channel, 0);
+      ASSERT_GE(gork.sounds[1].channel, 0);
+      EXPECT_FALSE(platform::IsAudioVoicePlaying(gork.sounds[0].channel));
       platform::SeedRandom(seed);
       gork.HurtGork();
       EXPECT_EQ(gork.dead != 0, c.dies);
+      // The pain cry for a wound, the death cry for the kill, at the level of the distance.
+      EXPECT_EQ(platform::IsAudioVoicePlaying(gork.sounds[0].channel), !c.dies);
+      EXPECT_EQ(platform::IsAudioVoicePlaying(gork.sounds[1].channel), c.dies);
+      EXPECT_EQ(platform::GetAudioVoiceLevel(gork.sounds[c.dies ? 1 : 0].channel),
+                DistanceVolumeLevel(GetDistance3D(Vec3(0, 0, 0), Vec3(5, 6, 7))));
       if (c.dies) {
         EXPECT_EQ(gork.health, c.health);
         EXPECT_EQ(gork.target.x, 5.0f);  // it stops where it is
