@@ -181,6 +181,13 @@ TEST_F(GorkTest, AWalkGoesInStepsOfTwoThirdsAndEndsWithinSevenTenths) {
     ASSERT_EQ(gork.target.x, waypoint.x);
     ASSERT_EQ(gork.target.y, waypoint.y);
     ASSERT_EQ(gork.target.z, waypoint.z);
+    // Drawn turned by yaw + 90 about y, the model's forward axis (+x) points along the walk.
+    if (GetDistance3D(waypoint, c.start) > 0.0f) {
+      const float turn = DegToRad(gork.yaw + 90.0f);
+      const Vec3 heading = NormalizeVec3(Vec3(waypoint.x - c.start.x, 0.0f, waypoint.z - c.start.z));
+      EXPECT_NEAR(std::cos(turn), heading.x, 1e-4f);
+      EXPECT_NEAR(-std::sin(turn), heading.z, 1e-4f);
+    }
     const float distance = GetDistance3D(waypoint, c.start);
     int frames = 0;
     Vec3 before = gork.position;
