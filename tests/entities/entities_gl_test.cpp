@@ -169,6 +169,29 @@ TEST_F(EntitiesGl, GorksAndCoinsMoveTheirBoxesWhenDrawn) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(EntitiesGl, WithoutALevelGorksAndCoinsFallToTheEndOfTheirTrace) {
+  ASSERT_EQ(gMission.levelMap, nullptr);
+  gBotTestOrigins[0] = Vec3(10, 20, 30);  // GL (10, 30, -20)
+  gBotTestCount = 1;
+  gCoinOrigins[0] = Vec3(-40, 50, 60);    // GL (-40, 60, -50)
+  gCoinAmounts[0] = 3;
+  gCoinCount = 1;
+  gWorldEntities.SpawnWorldEntities();
+  gWorldEntities.DrawGorksAndCoins();
+  gWorldEntities.DrawGorksAndCoins();
+  EXPECT_EQ(gGorks[0].floorTrace.fraction, 1.0f);
+  EXPECT_EQ(gBoxRegistry.position[0].x, 10.0f);
+  EXPECT_EQ(gBoxRegistry.position[0].y, 30.0f - 100000.0f + 24.5f);
+  EXPECT_EQ(gBoxRegistry.position[0].z, -20.0f);
+  EXPECT_EQ(gBoxRegistry.position[1].x, -40.0f);
+  EXPECT_EQ(gBoxRegistry.position[1].y, 60.0f - 100000.0f);
+  EXPECT_EQ(gBoxRegistry.position[1].z, -50.0f);
+  // Out of the player's reach down there.
+  gCamera.position = Vec3(-40, 60, -50);
+  gWorldEntities.UpdateWorldEffects();
+  EXPECT_EQ(gCoins[0].collected, 0);
+}
+
 TEST_F(EntitiesGl, TheFrustumDecidesWhichFiresAndSmokeDrawAndEmit) {
   // At 200 units the view reaches about 154 units to each side.
   SetFire(0, Vec3(0, 0, -200), 3.0f, 10.0f);     // ahead
