@@ -49,9 +49,11 @@ constexpr float kInertialLimit = 1.2f;
 constexpr float kInertialForward = 0.0015f;
 constexpr float kInertialSideways = 0.0035f;
 constexpr float kEyeHeight = 20.0f;       // the view is set this far above the position
-// A slide removes the blocking plane's part of the move and traces again; moves wedged
-// between planes that keep blocking them give up after this many passes.
-constexpr int kMaxSlidePasses = 16;
+// A slide removes the blocking plane's part of the move and traces the rest again. Each pass
+// takes away at least the part that reaches into the plane, but a part far below the move's
+// own precision changes nothing: such a move, or one that still finds a plane after this many
+// passes, counts as blocked instead of tracing for ever.
+constexpr int kMaxSlidePasses = 256;
 
 // UpdateFrameRate's counter and its one-second stamp, in seconds.
 float gPreviousFrameSeconds = 0.0f;
@@ -214,7 +216,9 @@ bool Camera::SlideCameraMove(Vec3 start) {
     }
     // Blocked at once: keep only the part of the move along the plane hit.
     const Vec3 n = NormalizeVec3(r.normal);
-    gPendingMove = gPendingMove - n * Dot(n, gPendingMove);
+    const Vec3 along = gPendingMove - n * Dot(n, gPendingMove);
+    if (along.x == gPendingMove.x && along.y == gPendingMove.y && along.z == gPendingMove.z) return false;
+    gPendingMove = along;
   }
   return false;
 }

@@ -10,6 +10,8 @@
 #include "engine/console.h"
 #include "engine/input.h"
 #include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/sound.h"
 #include "engine/timer.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/level_map.h"
@@ -19,8 +21,10 @@
 #include "game/camera.h"
 #include "game/mission.h"
 #include "game/scene.h"
+#include "platform/audio.h"
 #include "platform/keyboard_mouse.h"
 #include "tools/lib/lvl_writer.h"
+#include "tools/lib/wav_writer.h"
 
 namespace {
 
@@ -265,6 +269,26 @@ TEST_F(CameraPlayer, SlidesAlongAWallMetAtAnAngle) {
   gPendingMove = Vec3(0, 0, 0);
 }
 
+TEST_F(CameraPlayer, ACornerUsesUpTheWholeMove) {
+  // Into the corner of the +x and -z walls: each wall takes its part, then the floor the rest.
+  Place(Vec3(470, 60, -470), Vec3(1, 0, -1));
+  ASSERT_TRUE(Settle());
+  Hold({kKeyW});
+  RunFrames(30);
+  const Vec3 p = gCamera.GetCameraPosition();
+  EXPECT_NEAR(p.x, kWallX - kHalfWidth - TraceEpsilon, 1e-3f);
+  EXPECT_NEAR(p.z, -kWallX + kHalfWidth + TraceEpsilon, 1e-3f);
+  EXPECT_NEAR(p.y, kFeet + TraceEpsilon, 1e-3f);
+  gPendingMove = Vec3(3.0f, -2.0f, -3.0f);
+  EXPECT_FALSE(gCamera.SlideCameraMove(p));
+  EXPECT_EQ(gPendingMove.x, 0.0f);
+  EXPECT_EQ(gPendingMove.y, 0.0f);
+  EXPECT_EQ(gPendingMove.z, 0.0f);
+  EXPECT_EQ(gCamera.GetCameraPosition().x, p.x);
+  EXPECT_EQ(gCamera.GetCameraPosition().y, p.y);
+  EXPECT_EQ(gCamera.GetCameraPosition().z, p.z);
+}
+
 TEST_F(CameraPlayer, ClimbsStepsUpToTenUnits) {
   for (const StepLane& lane : kStepLanes) {
     SCOPED_TRACE(testing::Message() << "step " << lane.height);
@@ -370,6 +394,42 @@ TEST_F(CameraPlayer, FootstepsWaitForTheSharedIntervalOnTheFloor) {
     gNoClip = 0;
     gPendingMove = Vec3(0, 0, 0);
   }
+}
+
+TEST_F(CameraPlayer, AFootstepPlaysOneOfTheFirstThreeSounds) {
+  InitSoundSystem(22050, 8);  // the dummy device of the tests; a silent mixer keeps voice states too
+  std::filesystem::create_directories("base/sounds/footsteps");
+  for (int i = 1; i <= 4; ++i) {
+    const std::string path = "base/sounds/footsteps/step" + std::to_string(i) + ".wav";
+    ASSERT_TRUE(WriteWav16(path, 22050, 1, MakeTone(22050, 3.0, 220.0 * i, 0.5)));
+    gFootstepSounds[i].LoadSoundEffect(path.c_str(), false, 85);
+    ASSERT_GE(gFootstepSounds[i].channel, 0);
+  }
+  auto playing = [] {
+    int count = 0;
+    for (int i = 1; i <= 4; ++i) count += platform::IsAudioVoicePlaying(gFootstepSounds[i].channel) ? 1 : 0;
+    return count;
+  };
+  Place(Vec3(-200, 60, -200), Vec3(1, 0, 0), 1);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(playing(), 0);
+  gCamera.MoveCamera(2.0f);  // not due yet
+  EXPECT_EQ(playing(), 0);
+  int picked[5] = {};
+  for (int step = 0; step < 30; ++step) {
+    gIntervalStamp = gMenuClock - 550.0f;
+    gCamera.MoveCamera(2.0f);
+    gPendingMove = Vec3(0, 0, 0);
+    ASSERT_EQ(playing(), 1);
+    for (int i = 1; i <= 4; ++i) {
+      if (platform::IsAudioVoicePlaying(gFootstepSounds[i].channel)) ++picked[i];
+      gFootstepSounds[i].PauseSoundEffect();
+    }
+  }
+  EXPECT_EQ(picked[4], 0) << "the fourth step is never picked";
+  EXPECT_EQ(picked[1] + picked[2] + picked[3], 30);
+  for (int i = 1; i <= 4; ++i) gFootstepSounds[i].PauseSoundEffect();
+  ShutdownSoundSystem();
 }
 
 TEST_F(CameraPlayer, RegisteredBoxesTurnTheSpeedAround) {
