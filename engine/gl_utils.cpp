@@ -16,6 +16,7 @@
 #include "engine/vec3.h"
 #include "engine/world/texture.h"
 #include "game/camera.h"
+#include "game/mission.h"
 
 Texture gSkyTexture0;
 Texture gSkyTexture;
@@ -102,9 +103,9 @@ void BeginDebugLines(float width, float r, float g, float b) {
 }  // namespace
 
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
-  // A mission with fog has switched GL fog on for the world; the flare's glow must not be
-  // fogged, so it goes off for the draw and on again after it.
-  const bool fog = glIsEnabled(GL_FOG) == GL_TRUE;
+  // A mission with fog draws the world fogged; the flare's glow must not be, so fog goes
+  // off for the draw and on again after it.
+  const bool fog = MissionFogOn();
   if (fog) glDisable(GL_FOG);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);

@@ -24,3 +24,7 @@ extern SoundEffect gGoldSound;
 extern Texture gBulletTexture;
 extern Md3Model gCoinsModel;
 extern float gLastShotTime;                    // gGameClock at the last shot
+
+// Removes every live projectile (each deletes itself) and empties gProjectiles; at program
+// exit, and for tests.
+void ClearProjectiles();

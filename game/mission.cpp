@@ -1,19 +1,158 @@
-// Placeholder until the mission loader lands: no mission, no map, no fog.
+// The mission: its settings file, its level map and the fog the file asks for.
+#define GL_GLEXT_PROTOTYPES
 #include "game/mission.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/settings.h"
+#include "engine/utils.h"
 #include "engine/world/level_map.h"
+#include "game/camera.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
 
 Mission gMission;
+
+namespace {
+
+// Paths are built in buffers of this size; a name that does not fit is refused rather than cut.
+constexpr size_t kPathSize = 256;
+
+// The NV fog-distance parameters: eye-radial distance instead of the plane distance.
+constexpr GLenum kFogDistanceModeNv = 0x855A;
+constexpr GLint kEyeRadialNv = 0x855C;
+
+// Formats into a 256-byte path buffer; false when the result would not fit.
+bool FormatPath(char (&path)[kPathSize], const char* format, const char* name) {
+  const int written = snprintf(path, sizeof path, format, name);
+  return written >= 0 && static_cast<size_t>(written) < sizeof path;
+}
+
+// The keys after "level", each read where the previous read stopped. A key that does not
+// match stops that read at the first differing character, and the later reads start there.
+// String values are single words; the reads take at most 63 characters into the 64-byte fields.
+void ReadMissionSettings(FILE* file, Mission& mission) {
+  static_assert(sizeof(mission.music) == 64, "the music field holds 63 characters and the terminator");
+  int enemycount = 0;
+  int fog = 0;
+  float density = 0.0f;
+  float colour[3] = {0.0f, 0.0f, 0.0f};
+  // Each result is only looked at to know what was stored; a failed read stores nothing.
+  (void)fscanf(file, "music: %63s\n", mission.music);
+  if (fscanf(file, "enemycount: %d\n", &enemycount) == 1) mission.enemycount = enemycount;
+  // Read as a whole int, kept as the one-byte flag: any nonzero value means fog.
+  if (fscanf(file, "fog: %d\n", &fog) == 1) mission.fog = fog != 0 ? 1 : 0;
+  if (fscanf(file, "fogdensity: %f\n", &density) == 1) mission.fogDensity = density;
+  const int colours = fscanf(file, "fogcolor: %f %f %f\n", &colour[0], &colour[1], &colour[2]);
+  if (colours >= 1) mission.fogColour.x = colour[0];
+  if (colours >= 2) mission.fogColour.y = colour[1];
+  if (colours >= 3) mission.fogColour.z = colour[2];
+}
+
+// The NV fog-distance extension of the driver in use.
+bool HasFogDistanceExtension() {
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return extensions != nullptr && strstr(extensions, "GL_NV_fog_distance") != nullptr;
+}
+
+}  // namespace
 
 Mission::Mission() = default;
 
 Mission::~Mission() {
-  delete levelMap;
+  if (levelMap != nullptr) delete levelMap;
   levelMap = nullptr;
 }
 
-bool Mission::LoadMission(const char*) { return false; }
-void Mission::DrawMission() {}
-void Mission::UnloadMissionLevel() {}
+// Only one level is held: a new map replaces (and frees) the one before it.
+static void ReplaceLevelMap(Mission& mission) {
+  delete mission.levelMap;
+  mission.levelMap = nullptr;
+  mission.levelMap = new LevelMap();
+}
 
-TraceResult TraceMapByValue(Vec3, Vec3) { return TraceResult(); }
+bool Mission::LoadMission(const char* name) {
+  if (name == nullptr) name = "";
+  char path[kPathSize];
+
+  if (!gMenuRun) {
+    FILE* file = FormatPath(path, "base/missions/%s.cnt", name) ? platform::OpenFile(path, "r") : nullptr;
+    if (file == nullptr) {
+      platform::ShowMessageBox("Mission file not found!", "Error");
+      return false;
+    }
+    ReplaceLevelMap(*this);
+    // Without a level line the level keeps its earlier name (empty for a fresh mission).
+    (void)fscanf(file, "level: %63s\n", level);
+    char levelPath[kPathSize];
+    if (FormatPath(levelPath, "base/missions/%s.lvl", level)) levelMap->LoadLevel(levelPath);
+    ReadMissionSettings(file, *this);
+    fclose(file);
+    return true;
+  }
+
+  // Menu form: name is a level file name with its extension; the mission file beside it has
+  // the same name up to its first dot, with ".cnt".
+  const bool nameFits = FormatPath(path, "base/missions/%s", name);
+  if (nameFits) {
+    char missionPath[kPathSize];
+    StripExtension(path, missionPath, sizeof missionPath);
+    const size_t length = strlen(missionPath);
+    if (length + 4 < sizeof missionPath) {
+      memcpy(missionPath + length, ".cnt", 5);
+      if (FILE* file = platform::OpenFile(missionPath, "r")) {
+        ReadMissionSettings(file, *this);
+        fclose(file);
+      }
+    }
+  }
+  ReplaceLevelMap(*this);
+  if (nameFits) levelMap->LoadLevel(path);
+  return true;
+}
+
+void Mission::DrawMission() {
+  const Vec3 p = gCamera.GetCameraPosition();
+  if (fog) {
+    glEnable(GL_FOG);
+    const GLfloat colour[4] = {fogColour.x, fogColour.y, fogColour.z, 1.0f};
+    glFogfv(GL_FOG_COLOR, colour);
+    glFogf(GL_FOG_DENSITY, fogDensity / 1000.0f);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 500.0f);
+    // Radial eye distance where the driver has it; elsewhere the parameter is an error, so
+    // it is not sent.
+    static const bool fogDistance = HasFogDistanceExtension();
+    if (fogDistance) glFogf(kFogDistanceModeNv, static_cast<GLfloat>(kEyeRadialNv));
+  }
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHTING);
+  glPushMatrix();
+  if (levelMap != nullptr) levelMap->RenderLevel(p, fog);
+  glPopMatrix();
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+  for (GLenum unit : {GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
+    glActiveTextureARB(unit);
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
+void Mission::UnloadMissionLevel() {
+  if (levelMap != nullptr) levelMap->UnloadLevel();
+}
+
+TraceResult TraceMapByValue(Vec3 start, Vec3 end) {
+  if (gMission.levelMap != nullptr) return gMission.levelMap->TraceRay(start, end);
+  // No level: the sweep meets nothing and ends where it was aimed.
+  TraceResult miss;
+  miss.fraction = 1.0f;
+  miss.end = end;
+  gTraceResult = miss;
+  return miss;
+}

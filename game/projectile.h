@@ -50,9 +50,9 @@ public:
   void SetProjectileVector(Vec3 position) override;
   EnemyBase* AppendProjectile(EnemyBase* other) override;
   bool UpdateProjectile() override;
-  void RemoveProjectile();   // unlinks from the chain and deletes the object
+  void RemoveProjectile();   // leaves gProjectiles, unlinks from the chain and deletes the object
 
-  EffectParticleEmitter* trail = nullptr;
+  EffectParticleEmitter* trail = nullptr;  // owned; freed with the projectile
   uint8_t arrived = 0;
   uint8_t blastDone = 0;
   Projectile* next = nullptr;

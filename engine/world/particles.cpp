@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "game/mission.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
@@ -16,10 +17,6 @@ const Vec3 kSmokeAcceleration(5.0f, 25.0f, 5.0f);
 const Vec3 kEffectVelocity(0.0f, 25.0f, 0.0f);
 const Vec3 kEffectSpread(2.0f, 2.0f, 2.0f);
 const Vec3 kEffectAcceleration(0.0f, 10.0f, 0.0f);
-
-// A mission with fog has switched GL fog on for the world (and only then); transparent
-// effects switch it off while they draw and on again afterwards.
-bool MissionFogOn() { return glIsEnabled(GL_FOG) == GL_TRUE; }
 
 }  // namespace
 
@@ -113,6 +110,7 @@ void TexturedEmitter::Render() {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   const float rx = m[0], ry = m[4], rz = m[8];  // right
   const float ux = m[1], uy = m[5], uz = m[9];  // up
+  // A mission with fog draws the world fogged; the particles are drawn without it.
   const bool fog = MissionFogOn();
   if (fog) glDisable(GL_FOG);
 

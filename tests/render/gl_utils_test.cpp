@@ -10,6 +10,7 @@
 #include "engine/gl_utils.h"
 #include "engine/timer.h"
 #include "game/camera.h"
+#include "game/mission.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/frustum.h"
 #include "tests/support/gl_test_context.h"
@@ -314,6 +315,7 @@ TEST_F(GlUtils, FlareSpriteGrowsWithDistanceAndAddsLight) {
   glFogf(GL_FOG_END, 1);  // everything would be fully fogged
   float fogColour[4] = {0, 1, 0, 1};
   glFogfv(GL_FOG_COLOR, fogColour);
+  gMission.fog = 1;  // the mission asks for fog
   // 500 away with divisor 10: a half extent of 50.
   gCamera.position = Vec3(512, 384, 500);
   DrawFlareSprite(512, 384, 0, 10, tex);
@@ -328,6 +330,7 @@ TEST_F(GlUtils, FlareSpriteGrowsWithDistanceAndAddsLight) {
   EXPECT_EQ(depthMask, GL_TRUE);
   EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), tex);
   glDisable(GL_FOG);
+  gMission.fog = 0;
   // Without fog it stays off; with the camera on the point the quad has no size.
   glClear(GL_COLOR_BUFFER_BIT);
   gCamera.position = Vec3(512, 384, 0);
