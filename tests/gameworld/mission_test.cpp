@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,11 +354,12 @@ TEST_F(MissionGl, StartMapPutsTheCameraOnTheStartPoint) {
   EXPECT_FLOAT_EQ(position.x, 96.0f);
   EXPECT_FLOAT_EQ(position.y, 40.0f);
   EXPECT_FLOAT_EQ(position.z, -256.0f);
-  // One unit further along GL z, turned a full circle about the up axis.
+  // One unit further along GL z, then turned about the up axis by 360, which the camera takes
+  // as radians: the view ends up at (sin 360, 0, cos 360) from the position.
   const Vec3 view = gCamera.GetCameraViewPoint();
-  EXPECT_NEAR(view.x, 96.0f, 1e-3f);
-  EXPECT_NEAR(view.y, 40.0f, 1e-3f);
-  EXPECT_NEAR(view.z, -255.0f, 1e-3f);
+  EXPECT_NEAR(view.x, 96.0f + std::sin(360.0f), 1e-4f);
+  EXPECT_NEAR(view.y, 40.0f, 1e-4f);
+  EXPECT_NEAR(view.z, -256.0f + std::cos(360.0f), 1e-4f);
   EXPECT_FLOAT_EQ(gCamera.up.y, 1.0f);
   ASSERT_NE(gMission.levelMap, nullptr);
   EXPECT_GT(gMission.levelMap->faceCount, 0);

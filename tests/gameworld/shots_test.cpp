@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -374,15 +373,6 @@ TEST_F(Shots, ShotsFinishingInTheSameFrameLeaveTheListAndTheChainConsistent) {
 // ---- Gorks ----
 
 TEST_F(Shots, AShotEnteringAGorksBoxHurtsItAndIsRemoved) {
-  // Whether the gork's own reaction is in: a fresh gork at full health loses some on a hit.
-  bool hurtTakesHealth = false;
-  {
-    GorkEnemy probe;
-    probe.health = 100;
-    probe.HurtGork();
-    hurtTakesHealth = probe.health != 100;
-  }
-
   gBotTestCount = 2;  // two gorks; the shot flies into the second one's box
   gGorks[0].boxIndex = gBoxRegistry.AddBox(-500, 50, 0, -15, -24, -15, 15, 32, 15);
   ASSERT_TRUE(gBoxRegistry.CommitBox());
@@ -393,25 +383,25 @@ TEST_F(Shots, AShotEnteringAGorksBoxHurtsItAndIsRemoved) {
   gGorks[0].dead = gGorks[1].dead = 0;
 
   Projectile* before = Shoot(Vec3(0, 50, 500), Vec3(1000, 50, 500));
-  Shoot(Vec3(0, 50, 0), Vec3(1000, 50, 0));  // into the second gork
+  Projectile* shot = Shoot(Vec3(0, 50, 0), Vec3(1000, 50, 0));  // into the second gork
   Projectile* after = Shoot(Vec3(0, 50, -500), Vec3(1000, 50, -500));
   gFrameTime = 50.0f;  // 20 units a frame; the box tested spans x 87..117
+  // The shot alone is updated: the gorks' own frame would move their boxes to where they stand.
   int frames = 0;
-  while (gProjectiles.size() == 3 && frames < 20) {
-    gGameWorld.DrawGameWorld();
+  bool removed = false;
+  while (!removed && frames < 20) {
+    removed = shot->UpdateProjectile();
     ++frames;
   }
+  ASSERT_TRUE(removed);
   EXPECT_EQ(frames, 6) << "tested at x 0, 20, 40, 60, 80, then 100: inside";
   ASSERT_EQ(gProjectiles, (std::vector<Projectile*>{before, after}));
   EXPECT_EQ(before->next, after);
   EXPECT_EQ(after->previous, before);
   EXPECT_EQ(gGorks[0].health, 100) << "the other gork is untouched";
-  if (hurtTakesHealth) {
-    EXPECT_GE(gGorks[1].health, 100 - 13);
-    EXPECT_LE(gGorks[1].health, 100 - 7);
-  } else {
-    std::printf("gork hits: the gork's own reaction is not in yet; only the removal is checked\n");
-  }
+  // The gork's own reaction to the hit: 7 to 13 health.
+  EXPECT_GE(gGorks[1].health, 100 - 13);
+  EXPECT_LE(gGorks[1].health, 100 - 7);
 
   // An arrived shot passes through: it hits nothing any more.
   Projectile* arrivedShot = Shoot(Vec3(100, 50, 0), Vec3(100, 50, 0));
