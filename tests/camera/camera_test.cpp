@@ -549,6 +549,26 @@ TEST_F(CameraPlayer, ConsoleOpenIgnoresTheMovementKeys) {
   gConsole.open = 0;
 }
 
+TEST_F(CameraPlayer, InertialMovementDragsClampsAndAccelerates) {
+  Place(Vec3(-300, 100, 0), Vec3(1, 0, 0), 0);  // strafe is +z
+  const float ftf = kFrameTime;
+  gCamera.forwardSpeed = 5.0f;     // dragged, then clamped to 1.2
+  gCamera.backSpeed = -5.0f;       // not above the drag: clamped to -1.2 only
+  gCamera.leftSpeed = 0.0005f;     // below the drag: kept
+  gCamera.rightSpeed = 0.5f;       // dragged
+  Hold({kKeyW});
+  gCamera.UpdateCameraInertial();
+  EXPECT_FLOAT_EQ(gCamera.forwardSpeed, 1.2f + ftf * 0.0015f) << "the key adds after the move";
+  EXPECT_FLOAT_EQ(gCamera.backSpeed, -1.2f);
+  EXPECT_FLOAT_EQ(gCamera.leftSpeed, 0.0005f);
+  EXPECT_FLOAT_EQ(gCamera.rightSpeed, 0.5f - ftf * 0.00085f);
+  const Vec3 p = gCamera.GetCameraPosition();
+  // Forward 1.2 and "back" -1.2 both move forward; right minus left moves along +z.
+  EXPECT_NEAR(p.x, -300 + 2 * 1.2f * 0.12f * ftf, 1e-3f);
+  EXPECT_NEAR(p.z, (0.5f - ftf * 0.00085f - 0.0005f) * 0.12f * ftf, 1e-3f);
+  EXPECT_EQ(p.y, 100.0f);
+}
+
 TEST(CameraMaths, RotateViewTurnsAboutTheAxisThroughThePosition) {
   const float half = 3.14159265f / 2;
   const float third = 2 * 3.14159265f / 3;
