@@ -84,7 +84,7 @@ TEST_F(RecordedPaths, AMissingOrRefusedNameOpensNothing) {
   // A file beside base/paths that a name with a folder part would reach.
   WriteAll("base/secret.pth", StepLine(1, 2, 3, 4, 5, 6));
   const std::string longName(300, 'a');
-  const char* names[] = {"missing", "../secret", "..", "a/b", "a\\b", "/tmp/x", "", ".hidden", longName.c_str(),
+  const char* names[] = {"missing", "../secret", "..", "a/b", "a\\b", "/outside", "", ".hidden", longName.c_str(),
                          nullptr};
   for (const char* name : names) {
     PathPlayer player;
@@ -145,7 +145,7 @@ TEST_F(RecordedPaths, WhenAllNumbersAreTakenTheLastIsWrittenOver) {
 
 TEST_F(RecordedPaths, RefusedPrefixesRecordNothing) {
   const std::string longPrefix(300, 'a');
-  for (const char* prefix : {"../escape", "a/b", "/tmp/x", ".hidden", longPrefix.c_str(),
+  for (const char* prefix : {"../escape", "a/b", "/outside", ".hidden", longPrefix.c_str(),
                              static_cast<const char*>(nullptr)}) {
     PathRecorder recorder;
     EXPECT_FALSE(recorder.StartPathRecording(prefix)) << (prefix ? prefix : "(null)");
