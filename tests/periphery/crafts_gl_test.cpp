@@ -121,6 +121,34 @@ TEST_F(CraftsGl, DestroyedDrakirShowsItsExplosionTenUnitsAboveAndNothingElse) {
   glDisable(GL_TEXTURE_2D);
 }
 
+TEST_F(CraftsGl, DrakirIsDrawnTurnedAtItsPositionWithItsWingsAcrossTheView) {
+  Drakir drakir;
+  drakir.LoadDrakir();
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-40, 40, -30, 30, -100, 100);  // 12.8 pixels a unit
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor3f(1, 1, 1);
+  auto redRow = [](int row) { return RowSpan(row, Hue::Red); };
+  // The wings span 30 to each side of the hull; at x -10 the whole craft moves left.
+  for (float x : {0.0f, -10.0f}) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    drakir.position = Vec3(x, 0.0f, 0.0f);
+    drakir.DrawDrakir();
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 0.0f) << "the matrix is restored";
+    // The wings lie 4 to 6 above the hull's middle: rows 384 - 6 x 12.8 .. 384 - 4 x 12.8.
+    const auto wings = redRow(384 - 64);
+    EXPECT_NEAR(wings.first, 512 + (x - 30.0f) * 12.8f, 2.0f) << x;
+    EXPECT_NEAR(wings.second, 512 + (x + 30.0f) * 12.8f, 2.0f) << x;
+    EXPECT_EQ(redRow(384 + 64), std::make_pair(-1, -1)) << "nothing red below the hull";
+  }
+  glDisable(GL_TEXTURE_2D);
+}
+
 TEST_F(CraftsGl, DrakirLaunchesAtMostOncePer320ClockUnits) {
   Drakir drakir;
   drakir.position = Vec3(1.0f, 2.0f, 3.0f);
