@@ -171,6 +171,31 @@ TEST_F(CraftsGl, DrakirLaunchesAtMostOncePer320ClockUnits) {
     EXPECT_EQ(drakir.missiles.size(), c.missiles) << c.clock;
   }
   EXPECT_FLOAT_EQ(drakir.missiles.back()->position.x, 7.0f);
+  // Each new missile hangs at the tail of the first one's chain.
+  const std::vector<Projectile*>& m = drakir.missiles;
+  EXPECT_EQ(m[0]->previous, nullptr);
+  EXPECT_EQ(m[0]->next, m[1]);
+  EXPECT_EQ(m[1]->previous, m[0]);
+  EXPECT_EQ(m[1]->next, m[2]);
+  EXPECT_EQ(m[2]->previous, m[1]);
+  EXPECT_EQ(m[2]->next, nullptr);
+}
+
+TEST_F(CraftsGl, AMissileThatRemovesItselfLeavesTheChainWhole) {
+  Drakir drakir;
+  drakir.FireDrakir();
+  drakir.missiles.push_back(new FinishingMissile());
+  drakir.missiles[0]->AppendProjectile(drakir.missiles[1]);
+  gGameClock += 320.0f;
+  drakir.FireDrakir();
+  ASSERT_EQ(drakir.missiles.size(), 3u);
+  Projectile* first = drakir.missiles[0];
+  Projectile* last = drakir.missiles[2];
+  EXPECT_EQ(first->next->next, last);
+  UpdateCraftProjectiles(drakir.missiles);
+  ASSERT_EQ(drakir.missiles.size(), 2u);
+  EXPECT_EQ(first->next, last);
+  EXPECT_EQ(last->previous, first);
 }
 
 TEST_F(CraftsGl, LaunchWithoutInitListsTheMissileButLeavesItBlank) {
