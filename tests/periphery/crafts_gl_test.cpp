@@ -114,6 +114,22 @@ TEST_F(CraftsGl, DestroyedDrakirShowsItsExplosionTenUnitsAboveAndNothingElse) {
   EXPECT_FLOAT_EQ(t.z, -30.0f);
   EXPECT_FLOAT_EQ(drakir.position.z, -30.0f) << "a destroyed craft stands still";
   EXPECT_FLOAT_EQ(drakir.explosion.currentFrame, 1.0f + 15.0f / 1000.0f * 10.0f);
+
+  // Seen from the front, the fire ball's hot middle lies 10 units above the craft.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-40, 40, -30, 30, -100, 100);  // 12.8 pixels a unit
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  drakir.position = Vec3(0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  drakir.UpdateDrakir();
+  unsigned char above[3], at[3];
+  Gl().ReadPixel(512, 384 + 128, above);
+  Gl().ReadPixel(512, 384, at);
+  EXPECT_GT(above[0], 200);
+  EXPECT_LT(at[0], above[0]) << "the craft itself is not drawn";
+
   glLoadIdentity();
   drakir.DrawDrakir();
   EXPECT_EQ(gUpdates, 0) << "a destroyed craft does not run its missiles";
