@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,6 +262,13 @@ TEST_F(MissionGl, DrawMissionSetsUpFogOnlyWithTheFlag) {
       EXPECT_FLOAT_EQ(s.colour[1], 0.5f);
       EXPECT_FLOAT_EQ(s.colour[2], 0.75f);
       EXPECT_FLOAT_EQ(s.colour[3], 1.0f);
+      // Radial eye distance where the driver offers it.
+      const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+      if (extensions != nullptr && std::strstr(extensions, "GL_NV_fog_distance") != nullptr) {
+        GLint distanceMode = 0;
+        glGetIntegerv(0x855A, &distanceMode);
+        EXPECT_EQ(distanceMode, 0x855C);
+      }
     } else {
       EXPECT_FLOAT_EQ(s.density, 0.75f) << "no fog parameter is touched";
       EXPECT_FLOAT_EQ(s.start, 3.0f);
