@@ -1,9 +1,192 @@
-// Placeholder until the HUD lands.
 #include "game/hud.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "engine/colors.h"
+#include "engine/timer.h"
+#include "engine/world/level_render.h"
+#include "game/camera.h"
+#include "game/coin.h"
+#include "game/scene.h"
+#include "game/world_entities.h"
 
 Hud gHud;
 
-void Hud::LoadHud() {}
-void Hud::DrawFps() {}
-void Hud::DrawDebugOverlay() {}
-void Hud::DrawRuntimeClock() {}
+namespace {
+
+struct Rgb {
+  float r, g, b;
+};
+
+constexpr Rgb kBlack = {0.0f, 0.0f, 0.0f};
+constexpr Rgb kTitleColour = {0.35f, 0.83f, 1.0f};
+constexpr Rgb kLabelColour = {0.758f, 1.0f, 0.985f};
+constexpr Rgb kValueColour = {0.913f, 1.0f, 0.994f};
+constexpr Rgb kFigureColour = {0.758f, 0.96f, 1.0f};
+constexpr Rgb kViewColour = {1.0f, 0.921f, 0.758f};
+constexpr Rgb kFpsColour = {0.24f, 0.675f, 1.0f};
+
+void SetColour(Rgb c) { glColor3f(c.r, c.g, c.b); }
+
+// A text in black one unit right and down, then in its colour at its place.
+template <typename... Args>
+void PrintShadowed(const GlyphFont& font, int x, int y, Rgb colour, const char* format, Args... args) {
+  SetColour(kBlack);
+  PrintText(font, static_cast<float>(x + 1), static_cast<float>(y + 1), format, args...);
+  SetColour(colour);
+  PrintText(font, static_cast<float>(x), static_cast<float>(y), format, args...);
+}
+
+int PowerOfTwoAtLeast(int n) {
+  int size = 1;
+  while (size < n && size < (1 << 14)) size <<= 1;
+  return size;
+}
+
+}  // namespace
+
+void FormatRuntimeClock(float gameClock, char* out, size_t size) {
+  const int t = static_cast<int>(gameClock);
+  int seconds = t / 1000;
+  const int minutes = seconds / 60;
+  seconds -= 60 * minutes;
+  const int tens = seconds / 10;
+  const int ones = seconds - 10 * tens;
+  snprintf(out, size, "%i:%i%i", minutes, tens, ones);
+}
+
+const char* HudModeText(int player, int noClip) {
+  if (player) return noClip ? "NoClip" : "Player";
+  return noClip ? "Bird NoClip" : "Bird";
+}
+
+void Hud::LoadHud() {
+  LoadTextFont(smallFont, "base/menu/font.fnt", 12);
+  LoadTextFont(largeFont, "base/menu/font.fnt", 36);
+  LoadTexture(crosshair, "base/hud/crosshair");
+}
+
+void Hud::DrawFps() {
+  glPushMatrix();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glCullFace(GL_BACK);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  PrintText(smallFont, 3.0f, 2.0f, "FPS - %d", gShownFps);
+  glPopMatrix();
+}
+
+void Hud::DrawRuntimeClock() {
+  char clock[32];
+  FormatRuntimeClock(gGameClock, clock, sizeof clock);
+  PrintShadowed(smallFont, 880, 720, kFigureColour, "Runtime: %s", clock);
+}
+
+void Hud::DrawDebugOverlay() {
+  glPushMatrix();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glColor3f(0.0f, 0.0f, 0.0f);
+  quad.DrawScreenQuad(497, 369, 32, 32, crosshair.glName);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  quad.DrawScreenQuad(496, 368, 32, 32, crosshair.glName);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  const Vec3 position = gCamera.GetCameraPosition();
+  const Vec3 view = gCamera.GetCameraViewPoint();
+  PrintShadowed(smallFont, 5, 0, kTitleColour, "%s", "Brivane Engine         ");
+  PrintShadowed(smallFont, 5, 30, kLabelColour, "%s", "Camera: ");
+  PrintShadowed(smallFont, 85, 30, kValueColour, "%s", HudModeText(gCamera.player, gNoClip));
+  PrintShadowed(smallFont, 5, 60, kFigureColour, "xPos: %0.2f", static_cast<double>(position.x));
+  PrintShadowed(smallFont, 5, 80, kFigureColour, "yPos: %0.2f", static_cast<double>(position.y));
+  PrintShadowed(smallFont, 5, 100, kFigureColour, "zPos: %0.2f", static_cast<double>(position.z));
+  PrintShadowed(smallFont, 5, 140, kViewColour, "xView: %0.2f", static_cast<double>(view.x));
+  PrintShadowed(smallFont, 5, 160, kViewColour, "yView: %0.2f", static_cast<double>(view.y));
+  PrintShadowed(smallFont, 5, 180, kViewColour, "zView: %0.2f", static_cast<double>(view.z));
+  PrintShadowed(smallFont, 5, 220, kFigureColour, "Brush Faces drawn: %d", gDrawnFaceCount);
+  PrintShadowed(smallFont, 5, 240, kFigureColour, "Fire Entities drawn: %d", gFireDrawnCount);
+  PrintShadowed(smallFont, 5, 260, kFigureColour, "Smoke Entities drawn: %d", gSmokeDrawnCount);
+  PrintShadowed(smallFont, 5, 280, kLabelColour, "%s", "PlayerLevel: ");
+  PrintShadowed(smallFont, 115, 280, kValueColour, "%s", "world");
+  SetColour(kValueColour);
+  PrintText(smallFont, 5.0f, 320.0f, "Bani:  %d", gScore);
+  PrintShadowed(smallFont, 935, 0, kFpsColour, "FPS - %d", gShownFps);
+  DrawRuntimeClock();
+  PrintShadowed(smallFont, 880, 700, kFigureColour, "Deltatime: %0.0f", static_cast<double>(GetFrameTimeFactor()));
+  glPopMatrix();
+}
+
+void Hud::DrawPauseNotice() {
+  const int width = GetClientWidth();
+  const int height = GetClientHeight();
+  // The game's GL state is left as it was found.
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT |
+               GL_PIXEL_MODE_BIT);
+  glDisable(GL_LIGHTING);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_TEXTURE_2D);
+  if (width > 0 && height > 0) {
+    if (!pausePicture) glGenTextures(1, &pausePicture);
+    glBindTexture(GL_TEXTURE_2D, pausePicture);
+    if (!pausePictureTaken || pausePictureWindow[0] != width || pausePictureWindow[1] != height) {
+      // The back buffer still holds what the last game pass drew: the swap that showed it
+      // leaves it in place here, and on drivers that flip buffers it holds a frame just
+      // before. Kept in a texture, the picture stays the same on every paused pass.
+      const int sizeX = PowerOfTwoAtLeast(width), sizeY = PowerOfTwoAtLeast(height);
+      if (sizeX != pausePictureSize[0] || sizeY != pausePictureSize[1]) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, sizeX, sizeY, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        pausePictureSize[0] = sizeX;
+        pausePictureSize[1] = sizeY;
+      }
+      glReadBuffer(GL_BACK);
+      glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+      pausePictureWindow[0] = width;
+      pausePictureWindow[1] = height;
+      pausePictureTaken = 1;
+    }
+    // The picture, pixel for pixel over the whole window.
+    const float s = static_cast<float>(width) / static_cast<float>(pausePictureSize[0]);
+    const float t = static_cast<float>(height) / static_cast<float>(pausePictureSize[1]);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(s, 0.0f);
+    glVertex2f(1.0f, 0.0f);
+    glTexCoord2f(s, t);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, t);
+    glVertex2f(0.0f, 1.0f);
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+  }
+
+  EnableAlphaBlend();
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -1.0f);
+  glColor3f(ColorRed.x, ColorRed.y, ColorRed.z);
+  PrintText(largeFont, 400.0f, 350.0f, "%s", "Jocul Oprit!");
+  glPopMatrix();
+  glPopAttrib();
+}

@@ -1,17 +1,32 @@
-// Until the menu's widgets, scene and loading stages are in, a menu frame is a cleared
-// screen: the loop, the clocks and the buffer swaps run as they will with the full menu.
+// The main menu: the mission buttons, the credits, the loading screen and the three loading
+// stages that hand the program over to the game frame.
 #include "game/main_menu.h"
 
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/colors.h"
+#include "engine/console.h"
 #include "engine/input.h"
+#include "engine/screen_quad.h"
+#include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/timer.h"
+#include "game/level_start.h"
+#include "game/menu_scene.h"
 #include "game/scene.h"
+#include "platform/files.h"
+#include "platform/window.h"
 
 MainMenu gMainMenu;
 
 char gMissionNames[kMaxMissionNames][128];
 int32_t gMissionCount = 0;
+int32_t gMissionButtonCount = 0;
 MenuButton gMenuButtons[kMenuButtonCount];
 int32_t gSelectedMission = 0;
 int32_t gLoadingProgress = 0;
@@ -19,23 +34,200 @@ uint8_t gCreditsShown = 0;
 uint8_t gSceneStarted = 0, gGlStateSet = 0, gMapStarted = 0;
 GlyphFont gMenuFont;
 Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
-const char* const gCreditsLines[17] = {};
 
-void MainMenu::InitMainMenu() {}
+const char* const gCreditsLines[17] = {
+    "               Brivan a fost facut de o echipa mica",
+    "",
+    "     Programare: trei oameni, multe nopti si prea multa cafea",
+    "     Nivele si grafica: desenate pixel cu pixel, la lumina lampii",
+    "     Sunete: inregistrate in bucatarie, cu usa bine inchisa",
+    "",
+    "",
+    "     Multumim tuturor celor care au incercat fiecare versiune",
+    "     si ne-au spus, cu rabdare, unde cade jucatorul prin podea.",
+    "",
+    "     Motorul, meniul, consola si ecranul de incarcare sunt",
+    "     scrise de noi, linie cu linie, de la primul pixel negru.",
+    "",
+    "",
+    "     Niciun gork nu a fost ranit in timpul facerii jocului.",
+    "",
+    "                     Mult noroc si distractie placuta!",
+};
 
-void MainMenu::RunMenuFrame() { UpdateMainMenu(); }
+namespace {
+
+constexpr const char* kMissionFolder = "base/missions";
+constexpr int kCreditsSlotOffset = 1;  // after the last mission and one empty slot
+constexpr int kExitSlotOffset = 2;
+const Vec3 kButtonColour(0.0f, 0.51171875f, 0.765625f);
+const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
+constexpr float kLoadingStep = 1.15f;   // progress per drawn loading frame (truncated: 1)
+constexpr float kLoadingBarScale = 3.591f;
+
+MenuButton& CreditsButton() { return gMenuButtons[gMissionButtonCount + kCreditsSlotOffset]; }
+MenuButton& ExitButton() { return gMenuButtons[gMissionButtonCount + kExitSlotOffset]; }
+
+int ButtonWidth(size_t characters) { return static_cast<int>(static_cast<double>(characters) * 10.5); }
+
+void SetupButton(int slot, const char* label, int width) {
+  MenuButton& button = gMenuButtons[slot];
+  button.hasColour = 1;
+  button.colour = kButtonColour;
+  button.hoverColour = kButtonHoverColour;
+  snprintf(button.label, sizeof button.label, "%s", label);
+  button.centred = 1;
+  button.SetupMenuButton(400, 350 + 30 * slot, width, 25, "button", 1);
+}
+
+void ListMissions() {
+  gMissionCount = 0;
+  for (const std::string& name : platform::ListFolder(kMissionFolder, ".lvl")) {
+    if (gMissionCount >= kMaxMissionNames) break;
+    if (name.size() >= sizeof gMissionNames[0]) continue;  // a name that does not fit is left out
+    memcpy(gMissionNames[gMissionCount], name.c_str(), name.size() + 1);
+    ++gMissionCount;
+  }
+  gMissionButtonCount = gMissionCount < kMaxMissionButtons ? gMissionCount : kMaxMissionButtons;
+}
+
+const char* LevelToStart() {
+  if (gConsoleLevelRequested) return gConsoleLevelName;
+  if (gSelectedMission >= 0 && gSelectedMission < gMissionCount) return gMissionNames[gSelectedMission];
+  return "";
+}
+
+void RunLoadingStages() {
+  if (gLoadingProgress > 34 && !gSceneStarted) {
+    InitScene();
+    gSceneStarted = 1;
+  }
+  if (gLoadingProgress > 75 && !gGlStateSet) {
+    InitGlState();
+    gGlStateSet = 1;
+  }
+  if (gLoadingProgress > 113 && !gMapStarted) {
+    StartMap(LevelToStart());
+    gMapStarted = 1;
+  }
+  if (gLoadingProgress > 150) {
+    gLoadingLevel = 0;
+    gLoadingProgress = 0;
+    gGameRunning = 1;
+  }
+}
+
+void DrawCredits() {
+  for (int i = 0; i < 17; ++i) {
+    const char* line = gCreditsLines[i];
+    PrintText(gMenuFont, static_cast<float>(CreditsLineX(GetScreenWidth(), line)), static_cast<float>(150 + 20 * i),
+              "%s", line);
+  }
+}
+
+void DrawLoadingScreen() {
+  gShowMenuCursor = 0;
+  DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+  DrawScreenQuad(256, 722, 544, 10, gLoadBackTexture.glName);
+  DrawScreenQuad(260, 723, LoadingBarWidth(gLoadingProgress), 8, gLoadBarTexture.glName);
+  gLoadingProgress = static_cast<int>(static_cast<float>(gLoadingProgress) + kLoadingStep);
+}
+
+}  // namespace
+
+int CreditsLineX(int screenWidth, const char* line) {
+  const int length = static_cast<int>(strlen(line));
+  return screenWidth / 2 - (length * 11) / 2 + 50;
+}
+
+int LoadingBarWidth(int progress) { return static_cast<int>(static_cast<float>(progress) * kLoadingBarScale); }
+
+void MainMenu::InitMainMenu() {
+  ListMissions();
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  LoadTexture(gMenuFont2Texture, "base/menu/font2");
+  LoadTexture(gLoadScreenTexture, "base/menu/loadscreen");
+  LoadTexture(gMenuBackTexture, "base/menu/menuback2");
+  LoadTexture(gLoadBarTexture, "base/menu/load_bar");
+  LoadTexture(gLoadBackTexture, "base/menu/load_back");
+  LoadTextFont(gMenuFont, "base/menu/font.fnt", 12);
+
+  for (int i = 0; i < gMissionButtonCount; ++i) SetupButton(i, gMissionNames[i], ButtonWidth(strlen(gMissionNames[i])));
+  SetupButton(gMissionButtonCount + kCreditsSlotOffset, "Credits", ButtonWidth(strlen("Credits") + 1));
+  SetupButton(gMissionButtonCount + kExitSlotOffset, "Exit", ButtonWidth(strlen("Exit") + 1));
+
+  gMenuScene.SetupMenuSceneLights();
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.25f);
+  if (gMenuRun == 0) gLoadingLevel = 1;
+}
+
+void MainMenu::RunMenuFrame() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  UpdateMainMenu();
+}
 
 void MainMenu::UpdateMainMenu() {
-  if (gInput) gInput->UpdateInput();  // held keys for the menu and the console's Enter
+  if (gInput) gInput->UpdateInput();
+  RunLoadingStages();
+  // Hidden buttons answer too: a mission button clicked while the credits show starts it.
+  for (int i = 0; i < gMissionButtonCount; ++i) {
+    if (gMenuButtons[i].IsMenuButtonClicked()) {
+      gSelectedMission = i;
+      gLoadingLevel = 1;
+    }
+  }
+  if (CreditsButton().IsMenuButtonClicked()) {
+    if (gCreditsShown) {
+      if (IntervalElapsed(100)) gCreditsShown = 0;
+    } else if (IntervalElapsed(100)) {
+      gCreditsShown = 1;
+    }
+  }
+  if (ExitButton().IsMenuButtonClicked()) platform::PostQuitMessage(0);
+  if (!gLoadingLevel && gInput && gInput->IsKeyDown(1)) platform::PostQuitMessage(0);
 }
 
 void MainMenu::DrawMainMenu() {
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  gMenuScene.DrawMenuScene();
+  DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName);
+  EnableAlphaBlend();
+
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -1.0f);
+  if (!gLoadingLevel) {
+    PrintText(gMenuFont, 0.0f, 0.0f, "Mx: %d My: %d", gMouseX, gMouseY);
+    if (!gCreditsShown) {
+      for (int i = 0; i < gMissionButtonCount; ++i) gMenuButtons[i].DrawMenuButton();
+    }
+    MenuButton& credits = CreditsButton();
+    if (gCreditsShown) {
+      snprintf(credits.label, sizeof credits.label, "%s", "<-- Back");
+      DrawCredits();
+    } else {
+      snprintf(credits.label, sizeof credits.label, "%s", "Credits");
+    }
+    credits.DrawMenuButton();
+    if (!gCreditsShown) ExitButton().DrawMenuButton();
+    gMenuScene.MenuSceneStep();
+  }
+  glPopMatrix();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  EnableAlphaBlend();
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  if (gLoadingLevel) DrawLoadingScreen();
 }
 
 void MainMenu::EndMenuFrame(uint32_t frameTime) {
   gMenuClock += static_cast<float>(frameTime);
+  gMenuScene.AdvanceMenuScene(frameTime);
   platform::SwapBuffers(gDeviceContext);
 }
 

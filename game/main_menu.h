@@ -22,8 +22,11 @@ extern MainMenu gMainMenu;
 
 constexpr int kMaxMissionNames = 500;
 constexpr int kMenuButtonCount = 100;
+// Missions that get a button: the rest of the array holds an empty slot, Credits and Exit.
+constexpr int kMaxMissionButtons = kMenuButtonCount - 3;
 extern char gMissionNames[kMaxMissionNames][128];
 extern int32_t gMissionCount;
+extern int32_t gMissionButtonCount;  // the first ones of the list, at most kMaxMissionButtons
 extern MenuButton gMenuButtons[kMenuButtonCount];
 extern int32_t gSelectedMission;
 extern int32_t gLoadingProgress;
@@ -32,3 +35,9 @@ extern uint8_t gSceneStarted, gGlStateSet, gMapStarted;
 extern GlyphFont gMenuFont;            // "base/menu/font.fnt" at 12: all menu text
 extern Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
 extern const char* const gCreditsLines[17];
+
+// Where a credits line starts on a screen of the configured width: the line's middle sits
+// 50 units right of the screen's middle, at 11 units a character.
+int CreditsLineX(int screenWidth, const char* line);
+// The loading bar's fill for a progress count.
+int LoadingBarWidth(int progress);

@@ -25,3 +25,6 @@ public:
   uint8_t hasColour = 0;
   int32_t centred = 0;
 };
+
+// How far above the button's top its label is printed; the lower on the screen, the further.
+int MenuButtonLabelOffset(int y);

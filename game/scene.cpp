@@ -1,10 +1,21 @@
-// The scene's frame pipeline. Until levels and the game world are in, a game frame clears
-// the screen, advances the game clock and swaps: the loop runs as it will with the full game.
+// The game's half of the main loop: the scene's set-up stages, and the three steps of every
+// game pass (begin: clear, the gun, the keys and the camera; render: world, then the HUD;
+// end: frame counter, clocks, world update and swap).
 #include "game/scene.h"
 
 #include <GL/gl.h>
 
+#include "engine/gl_utils.h"
+#include "engine/input.h"
+#include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/timer.h"
+#include "engine/world/frustum.h"
+#include "engine/world/level_render.h"
+#include "game/camera.h"
+#include "game/game_world.h"
+#include "game/hud.h"
+#include "platform/window.h"
 
 uint8_t gGameRunning = 0;
 float gGameClock = 0.0f;
@@ -19,18 +30,139 @@ uint8_t gSkipCameraUpdate = 1;
 uint8_t gNoClip = 0;
 float gDevTuning = 0.0f;
 
-bool InitScene() { return true; }
-bool InitGlState() { return true; }
-void ProcessGameKeys() {}
+namespace {
 
-void BeginFrame() {
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+// DirectInput key codes of the in-game keys.
+constexpr int kKeyEscape = 1;
+constexpr int kKeyTab = 15;
+constexpr int kKeyF4 = 62;
+constexpr int kKeyF5 = 63;
+constexpr int kKeyPadMinus = 74;
+constexpr int kKeyPadPlus = 78;
+constexpr float kToggleInterval = 300.0f;
+constexpr uint32_t kFpsPeriod = 1000;
+constexpr int32_t kFpsBias = 34;
+
+// A held key flips its flag once every toggle interval (the interval is shared by all keys).
+template <typename Flag>
+void ToggleWhileHeld(int key, Flag& flag) {
+  if (!gInput->IsKeyDown(key)) return;
+  if (flag) {
+    if (IntervalElapsed(kToggleInterval)) flag = 0;
+  } else if (IntervalElapsed(kToggleInterval)) {
+    flag = 1;
+  }
 }
 
-void RenderWorld() {}
+}  // namespace
+
+bool InitScene() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+  if (gInput) gInput->InitInput(gMainWindow, gInstance, 0);
+  LoadTexture(gMenuFontTexture, "base/menu/font");
+  LoadTexture(gFlareTexture, "base/textures/sfx/flare");
+  LoadTexture(gSkyTexture0, "base/sky/sky0");
+  LoadTexture(gSkyTexture, "base/sky/sky");
+  gHud.LoadHud();
+  return true;
+}
+
+bool InitGlState() {
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_COLOR_MATERIAL);
+  // w 0: a directional light shining down from +y.
+  const GLfloat lightPosition[4] = {0.0f, 80.0f, 0.0f, 0.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+  const GLfloat specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  const GLfloat shininess = 10.0f;
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, &shininess);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  return true;
+}
+
+void BeginFrame() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glLoadIdentity();
+  gGameWorld.UpdateGameWorld();
+  ProcessGameKeys();
+}
+
+void ProcessGameKeys() {
+  if (!gInput) return;
+  gInput->UpdateInput();
+  if (gDevTools) {
+    if (gInput->IsKeyDown(kKeyPadPlus)) gDevTuning += 0.1f;
+    if (gInput->IsKeyDown(kKeyPadMinus)) gDevTuning -= 0.1f;
+  }
+  if (gInput->IsKeyDown(kKeyEscape)) platform::PostQuitMessage(0);
+  ToggleWhileHeld(kKeyF5, gCamera.player);
+  ToggleWhileHeld(kKeyF4, gNoClip);
+  ToggleWhileHeld(kKeyTab, gWireframe);
+  if (gSkipCameraUpdate) {
+    gSkipCameraUpdate = 0;
+  } else {
+    gCamera.UpdateCamera();
+  }
+}
+
+void RenderWorld() {
+  gShowMenuCursor = 0;
+  glColor3f(1.0f, 1.0f, 1.0f);
+  gCamera.ApplyCameraView();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_COLOR_MATERIAL);
+  if (gWireframe) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glLineWidth(2.0f);
+    glColor3f(0.0f, 0.68359375f, 0.8828125f);
+  } else {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+  glCullFace(GL_FRONT);
+  gFrustum.ExtractFrustum();
+  gGameWorld.DrawGameWorld();
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHTING);
+  glCullFace(GL_BACK);
+
+  glPushMatrix();
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -1.0f);
+  if (!gCaptureFrames) {  // recorded frames carry no HUD
+    if (gDebugPrint) {
+      gHud.DrawDebugOverlay();
+    } else {
+      gHud.DrawFps();
+    }
+  }
+  glPopMatrix();
+}
 
 void EndFrame(uint32_t frameTime) {
+  gFpsTickSum += frameTime;
+  gFpsFrameCount += 1;
+  if (gFpsTickSum >= kFpsPeriod) {
+    gFpsTickSum = 0;
+    gShownFps = static_cast<int32_t>(gFpsFrameCount) + kFpsBias;
+    gFpsFrameCount = 0;
+  }
   gGameClock += static_cast<float>(frameTime);
+  gShaderTime = static_cast<float>(gShaderTime + static_cast<double>(frameTime) * 0.1 / 1000.0);
+  if (!gWireframe) gGameWorld.UpdateWorld();
+  // A paused pass draws nothing of the game: it shows the last picture with the notice.
+  if (gPaused) {
+    gHud.DrawPauseNotice();
+  } else {
+    gHud.ForgetPausePicture();
+  }
   platform::SwapBuffers(gDeviceContext);
 }
