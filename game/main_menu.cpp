@@ -11,6 +11,7 @@
 
 #include "engine/colors.h"
 #include "engine/console.h"
+#include "engine/engine_log.h"
 #include "engine/input.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
@@ -114,6 +115,7 @@ void RunLoadingStages() {
     gLoadingLevel = 0;
     gLoadingProgress = 0;
     gGameRunning = 1;
+    gEngineLog.WriteEngineLog("Game running");
   }
 }
 

@@ -1,0 +1,363 @@
+// The menu, the message box, the HUD and the scene's game pass on a real GL context, in a
+// folder holding the demo base/ tree, judged by the pixels they leave in the back buffer.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/console.h"
+#include "engine/gl_utils.h"
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/timer.h"
+#include "engine/world/level_render.h"
+#include "foundation/file_helpers.h"
+#include "foundation/temp_folder.h"
+#include "game/hud.h"
+#include "game/main_menu.h"
+#include "game/menu_message_box.h"
+#include "game/scene.h"
+#include "platform/keyboard_mouse.h"
+#include "support/gl_test_context.h"
+
+namespace {
+
+std::string BuildDir() {
+  const char* dir = getenv("BRIVAN_BUILD_DIR");
+  return dir ? dir : ".";
+}
+
+GlTestContext& Gl() {
+  static GlTestContext* context = new GlTestContext();
+  return *context;
+}
+
+struct Rgb {
+  int r, g, b;
+  int sum() const { return r + g + b; }
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// The pixel at (x, y) of the virtual screen, y from the top (the window is 1024 x 768).
+Rgb Pixel(int x, int y) {
+  unsigned char rgb[3];
+  Gl().ReadPixel(x, 767 - y, rgb);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+// Pixels in the rectangle that are brighter than the given channel sum.
+int LitPixels(int x0, int y0, int x1, int y1, int threshold = 150) {
+  const int width = x1 - x0, height = y1 - y0;
+  std::unique_ptr<unsigned char[]> pixels(new unsigned char[static_cast<size_t>(width) * height * 3]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x0, 768 - y1, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.get());
+  int lit = 0;
+  for (int i = 0; i < width * height; ++i) {
+    if (pixels[i * 3] + pixels[i * 3 + 1] + pixels[i * 3 + 2] > threshold) ++lit;
+  }
+  return lit;
+}
+
+void Clear(float r, float g, float b) {
+  glClearColor(r, g, b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+class MenuGl : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder(true);  // the engine's paths are relative to the working folder
+    const std::string command = BuildDir() + "/brivan_content . > content.txt 2>&1";
+    built_ = system(command.c_str()) == 0;
+    if (!Gl().ok() || !built_) return;
+    gScreenWidth = 1024;
+    gScreenHeight = 768;
+    gClientWidth = 1024;
+    gClientHeight = 768;
+    glViewport(0, 0, 1024, 768);
+    platform::ResetInputState();
+    platform::SetInputFocus(true);
+    gInput = new InputManager;
+    gInput->InitInput(nullptr, nullptr, 0);
+    gMenuRun = 1;
+    gMainMenu.InitMainMenu();
+    InitMessageBox();
+  }
+  static void TearDownTestSuite() {
+    delete gInput;
+    gInput = nullptr;
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(Gl().ok()) << Gl().error();
+    ASSERT_TRUE(built_) << ReadText("content.txt");
+    Away();
+  }
+
+  static void Away() {
+    gMouseX = 5;
+    gMouseY = 700;
+    platform::SetMouseButtonState(0, false);
+    gInput->UpdateInput();
+  }
+  static void MenuPass() {
+    gMainMenu.RunMenuFrame();
+    gMainMenu.DrawMainMenu();
+  }
+
+  static TempFolder* folder_;
+  static bool built_;
+};
+
+TempFolder* MenuGl::folder_ = nullptr;
+bool MenuGl::built_ = false;
+
+TEST_F(MenuGl, MissionsBecomeCentredButtonsWithCreditsAndExitAfterAGap) {
+  ASSERT_EQ(gMissionCount, 2);
+  EXPECT_STREQ(gMissionNames[0], "hall.lvl");
+  EXPECT_STREQ(gMissionNames[1], "test.lvl");
+  EXPECT_EQ(gMissionButtonCount, 2);
+  const struct {
+    int slot;
+    const char* label;
+    int x, y, width;
+  } buttons[] = {
+      {0, "hall.lvl", 470, 350, 84},
+      {1, "test.lvl", 470, 380, 84},
+      {3, "Credits", 470, 440, 84},  // slot 2 stays empty
+      {4, "Exit", 486, 470, 52},
+  };
+  for (const auto& b : buttons) {
+    const MenuButton& button = gMenuButtons[b.slot];
+    SCOPED_TRACE(b.label);
+    EXPECT_STREQ(button.label, b.label);
+    EXPECT_EQ(button.x, b.x);
+    EXPECT_EQ(button.y, b.y);
+    EXPECT_EQ(button.width, b.width);
+    EXPECT_EQ(button.height, 25);
+    EXPECT_EQ(button.hasMouseOver, 1);
+    EXPECT_FALSE(button.image.missing);
+    EXPECT_FALSE(button.mouseOverImage.missing);
+  }
+  EXPECT_EQ(gMenuButtons[2].width, 0);
+  EXPECT_EQ(gMenuButtons[2].label[0], 0);
+}
+
+TEST_F(MenuGl, TheMenuDrawsItsButtonsOverTheBackground) {
+  MenuPass();
+  const Rgb button = Pixel(512, 392);      // inside "test.lvl"
+  const Rgb background = Pixel(700, 392);  // beside it
+  EXPECT_GT(button.b, background.b + 60) << "a blue button on a dark background";
+  EXPECT_LT(background.sum(), 60);
+  EXPECT_GT(LitPixels(0, 0, 200, 14), 20) << "the mouse position text at the top left";
+
+  gMouseX = 512;  // hovering it changes its look
+  gMouseY = 392;
+  MenuPass();
+  EXPECT_FALSE(Pixel(512, 392) == button);
+  EXPECT_GT(Pixel(512, 392).b, background.b + 60);
+}
+
+TEST_F(MenuGl, CreditsReplaceTheMissionButtons) {
+  gCreditsShown = 1;
+  MenuPass();
+  EXPECT_STREQ(gMenuButtons[3].label, "<-- Back");
+  EXPECT_LT(Pixel(512, 362).sum(), 60) << "no mission button";
+  EXPECT_LT(Pixel(512, 482).sum(), 60) << "no Exit button";
+  EXPECT_GT(Pixel(512, 452).b, 100) << "the Back button";
+  EXPECT_GT(LitPixels(200, 150, 900, 170), 50) << "the first credits line";
+  gCreditsShown = 0;
+  MenuPass();
+  EXPECT_STREQ(gMenuButtons[3].label, "Credits");
+  EXPECT_GT(Pixel(512, 362).b, 100);
+}
+
+TEST_F(MenuGl, AClickOnTheCreditsButtonTogglesOncePerDebounce) {
+  gCreditsShown = 0;
+  gMenuClock = 10000.0f;
+  RestartIntervalStamp();
+  gMouseX = 512;
+  gMouseY = 452;
+  platform::SetMouseButtonState(0, true);
+  gMenuClock += 100.0f;
+  MenuPass();
+  EXPECT_EQ(gCreditsShown, 1);
+  gMenuClock += 50.0f;  // still held, too soon to flip back
+  MenuPass();
+  EXPECT_EQ(gCreditsShown, 1);
+  gMenuClock += 50.0f;
+  MenuPass();
+  EXPECT_EQ(gCreditsShown, 0);
+  Away();
+  EXPECT_EQ(gLoadingLevel, 0) << "no mission was clicked";
+}
+
+TEST_F(MenuGl, MessageBoxIsCentredAndGoesForGoodOnItsButton) {
+  gMessageBoxDismissed = 0;
+  const char* message = "Nivelul nu exista!!";  // with the blank: 20 characters
+  ASSERT_EQ(strlen(message) + 1, 20u);
+  Clear(0, 0, 0);
+  EXPECT_FALSE(ShowMessageBox("Eroare", "%s ", message));
+  // The panel is 200 wide, at ((1024 - 200) / 2, (768 - 130) / 2) = (412, 319).
+  EXPECT_EQ(okButton.x, 412 + 86);
+  EXPECT_EQ(okButton.y, 319 + 86);
+  EXPECT_EQ(okButton.width, 57);
+  EXPECT_EQ(okButton.height, 33);
+  EXPECT_GT(Pixel(420, 400).sum(), 400) << "the pale panel";
+  const Rgb bar = Pixel(450, 330);
+  EXPECT_GT(bar.b, bar.r + 80) << "the blue title bar";
+  EXPECT_LT(Pixel(400, 400).sum(), 30) << "left of the panel (x - 5 = 407)";
+  EXPECT_LT(Pixel(420, 452).sum(), 30) << "below the panel";
+  EXPECT_GT(LitPixels(412, 300, 612, 320), 10) << "the title, printed over the panel's top edge";
+
+  gMouseX = okButton.x + 20;
+  gMouseY = okButton.y + 15;
+  platform::SetMouseButtonState(0, true);
+  gInput->UpdateInput();
+  Clear(0, 0, 0);
+  EXPECT_TRUE(ShowMessageBox("Eroare", "%s ", message));
+  EXPECT_EQ(gMessageBoxDismissed, 1);
+  Clear(0, 0, 0);
+  EXPECT_TRUE(ShowMessageBox("Alta", "%s", "a second message")) << "the button is still tested";
+  EXPECT_EQ(LitPixels(380, 300, 640, 460, 30), 0) << "nothing is drawn once dismissed";
+  Away();
+}
+
+TEST_F(MenuGl, MessageBoxCutsALongMessage) {
+  gMessageBoxDismissed = 1;  // only the formatting runs
+  const std::string longText(5000, 'x');
+  EXPECT_FALSE(ShowMessageBox("t", "%s", longText.c_str()));
+}
+
+TEST_F(MenuGl, HudShowsTheFrameRateOrTheDebugOverlay) {
+  ASSERT_TRUE(InitScene());
+  EXPECT_FALSE(gHud.crosshair.missing);
+  EXPECT_FALSE(gFlareTexture.missing);
+  EXPECT_FALSE(gSkyTexture0.missing);
+  EXPECT_FALSE(gSkyTexture.missing);
+  EXPECT_FALSE(gMenuFontTexture.missing);
+  gShownFps = 123;
+
+  Clear(0, 0, 0);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -1.0f);
+  gHud.DrawFps();
+  EXPECT_GT(LitPixels(0, 0, 100, 18), 20) << "FPS at the top left";
+  EXPECT_EQ(LitPixels(900, 0, 1024, 18, 30), 0);
+  EXPECT_EQ(LitPixels(0, 30, 300, 340, 30), 0) << "no debug texts";
+
+  Clear(0, 0, 0);
+  gHud.DrawDebugOverlay();
+  EXPECT_GT(LitPixels(930, 0, 1024, 18), 20) << "FPS at the top right";
+  EXPECT_EQ(LitPixels(0, 0, 4, 18, 30), 0) << "nothing at the plain FPS place's left edge";
+  EXPECT_GT(LitPixels(0, 0, 200, 16), 20) << "the title";
+  EXPECT_GT(LitPixels(0, 58, 150, 118), 60) << "the camera position";
+  EXPECT_GT(LitPixels(0, 138, 150, 198), 60) << "the view point";
+  EXPECT_GT(LitPixels(0, 218, 250, 296), 60) << "the counters and the level";
+  EXPECT_GT(LitPixels(0, 318, 120, 336), 10) << "the coins";
+  EXPECT_GT(LitPixels(870, 698, 1024, 738), 60) << "the delta time and the run time";
+  int brightest = 0;
+  for (int y = 380; y < 389; ++y)
+    for (int x = 508; x < 517; ++x) brightest = std::max(brightest, Pixel(x, y).sum());
+  EXPECT_GT(brightest, 500) << "the crosshair's centre dot";
+  EXPECT_GT(LitPixels(496, 368, 528, 400), 30);
+  const Rgb view = Pixel(500, 250);
+  EXPECT_LT(view.sum(), 30);
+}
+
+TEST_F(MenuGl, PausedPassesShowOneSteadyPictureWithTheNotice) {
+  gClientWidth = 1024;
+  gClientHeight = 768;
+  if (!gHud.largeFont.textures) gHud.LoadHud();
+  Clear(0.0f, 0.6f, 0.0f);
+  gHud.DrawPauseNotice();
+  EXPECT_GT(Pixel(100, 100).g, 140);
+  int red = 0;
+  for (int y = 350; y < 400; ++y)
+    for (int x = 400; x < 700; x += 2) {
+      const Rgb p = Pixel(x, y);
+      if (p.r > 180 && p.g < 60 && p.b < 60) ++red;
+    }
+  EXPECT_GT(red, 30) << "\"Jocul Oprit!\" in red at (400, 350)";
+  EXPECT_EQ(LitPixels(0, 0, 380, 340, 300), 0) << "no text elsewhere";
+
+  Clear(0.0f, 0.0f, 0.6f);  // what the paused passes leave in the buffer does not show
+  gHud.DrawPauseNotice();
+  EXPECT_GT(Pixel(100, 100).g, 140);
+  EXPECT_LT(Pixel(100, 100).b, 30);
+
+  gHud.ForgetPausePicture();  // a pass that ran: the next pause takes a new picture
+  Clear(0.0f, 0.0f, 0.6f);
+  gHud.DrawPauseNotice();
+  EXPECT_GT(Pixel(100, 100).b, 140);
+  GLboolean lighting = GL_TRUE;
+  glGetBooleanv(GL_ALPHA_TEST, &lighting);
+  EXPECT_EQ(lighting, GL_TRUE) << "the menu's alpha test is left on";
+}
+
+TEST_F(MenuGl, EndFrameShowsFramesPerThousandUnitsPlus34) {
+  gFpsTickSum = 0;
+  gFpsFrameCount = 0;
+  gShownFps = 0;
+  gPaused = 0;
+  const float clock = gGameClock;
+  const float shaderTime = gShaderTime;
+  for (uint32_t dt : {250u, 250u, 250u}) EndFrame(dt);
+  EXPECT_EQ(gShownFps, 0) << "nothing shown before the first thousand units";
+  EndFrame(250);  // exactly 1000
+  EXPECT_EQ(gShownFps, 4 + 34);
+  EXPECT_EQ(gFpsTickSum, 0u);
+  EXPECT_EQ(gFpsFrameCount, 0u);
+  EndFrame(999);
+  EXPECT_EQ(gShownFps, 38);
+  EndFrame(1);
+  EXPECT_EQ(gShownFps, 2 + 34);
+  EndFrame(5000);
+  EXPECT_EQ(gShownFps, 1 + 34);
+  EXPECT_FLOAT_EQ(gGameClock - clock, 7000.0f);
+  EXPECT_NEAR(gShaderTime - shaderTime, 0.7f, 1e-4f);
+}
+
+TEST_F(MenuGl, LoadingStagesRunAtTheirThresholdsAndHandOver) {
+  gCreditsShown = 0;
+  gLoadingLevel = 1;
+  gLoadingProgress = 0;
+  int sceneAt = -1, glStateAt = -1, mapAt = -1, handOverAt = -1;
+  bool barChecked = false;
+  for (int pass = 0; pass < 400 && !gGameRunning; ++pass) {
+    const int progress = gLoadingProgress;
+    gMainMenu.RunMenuFrame();
+    if (gSceneStarted && sceneAt < 0) sceneAt = progress;
+    if (gGlStateSet && glStateAt < 0) glStateAt = progress;
+    if (gMapStarted && mapAt < 0) mapAt = progress;
+    if (gGameRunning) handOverAt = progress;
+    gMainMenu.DrawMainMenu();
+    if (progress == 100) {
+      EXPECT_EQ(gShowMenuCursor, 0);
+      // The bar: the frame from 256 to 800 at 722..732, the fill from 260, 359 wide.
+      EXPECT_GT(Pixel(300, 727).sum(), 300) << "filled";
+      EXPECT_GT(Pixel(610, 727).sum(), 300) << "filled up to 260 + 359";
+      EXPECT_LT(Pixel(640, 727).sum(), 150) << "the empty trough";
+      EXPECT_GT(LitPixels(640, 720, 800, 734, 200), 150) << "the frame's rim round the trough";
+      barChecked = true;
+    }
+  }
+  EXPECT_TRUE(barChecked);
+  EXPECT_EQ(sceneAt, 35);
+  EXPECT_EQ(glStateAt, 76);
+  EXPECT_EQ(mapAt, 114);
+  EXPECT_EQ(handOverAt, 151);
+  EXPECT_EQ(gGameRunning, 1);
+  EXPECT_EQ(gLoadingLevel, 0);
+  EXPECT_EQ(gLoadingProgress, 0);
+  gGameRunning = 0;
+}
+
+}  // namespace

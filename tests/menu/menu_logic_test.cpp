@@ -1,0 +1,258 @@
+// The menu's and the HUD's rules that need no picture: the button's hit rectangle and label
+// bands, the credits and loading bar arithmetic, the run-time clock and mode texts, the menu
+// scene's angles, and the in-game keys on the shared debounce stamp.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/input.h"
+#include "engine/shell.h"
+#include "engine/timer.h"
+#include "engine/world/level_render.h"
+#include "game/camera.h"
+#include "game/hud.h"
+#include "game/main_menu.h"
+#include "game/menu_button.h"
+#include "game/menu_scene.h"
+#include "game/scene.h"
+#include "platform/keyboard_mouse.h"
+
+namespace {
+
+// Input as the game polls it, fed straight into the platform's state.
+class HeldInput {
+public:
+  HeldInput() {
+    platform::ResetInputState();
+    platform::SetInputFocus(true);
+    gInput = new InputManager;
+    gInput->InitInput(nullptr, nullptr, 0);
+  }
+  ~HeldInput() {
+    delete gInput;
+    gInput = nullptr;
+    platform::ResetInputState();
+  }
+  void Poll() { gInput->UpdateInput(); }
+};
+
+MenuButton ButtonAt(int x, int y, int width, int height) {
+  MenuButton button;
+  button.x = x;
+  button.y = y;
+  button.width = width;
+  button.height = height;
+  return button;
+}
+
+}  // namespace
+
+TEST(MenuButtonRules, HoverIsStrictOnEverySide) {
+  const MenuButton button = ButtonAt(100, 200, 84, 25);
+  const struct {
+    int mouseX, mouseY;
+    bool inside;
+  } cases[] = {
+      {100, 210, false}, {101, 210, true},  {184, 210, false}, {183, 210, true},
+      {150, 200, false}, {150, 201, true},  {150, 225, false}, {150, 224, true},
+      {100, 200, false}, {101, 201, true},  {184, 225, false}, {183, 224, true},
+      {0, 0, false},     {-5, 210, false},  {150, 1000, false},
+  };
+  for (const auto& c : cases) {
+    gMouseX = c.mouseX;
+    gMouseY = c.mouseY;
+    EXPECT_EQ(button.IsMenuButtonHovered(), c.inside) << c.mouseX << "," << c.mouseY;
+  }
+}
+
+TEST(MenuButtonRules, ClickNeedsTheLeftButtonInside) {
+  HeldInput input;
+  const MenuButton button = ButtonAt(100, 200, 84, 25);
+  gMouseX = 50;
+  gMouseY = 210;
+  platform::SetMouseButtonState(0, true);  // held before the pointer reaches the button
+  input.Poll();
+  EXPECT_FALSE(button.IsMenuButtonClicked()) << "outside";
+  gMouseX = 101;
+  EXPECT_TRUE(button.IsMenuButtonClicked()) << "the first frame inside";
+  input.Poll();
+  EXPECT_TRUE(button.IsMenuButtonClicked()) << "every frame it is held";
+  platform::SetMouseButtonState(0, false);
+  platform::SetMouseButtonState(1, true);  // the right button does not click
+  input.Poll();
+  EXPECT_FALSE(button.IsMenuButtonClicked());
+  gMouseX = 100;  // on the edge
+  platform::SetMouseButtonState(0, true);
+  input.Poll();
+  EXPECT_FALSE(button.IsMenuButtonClicked());
+}
+
+TEST(MenuButtonRules, ClickWithoutAnInputManagerIsNoClick) {
+  const MenuButton button = ButtonAt(100, 200, 84, 25);
+  gMouseX = 150;
+  gMouseY = 210;
+  EXPECT_FALSE(button.IsMenuButtonClicked());
+}
+
+TEST(MenuButtonRules, LabelOffsetsByBand) {
+  const struct {
+    int y, offset;
+  } cases[] = {{0, 12}, {350, 12}, {449, 12}, {450, 16}, {451, 16}, {549, 16}, {550, 20},
+               {551, 20}, {669, 20}, {670, 22}, {671, 22}, {767, 22}, {768, 22}, {2000, 22}};
+  for (const auto& c : cases) EXPECT_EQ(MenuButtonLabelOffset(c.y), c.offset) << c.y;
+}
+
+TEST(MainMenuRules, CreditsLinesStartLeftOfTheMiddleByHalfTheirLength) {
+  const std::string forty(40, 'x');
+  EXPECT_EQ(CreditsLineX(1024, forty.c_str()), 342);
+  EXPECT_EQ(CreditsLineX(1024, ""), 562);
+  EXPECT_EQ(CreditsLineX(800, forty.c_str()), 230);
+  EXPECT_EQ(CreditsLineX(1024, "abc"), 512 - 16 + 50) << "33 / 2 in whole units";
+}
+
+TEST(MainMenuRules, CreditsAreSeventeenLinesOfAtMostSeventyTwo) {
+  int empty = 0;
+  for (const char* line : gCreditsLines) {
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(strlen(line), 72u) << line;
+    for (const char* c = line; *c; ++c) EXPECT_TRUE(*c >= 32 && *c < 127) << "the font has glyphs for ASCII only";
+    if (!*line) ++empty;
+  }
+  EXPECT_GE(empty, 4) << "groups parted by empty lines";
+}
+
+TEST(MainMenuRules, LoadingBarWidth) {
+  const struct {
+    int progress, width;
+  } cases[] = {{0, 0}, {1, 3}, {35, 125}, {100, 359}, {150, 538}, {151, 542}};
+  for (const auto& c : cases) EXPECT_EQ(LoadingBarWidth(c.progress), c.width) << c.progress;
+  EXPECT_LT(LoadingBarWidth(150), 544 - 4) << "the last bar stays inside its frame";
+}
+
+TEST(HudRules, RuntimeClockText) {
+  const struct {
+    float clock;
+    const char* text;
+  } cases[] = {{0.0f, "0:00"},        {999.0f, "0:00"},       {1000.0f, "0:01"},      {59999.0f, "0:59"},
+               {60000.0f, "1:00"},    {75000.0f, "1:15"},     {599999.0f, "9:59"},    {600000.0f, "10:00"},
+               {6000000.0f, "100:00"}};
+  for (const auto& c : cases) {
+    char text[32];
+    FormatRuntimeClock(c.clock, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.clock;
+  }
+}
+
+TEST(HudRules, ModeText) {
+  EXPECT_STREQ(HudModeText(1, 0), "Player");
+  EXPECT_STREQ(HudModeText(1, 1), "NoClip");
+  EXPECT_STREQ(HudModeText(0, 0), "Bird");
+  EXPECT_STREQ(HudModeText(0, 1), "Bird NoClip");
+}
+
+TEST(MenuSceneRules, AnglesWrapPastAFullTurn) {
+  for (float& angle : gMenuSceneAngles) angle = 0.0f;
+  for (int i = 0; i < 4000; ++i) gMenuScene.AdvanceMenuScene(16);
+  EXPECT_GT(gMenuSceneAngles[2], 359.9f) << "4000 steps of 0.09 reach 360 but do not pass it";
+  gMenuScene.AdvanceMenuScene(16);
+  EXPECT_EQ(gMenuSceneAngles[2], 0.0f) << "the 4001st call wraps the third angle";
+  for (int i = 4001; i < 6315; ++i) gMenuScene.AdvanceMenuScene(16);
+  EXPECT_GT(gMenuSceneAngles[0], 359.9f);
+  gMenuScene.AdvanceMenuScene(16);
+  EXPECT_EQ(gMenuSceneAngles[0], 0.0f) << "the 6316th call wraps the first angle";
+}
+
+TEST(MenuSceneRules, TheStepIgnoresTheFrameTime) {
+  for (float& angle : gMenuSceneAngles) angle = 0.0f;
+  gMenuScene.AdvanceMenuScene(1);
+  const float slow[3] = {gMenuSceneAngles[0], gMenuSceneAngles[1], gMenuSceneAngles[2]};
+  for (float& angle : gMenuSceneAngles) angle = 0.0f;
+  gMenuScene.AdvanceMenuScene(100000);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(gMenuSceneAngles[i], slow[i]);
+  EXPECT_FLOAT_EQ(slow[0], 0.057f);
+  EXPECT_FLOAT_EQ(slow[1], 0.0825f);
+  EXPECT_FLOAT_EQ(slow[2], 0.09f);
+}
+
+// Held keys flip their flags on the game clock, all on the one debounce stamp.
+TEST(GameKeys, TogglesShareTheStamp) {
+  HeldInput input;
+  gGameRunning = 1;
+  gGameClock = 0.0f;
+  RestartIntervalStamp();
+  gCamera.player = 1;
+  gNoClip = 0;
+  gWireframe = 0;
+
+  const int kF4 = 62, kF5 = 63, kTab = 15;
+  const struct {
+    float clock;
+    int key;
+    int player, noClip, wireframe;
+    const char* what;
+  } steps[] = {
+      {100.0f, kF5, 1, 0, 0, "within 300 of the start"},
+      {299.0f, kF5, 1, 0, 0, "one unit short"},
+      {300.0f, kF5, 0, 0, 0, "F5: Bird"},
+      {450.0f, kF5, 0, 0, 0, "held: no second flip yet"},
+      {500.0f, kF4, 0, 0, 0, "F4 within 300 of the F5 flip"},
+      {600.0f, kF4, 0, 1, 0, "F4: no-clip on"},
+      {899.0f, kTab, 0, 1, 0, "Tab too soon after F4"},
+      {900.0f, kTab, 0, 1, 1, "Tab: wireframe on"},
+      {1200.0f, kF5, 1, 1, 1, "F5 held on: Player again"},
+      {1500.0f, kF4, 1, 0, 1, "F4: no-clip off"},
+      {1800.0f, kTab, 1, 0, 0, "Tab: wireframe off"},
+      {2500.0f, 0, 1, 0, 0, "no key: nothing flips"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (int key : {kF4, kF5, kTab}) platform::SetKeyState(key, key == step.key);
+    gGameClock = step.clock;
+    gSkipCameraUpdate = 1;  // the camera is not part of this
+    ProcessGameKeys();
+    EXPECT_EQ(gCamera.player, step.player);
+    EXPECT_EQ(gNoClip, step.noClip);
+    EXPECT_EQ(gWireframe, step.wireframe);
+  }
+  gGameRunning = 0;
+  gWireframe = 0;
+  gCamera.player = 1;
+}
+
+TEST(GameKeys, DevToolsTuneOnlyWithTheSwitch) {
+  HeldInput input;
+  const int kPadPlus = 78, kPadMinus = 74;
+  gDevTuning = 0.0f;
+  platform::SetKeyState(kPadPlus, true);
+  gDevTools = 0;
+  gSkipCameraUpdate = 1;
+  ProcessGameKeys();
+  EXPECT_EQ(gDevTuning, 0.0f);
+  gDevTools = 1;
+  for (int i = 0; i < 3; ++i) {
+    gSkipCameraUpdate = 1;
+    ProcessGameKeys();  // every pass, no debounce
+  }
+  EXPECT_NEAR(gDevTuning, 0.3f, 1e-5f);
+  platform::SetKeyState(kPadPlus, false);
+  platform::SetKeyState(kPadMinus, true);
+  gSkipCameraUpdate = 1;
+  ProcessGameKeys();
+  EXPECT_NEAR(gDevTuning, 0.2f, 1e-5f);
+  gDevTools = 0;
+}
+
+TEST(GameKeys, TheFirstGamePassLeavesTheCameraAlone) {
+  HeldInput input;
+  gCamera.PositionCamera(10.0f, 20.0f, 30.0f, 10.0f, 20.0f, 31.0f, 0.0f, 1.0f, 0.0f);
+  platform::SetKeyState(17, true);  // W: forward
+  gSkipCameraUpdate = 1;
+  gFrameTime = 50.0f;
+  ProcessGameKeys();
+  EXPECT_EQ(gSkipCameraUpdate, 0);
+  const Vec3 position = gCamera.GetCameraPosition();
+  EXPECT_EQ(position.x, 10.0f);
+  EXPECT_EQ(position.y, 20.0f);
+  EXPECT_EQ(position.z, 30.0f);
+}
