@@ -127,6 +127,7 @@ void Hud::DrawPauseNotice() {
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT |
                GL_PIXEL_MODE_BIT);
   glDisable(GL_LIGHTING);
+  glDisable(GL_FOG);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glEnable(GL_TEXTURE_2D);
   if (width > 0 && height > 0) {

@@ -133,6 +133,8 @@ void RenderWorld() {
   glDisable(GL_LIGHTING);
   glCullFace(GL_BACK);
 
+  // The world's debug boxes leave fog switched on; the overlay is not part of the view.
+  glDisable(GL_FOG);
   glPushMatrix();
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glLoadIdentity();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,19 @@ struct Shot {
       for (int x = x0; x < x1; ++x) lit += Sum(x, y) > threshold ? 1 : 0;
     return lit;
   }
+  // Pixels near an RGB colour: the HUD's texts in their own colours, which no level texture has.
+  int Near(int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance) const {
+    int near = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        near += abs(At(x, y, 0) - r) <= tolerance && abs(At(x, y, 1) - g) <= tolerance &&
+                        abs(At(x, y, 2) - b) <= tolerance
+                    ? 1
+                    : 0;
+      }
+    return near;
+  }
+  int White(int x0, int y0, int x1, int y1) const { return Near(x0, y0, x1, y1, 255, 255, 255, 20); }
   int Red(int x0, int y0, int x1, int y1) const {
     int red = 0;
     for (int y = y0; y < y1; ++y)
@@ -230,14 +244,26 @@ protected:
   std::string window_;
 };
 
-// The game frame has taken over once the menu's title is gone from the top of the screen
-// and the frame rate is printed at the top left.
-void ExpectGameFrame(const Shot& game, const Shot& menu) {
+// The level is on the screen: most of the picture is lit, in many colours (walls, floor,
+// ceiling), and nothing of the menu's picture is left.
+void ExpectLevelDrawn(const Shot& game) {
+  int lit = 0, samples = 0;
+  std::set<int> colours;
+  for (int y = 20; y < 760; y += 24)
+    for (int x = 16; x < 1024; x += 32) {
+      ++samples;
+      if (game.Sum(x, y) > 90) ++lit;
+      colours.insert((game.At(x, y, 0) / 32) * 64 + (game.At(x, y, 1) / 32) * 8 + game.At(x, y, 2) / 32);
+    }
+  EXPECT_GT(lit * 10, samples * 7) << "the level fills the view";
+  EXPECT_GE(colours.size(), 8u) << "walls, floor and ceiling";
+}
+
+void ExpectMenuGone(const Shot& game, const Shot& menu) {
   int changed = 0;
   for (int y = 80; y < 200; y += 4)
     for (int x = 200; x < 820; x += 4) changed += game.Sum(x, y) != menu.Sum(x, y) ? 1 : 0;
-  EXPECT_GT(changed, 500) << "the menu's picture is gone";
-  EXPECT_GT(game.Lit(0, 0, 100, 18, 300), 10) << "the frame rate at the top left";
+  EXPECT_GT(changed, 2000) << "the menu's picture is gone";
 }
 
 }  // namespace
@@ -259,8 +285,12 @@ TEST_F(GameE2e, TheMenuListsTheMissionsAndAClickStartsOne) {
   Sleep(200);
   Run("xdotool mouseup 1");
   WaitForGame();
+  EXPECT_NE(Log().find("-==[ Incarc acum: base/missions/test.lvl\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("-==[ LVL map has: "), std::string::npos);
   const Shot game = Screenshot();
-  ExpectGameFrame(game, menu);
+  ExpectMenuGone(game, menu);
+  ExpectLevelDrawn(game);
+  EXPECT_GT(game.White(0, 0, 100, 18), 10) << "the frame rate in white at the top left";
 
   Press("Pause");
   Sleep(400);
@@ -279,12 +309,12 @@ TEST_F(GameE2e, WithoutTheMenuTheTestMissionStartsAtOnce) {
   Settings(false, false);
   Start();
   WaitForGame();
+  EXPECT_NE(Log().find("-==[ Incarc acum: base/missions/test.lvl\n"), std::string::npos) << Log();
   const Shot game = Screenshot();
-  EXPECT_GT(game.Lit(0, 0, 100, 18, 300), 10) << "the frame rate at the top left";
-  EXPECT_EQ(game.Lit(920, 0, 1024, 18, 300), 0) << "no debug overlay";
-  EXPECT_EQ(game.Lit(0, 40, 150, 120, 300), 0) << "no debug overlay";
-  // Nothing of the menu: its title's letters would light the top middle.
-  EXPECT_EQ(game.Lit(300, 100, 720, 160, 500), 0);
+  ExpectLevelDrawn(game);
+  EXPECT_GT(game.White(0, 0, 100, 18), 10) << "the frame rate in white at the top left";
+  EXPECT_EQ(game.Near(880, 0, 1024, 18, 61, 172, 255, 25), 0) << "no debug overlay: its frame rate";
+  EXPECT_EQ(game.Near(0, 40, 200, 120, 193, 245, 255, 25), 0) << "no debug overlay: the camera position";
   QuitWithEscape();
 }
 
@@ -293,10 +323,13 @@ TEST_F(GameE2e, DebugPrintDrawsTheOverlay) {
   Start();
   WaitForGame();
   const Shot game = Screenshot();
-  EXPECT_GT(game.Lit(930, 0, 1024, 18, 300), 10) << "the frame rate at the top right";
-  EXPECT_GT(game.Lit(0, 58, 150, 118, 300), 40) << "the camera position";
-  EXPECT_GT(game.Lit(0, 218, 250, 296, 300), 40) << "the counters";
-  EXPECT_GT(game.Lit(870, 698, 1024, 738, 300), 40) << "the delta time and the run time";
-  EXPECT_GT(game.Lit(508, 380, 517, 389, 500), 0) << "the crosshair";
+  ExpectLevelDrawn(game);
+  EXPECT_GT(game.Near(880, 0, 1024, 18, 61, 172, 255, 25), 10) << "the frame rate at the top right";
+  EXPECT_EQ(game.White(0, 0, 100, 18), 0) << "not the plain one at the top left";
+  EXPECT_GT(game.Near(0, 58, 150, 118, 193, 245, 255, 25), 40) << "the camera position";
+  EXPECT_GT(game.Near(0, 138, 150, 198, 255, 235, 193, 25), 40) << "the view point";
+  EXPECT_GT(game.Near(0, 218, 250, 296, 193, 245, 255, 25), 40) << "the counters";
+  EXPECT_GT(game.Near(860, 698, 1024, 738, 193, 245, 255, 25), 40) << "the delta time and the run time";
+  EXPECT_GT(game.White(500, 372, 524, 396), 4) << "the crosshair";
   QuitWithEscape();
 }
