@@ -255,4 +255,10 @@ TEST(GameKeys, TheFirstGamePassLeavesTheCameraAlone) {
   EXPECT_EQ(position.x, 10.0f);
   EXPECT_EQ(position.y, 20.0f);
   EXPECT_EQ(position.z, 30.0f);
+
+  gCamera.player = 0;  // flying: no floor needed under the camera
+  ProcessGameKeys();
+  const Vec3 moved = gCamera.GetCameraPosition();
+  EXPECT_GT(moved.z, 30.0f) << "the second pass walks forward";
+  gCamera.player = 1;
 }
