@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/menu_message_box.h"
+#include "game/menu_scene.h"
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "support/gl_test_context.h"
@@ -81,6 +83,12 @@ protected:
     gClientWidth = 1024;
     gClientHeight = 768;
     glViewport(0, 0, 1024, 768);
+    // The projection the window's size message sets up.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(55.0, 1024.0 / 768.0, 1.0, 80000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     platform::ResetInputState();
     platform::SetInputFocus(true);
     gInput = new InputManager;
@@ -325,6 +333,60 @@ TEST_F(MenuGl, EndFrameShowsFramesPerThousandUnitsPlus34) {
   EXPECT_NEAR(gShaderTime - shaderTime, 0.7f, 1e-4f);
 }
 
+bool Enabled(GLenum capability) { return glIsEnabled(capability) == GL_TRUE; }
+GLint Integer(GLenum name) {
+  GLint value = 0;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
+TEST_F(MenuGl, TheMenuSceneLeavesItsLightingAndCullingState) {
+  gMenuScene.SetupMenuSceneLights();
+  EXPECT_TRUE(Enabled(GL_LIGHT0));
+  EXPECT_TRUE(Enabled(GL_LIGHT1));
+  EXPECT_TRUE(Enabled(GL_LIGHTING));
+  EXPECT_EQ(Integer(GL_CULL_FACE_MODE), GL_FRONT);
+  GLfloat value[4] = {};
+  glGetLightfv(GL_LIGHT0, GL_POSITION, value);
+  EXPECT_EQ(value[1], 80.0f);
+  EXPECT_EQ(value[3], 0.0f) << "a directional light";
+  glGetLightfv(GL_LIGHT1, GL_AMBIENT, value);
+  EXPECT_EQ(value[0], 1.0f);
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, value);
+  EXPECT_EQ(value[0], 2.5f);
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(1.0f, 2.0f, 3.0f);
+  GLfloat before[16], after[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, before);
+  gMenuScene.DrawMenuScene();
+  glGetFloatv(GL_MODELVIEW_MATRIX, after);
+  EXPECT_EQ(memcmp(before, after, sizeof before), 0) << "the matrix as it was";
+  EXPECT_FALSE(Enabled(GL_LIGHTING));
+  EXPECT_TRUE(Enabled(GL_COLOR_MATERIAL));
+  EXPECT_TRUE(Enabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(Enabled(GL_LIGHT0));
+  EXPECT_FALSE(Enabled(GL_LIGHT1));
+  EXPECT_EQ(Integer(GL_CULL_FACE_MODE), GL_BACK);
+  glLoadIdentity();
+}
+
+TEST_F(MenuGl, TheGameViewsFixedState) {
+  ASSERT_TRUE(InitGlState());
+  for (GLenum capability : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_LIGHT0, GL_LIGHTING, GL_COLOR_MATERIAL, GL_CULL_FACE}) {
+    EXPECT_TRUE(Enabled(capability)) << std::hex << capability;
+  }
+  EXPECT_EQ(Integer(GL_SHADE_MODEL), GL_SMOOTH);
+  EXPECT_EQ(Integer(GL_CULL_FACE_MODE), GL_FRONT);
+  GLfloat value[4] = {};
+  glGetMaterialfv(GL_BACK, GL_SHININESS, value);
+  EXPECT_EQ(value[0], 10.0f);
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, value);
+  EXPECT_EQ(value[0], 1.0f);
+  EXPECT_EQ(value[2], 1.0f);
+}
+
 TEST_F(MenuGl, LoadingStagesRunAtTheirThresholdsAndHandOver) {
   gCreditsShown = 0;
   gLoadingLevel = 1;
@@ -358,6 +420,67 @@ TEST_F(MenuGl, LoadingStagesRunAtTheirThresholdsAndHandOver) {
   EXPECT_EQ(gLoadingLevel, 0);
   EXPECT_EQ(gLoadingProgress, 0);
   gGameRunning = 0;
+}
+
+// The game pass after the loading above: the level and the HUD, or the level alone while
+// frames are recorded, or the debug overlay, or the level in lines.
+TEST_F(MenuGl, RenderWorldDrawsTheLevelAndOneHud) {
+  ASSERT_TRUE(gMapStarted) << "the loading test runs first";
+  gGameRunning = 1;
+  gShownFps = 77;
+  auto render = [](uint8_t capture, uint8_t debug, uint8_t wireframe) {
+    gCaptureFrames = capture;
+    gDebugPrint = debug;
+    gWireframe = wireframe;
+    gSkipCameraUpdate = 1;  // the same view every time
+    gShowMenuCursor = 1;
+    BeginFrame();
+    RenderWorld();
+    EXPECT_EQ(gShowMenuCursor, 0);
+    EXPECT_EQ(Integer(GL_POLYGON_MODE), GL_FILL) << "the overlay leaves polygons filled";
+    std::unique_ptr<unsigned char[]> pixels(new unsigned char[1024 * 768 * 3]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, pixels.get());
+    return std::string(reinterpret_cast<char*>(pixels.get()), 1024 * 768 * 3);
+  };
+  // Pixels that differ between two frames within a rectangle of the virtual screen.
+  auto differing = [](const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
+        if (a.compare(at, 3, b, at, 3) != 0) ++count;
+      }
+    return count;
+  };
+  auto lit = [](const std::string& frame) {
+    int count = 0;
+    for (size_t i = 0; i < frame.size(); i += 3 * 97) {
+      if (static_cast<unsigned char>(frame[i]) + static_cast<unsigned char>(frame[i + 1]) +
+              static_cast<unsigned char>(frame[i + 2]) > 60)
+        ++count;
+    }
+    return count * 97 * 3 * 100 / static_cast<int>(frame.size());  // percent
+  };
+
+  const std::string recorded = render(1, 0, 0);
+  const std::string recordedAgain = render(1, 0, 0);
+  const std::string plain = render(0, 0, 0);
+  const std::string debug = render(0, 1, 0);
+  const std::string lines = render(1, 0, 1);
+  gCaptureFrames = 0;
+  gDebugPrint = 0;
+  gWireframe = 0;
+  gGameRunning = 0;
+
+  EXPECT_GT(lit(recorded), 60) << "the level fills the view";
+  EXPECT_EQ(differing(recorded, recordedAgain, 0, 0, 1024, 768), 0) << "a still view draws the same frame";
+  EXPECT_GT(differing(plain, recorded, 0, 0, 100, 18), 20) << "the frame rate at the top left";
+  EXPECT_EQ(differing(plain, recorded, 100, 20, 1024, 768), 0) << "nothing else";
+  EXPECT_GT(differing(debug, recorded, 930, 0, 1024, 18), 20) << "the overlay's frame rate at the top right";
+  EXPECT_GT(differing(debug, recorded, 0, 58, 150, 118), 100) << "the overlay's camera position";
+  EXPECT_EQ(differing(debug, recorded, 0, 0, 4, 18), 0) << "no plain frame rate";
+  EXPECT_LT(lit(lines), lit(recorded) - 20) << "wireframe: lines over the cleared screen";
 }
 
 }  // namespace
