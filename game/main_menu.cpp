@@ -36,6 +36,8 @@ uint8_t gSceneStarted = 0, gGlStateSet = 0, gMapStarted = 0;
 GlyphFont gMenuFont;
 Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
 
+// Seventeen lines from 150 units down, 20 apart; the last ones stay empty where the Credits
+// button (then "<-- Back") sits below two missions.
 const char* const gCreditsLines[17] = {
     "               Brivan a fost facut de o echipa mica",
     "",
@@ -43,17 +45,17 @@ const char* const gCreditsLines[17] = {
     "     Nivele si grafica: desenate pixel cu pixel, la lumina lampii",
     "     Sunete: inregistrate in bucatarie, cu usa bine inchisa",
     "",
-    "",
     "     Multumim tuturor celor care au incercat fiecare versiune",
     "     si ne-au spus, cu rabdare, unde cade jucatorul prin podea.",
     "",
     "     Motorul, meniul, consola si ecranul de incarcare sunt",
     "     scrise de noi, linie cu linie, de la primul pixel negru.",
     "",
-    "",
     "     Niciun gork nu a fost ranit in timpul facerii jocului.",
+    "                 Mult noroc si distractie placuta!",
     "",
-    "                     Mult noroc si distractie placuta!",
+    "",
+    "",
 };
 
 namespace {

@@ -151,8 +151,8 @@ const Colour kDeepBlue = {0.05f, 0.25f, 0.55f, 1.0f};
 const Colour kShadow = {0.0f, 0.0f, 0.0f, 0.7f};
 
 // The menu's background: a night-blue glow at the top that fades to black by the middle of
-// the screen (the buttons and the console sit on black), the name, a thin rule under it and a
-// frame round the edge.
+// the screen (the buttons sit on black), the name, a thin rule under it and a frame round the
+// edge. 512 rows stretched over the screen's 768.
 Canvas MenuBackground() {
   Canvas c(512, 512, kBlack);
   c.Fill([](int x, int y) {
@@ -161,11 +161,12 @@ Canvas MenuBackground() {
     const float glow = std::pow(std::max(0.0f, 1.0f - down), 1.6f) * (1.0f - 0.5f * side * side);
     return Mix(kBlack, Colour{0.06f, 0.12f, 0.28f, 1.0f}, glow);
   });
-  BlockText(c, "BRIVAN", 256, 90, 8, Colour{0.85f, 0.95f, 1.0f, 1.0f}, Colour{0.2f, 0.55f, 0.95f, 1.0f}, kShadow);
+  // The name stays above the credits, which start 150 units down the screen (100 rows here).
+  BlockText(c, "BRIVAN", 256, 46, 6, Colour{0.85f, 0.95f, 1.0f, 1.0f}, Colour{0.2f, 0.55f, 0.95f, 1.0f}, kShadow);
   for (int x = 96; x < 416; ++x) {
     const float fade = 1.0f - std::fabs(x - 256.0f) / 160.0f;
-    c.Blend(x, 140, kIce, fade * 0.8f);
-    c.Blend(x, 141, kDeepBlue, fade * 0.6f);
+    c.Blend(x, 82, kIce, fade * 0.8f);
+    c.Blend(x, 83, kDeepBlue, fade * 0.6f);
   }
   c.Frame(6, 6, 506, 506, 2, Colour{0.12f, 0.25f, 0.45f, 1.0f});
   return c;
