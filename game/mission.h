@@ -14,14 +14,15 @@ public:
   Mission(const Mission&) = delete;
   Mission& operator=(const Mission&) = delete;
 
-  // False only when the menu-less form finds no mission file.
+  // False only when the menu-less form finds no mission file (or its name does not fit a
+  // path). A new level map replaces, and frees, the one loaded before.
   bool LoadMission(const char* name);
   void DrawMission();          // fog set-up and the level seen from the camera
   void UnloadMissionLevel();
 
   LevelMap* levelMap = nullptr;  // owned
   int32_t enemycount = 0;
-  char level[64] = {};
+  char level[64] = {};           // a single word of at most 63 characters
   char music[64] = {};
   Vec3 fogColour;
   float fogDensity = 0.0f;       // GL density is this / 1000
@@ -33,5 +34,6 @@ extern Mission gMission;
 // The mission's fog flag: transparent effects switch fog off while they draw when it is set.
 inline bool MissionFogOn() { return gMission.fog != 0; }
 
-// TraceRay on the mission's map, by value; a zero result without a map.
+// TraceRay on the mission's map, by value. Without a map the sweep hits nothing: fraction 1
+// and the wanted end.
 TraceResult TraceMapByValue(Vec3 start, Vec3 end);
