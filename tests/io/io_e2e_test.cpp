@@ -145,10 +145,12 @@ protected:
     Sleep(100);
   }
   // Typed keys reach the text entry as window messages, one per pass, while Enter is read
-  // from the held-key state: give the queue time to drain before pressing Enter.
+  // from the held-key state: give the queue time to drain before pressing Enter. The menu
+  // draws a full-screen picture on every pass, which a busy machine's software renderer may
+  // take tens of milliseconds over, so the wait grows with the text.
   void Type(const std::string& text) {
     Run("xdotool type --delay 60 '" + text + "'");
-    Sleep(1200);
+    Sleep(1200 + 250 * static_cast<int>(text.size()));
   }
 
   PrivateDisplay display_;

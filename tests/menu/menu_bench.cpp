@@ -1,0 +1,130 @@
+// How long a menu pass, a loading pass and a game pass take to draw on this machine's GL (the
+// software renderer under Xvfb in CI), and what the parts of a menu pass cost. Prints figures;
+// never fails on speed.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "engine/console.h"
+#include "engine/input.h"
+#include "engine/screen_quad.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/timer.h"
+#include "foundation/temp_folder.h"
+#include "game/hud.h"
+#include "game/main_menu.h"
+#include "game/scene.h"
+#include "platform/keyboard_mouse.h"
+#include "support/gl_test_context.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds per call of work, finished on the GL side, over rounds calls.
+double Time(int rounds, const std::function<void()>& work) {
+  glFinish();
+  const auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) work();
+  glFinish();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? atoi(argv[1]) : 200;
+  const char* buildDir = getenv("BRIVAN_BUILD_DIR");
+  if (!buildDir) {
+    fprintf(stderr, "BRIVAN_BUILD_DIR is not set\n");
+    return 1;
+  }
+  GlTestContext gl;
+  if (!gl.ok()) {
+    fprintf(stderr, "no GL context: %s\n", gl.error().c_str());
+    return 1;
+  }
+  TempFolder folder(true);
+  if (system((std::string(buildDir) + "/brivan_content . > content.txt 2>&1").c_str()) != 0) {
+    fprintf(stderr, "brivan_content failed\n");
+    return 1;
+  }
+  gScreenWidth = gClientWidth = 1024;
+  gScreenHeight = gClientHeight = 768;
+  glViewport(0, 0, 1024, 768);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(55.0, 1024.0 / 768.0, 1.0, 80000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  platform::SetInputFocus(true);
+  gInput = new InputManager;
+  gInput->InitInput(nullptr, nullptr, 0);
+  gConsole.InitConsole("base/menu/console");
+  gMenuRun = 1;
+  gMainMenu.InitMainMenu();
+  gMouseX = 512;
+  gMouseY = 392;
+
+  printf("menu pass (update, menu, console):   %7.3f ms\n", Time(rounds, [] {
+           gMainMenu.RunMenuFrame();
+           gMainMenu.DrawMainMenu();
+           gConsole.DrawConsole();
+         }));
+  printf("  background picture alone:         %7.3f ms\n",
+         Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
+  glDisable(GL_BLEND);
+  printf("  background without blending:      %7.3f ms\n",
+         Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
+  glDisable(GL_ALPHA_TEST);
+  printf("  ... and without the alpha test:   %7.3f ms\n",
+         Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  printf("  ... and no mipmaps:               %7.3f ms\n",
+         Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
+  printf("  plain quad:                       %7.3f ms\n",
+         Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, 0); }));
+  glEnable(GL_ALPHA_TEST);
+  printf("  one button with its label:        %7.3f ms\n", Time(rounds, [] { gMenuButtons[1].DrawMenuButton(); }));
+  printf("  the mouse position text:          %7.3f ms\n",
+         Time(rounds, [] { PrintText(gMenuFont, 0.0f, 0.0f, "Mx: %d My: %d", gMouseX, gMouseY); }));
+
+  gLoadingLevel = 1;
+  int loadingPasses = 0;
+  double loadingMs = 0.0;
+  while (!gGameRunning && loadingPasses < 1000) {
+    loadingMs += Time(1, [] {
+      gMainMenu.RunMenuFrame();
+      gMainMenu.DrawMainMenu();
+    });
+    ++loadingPasses;
+  }
+  printf("loading, %d passes with the stages: %9.1f ms in all\n", loadingPasses, loadingMs);
+
+  printf("game pass (begin, render, end):      %7.3f ms\n", Time(rounds, [] {
+           gSkipCameraUpdate = 1;
+           BeginFrame();
+           RenderWorld();
+           EndFrame(10);
+         }));
+  gDebugPrint = 1;
+  printf("game pass with the debug overlay:    %7.3f ms\n", Time(rounds, [] {
+           gSkipCameraUpdate = 1;
+           BeginFrame();
+           RenderWorld();
+           EndFrame(10);
+         }));
+  gDebugPrint = 0;
+  gPaused = 1;
+  printf("paused pass (picture and notice):    %7.3f ms\n", Time(rounds, [] { EndFrame(10); }));
+  gPaused = 0;
+  delete gInput;
+  gInput = nullptr;
+  return 0;
+}
