@@ -333,3 +333,38 @@ TEST_F(GameE2e, DebugPrintDrawsTheOverlay) {
   EXPECT_GT(game.White(500, 372, 524, 396), 4) << "the crosshair";
   QuitWithEscape();
 }
+
+TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
+  Settings(true, false);
+  Start();
+  // A quick click: held on, the Credits button flips every 100 units (a fifteenth of a second).
+  auto click = [&](int x, int y) {
+    Run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    Sleep(300);
+    Run("xdotool click 1");
+    Sleep(500);
+  };
+  click(512, 452);  // Credits
+  const Shot credits = Screenshot();
+  EXPECT_GT(credits.White(200, 150, 900, 170), 30) << "the first credits line";
+  EXPECT_LT(credits.At(512, 362, 2), 60) << "no mission buttons";
+  EXPECT_LT(credits.At(512, 482, 2), 60) << "no Exit button";
+  click(512, 452);  // "<-- Back"
+  const Shot menu = Screenshot();
+  EXPECT_EQ(menu.White(200, 150, 900, 170), 0) << "the credits are gone";
+  EXPECT_GT(menu.At(512, 362, 2), 100) << "the mission buttons are back";
+
+  click(512, 482);  // Exit
+  ASSERT_TRUE(WaitFor([&] { return Reap(); }, 20)) << Log();
+  EXPECT_TRUE(WIFEXITED(status_));
+  EXPECT_EQ(WEXITSTATUS(status_), 0) << Err();
+  EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
+  EXPECT_EQ(Log().find("Game running"), std::string::npos) << "no mission started";
+}
+
+TEST_F(GameE2e, EscapeInTheMenuQuits) {
+  Settings(true, false);
+  Start();
+  QuitWithEscape();
+  EXPECT_EQ(Log().find("Game running"), std::string::npos);
+}
