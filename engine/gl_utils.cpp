@@ -172,7 +172,9 @@ void DrawBox(float x1, float y1, float z1, float x2, float y2, float z2, float r
   glEnable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_LIGHTING);
-  glEnable(GL_FOG);
+  // Fog comes back on only in a fogged mission; in a clear one GL's default fog would turn
+  // whatever is drawn next black.
+  if (MissionFogOn()) glEnable(GL_FOG);
   glEnable(GL_LIGHT0);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/world/box_registry.h"
 #include "game/camera.h"
 #include "game/game_world.h"
+#include "game/mission.h"
 #include "game/world_entities.h"
 
 int32_t gScore = 0;
@@ -35,7 +36,8 @@ void CoinPickup::DrawCoin() {
   glPushMatrix();
   glDisable(GL_LIGHT0);
   glDisable(GL_LIGHTING);
-  glEnable(GL_FOG);
+  // Fog only in a fogged mission: GL's default fog would draw the coin black in a clear one.
+  if (MissionFogOn()) glEnable(GL_FOG);
   floorTrace = TraceToFloor(origin);
   glTranslatef(floorTrace.end.x, floorTrace.end.y, floorTrace.end.z);
   glEnable(GL_TEXTURE_2D);

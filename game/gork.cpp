@@ -9,6 +9,7 @@
 #include "engine/gl_utils.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/spawners.h"
+#include "game/mission.h"
 #include "game/scene.h"
 #include "game/world_entities.h"
 #include "platform/random.h"
@@ -80,7 +81,8 @@ void GorkEnemy::ThinkGork() {
 }
 
 void GorkEnemy::DrawGork() {
-  glEnable(GL_FOG);
+  // Fog only in a fogged mission: GL's default fog would draw the gork black in a clear one.
+  if (MissionFogOn()) glEnable(GL_FOG);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   glPushMatrix();

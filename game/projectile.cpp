@@ -12,6 +12,7 @@
 #include "engine/world/box_registry.h"
 #include "engine/world/particles.h"
 #include "game/game_world.h"
+#include "game/mission.h"
 #include "game/world_entities.h"
 
 namespace {
@@ -124,7 +125,8 @@ bool Projectile::UpdateProjectile() {
     glCullFace(GL_FRONT);
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
-    glEnable(GL_FOG);
+    // Fog only in a fogged mission: under GL's default fog the image would add nothing.
+    if (MissionFogOn()) glEnable(GL_FOG);
     glPushMatrix();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, gBulletTexture.glName);

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "foundation/temp_folder.h"
 #include "game/camera.h"
 #include "game/coin.h"
+#include "game/game_world.h"
 #include "game/gork.h"
 #include "game/mission.h"
 #include "game/world_entities.h"
@@ -345,3 +347,47 @@ TEST_F(EntitiesGl, CountersBeyondTheTablesUseOnlyTheRecordsHeld) {
 }
 
 }  // namespace
+
+// In a mission without fog, gorks and coins keep their colours: GL's default fog (black, dense)
+// must not be switched on for them. In a fogged mission they take the mission's fog.
+TEST_F(EntitiesGl, GorksAndCoinsAreDrawnInTheirColoursInAClearMission) {
+  LoadTestLevel();
+  gWorldEntities.SpawnWorldEntities();
+  ASSERT_TRUE(gCoinsModel.LoadSingleMd3Model("base/models/items", "coins"));
+  // The gork's debug segment is drawn without fog, so only the coin shows the fogged case.
+  struct Case {
+    const char* what;
+    Vec3 eye, target;
+    bool blackInFog;
+  } cases[] = {{"coin", Vec3(300, 40, -320), Vec3(300, 5, -400), true},
+               {"gork", Vec3(800, 40, -120), Vec3(800, 30, -256), false}};
+  for (uint8_t fog : {0, 1}) {
+    gMission.fog = fog;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (fog ? " in fog" : " in a clear mission"));
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_FOG);
+      glEnable(GL_DEPTH_TEST);
+      glLoadIdentity();
+      gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, 0, 1, 0);
+      gWorldEntities.DrawGorksAndCoins();
+      int brightest = 0;
+      for (int y = 234; y < 534; y += 6) {
+        for (int x = 362; x < 662; x += 6) {
+          unsigned char rgb[3];
+          gl_.ReadPixel(x, y, rgb);
+          brightest = std::max(brightest, rgb[0] + rgb[1] + rgb[2]);
+        }
+      }
+      // GL's default fog turns everything at these distances fully black.
+      if (!fog) {
+        EXPECT_GT(brightest, 90) << c.what;
+      } else if (c.blackInFog) {
+        EXPECT_LT(brightest, 16) << c.what;
+      }
+      EXPECT_FALSE(glIsEnabled(GL_FOG));
+    }
+  }
+  gMission.fog = 0;
+}

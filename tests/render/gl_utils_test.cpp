@@ -98,11 +98,16 @@ GlTestContext* GlUtils::gl_ = nullptr;
 TEST_F(GlUtils, DrawBoxDrawsItsEdgesAndSwitchesStateOn) {
   glEnable(GL_BLEND);  // must be off while it draws, or the colour would blend
   glBlendFunc(GL_ZERO, GL_ZERO);
+  gMission.fog = 1;
   DrawBox(100.5f, 100.5f, 0, 200.5f, 200.5f, 10, 1, 0, 0);
   ExpectPixel(100, 150, 255, 0, 0, "left edge");
   ExpectPixel(150, 200, 255, 0, 0, "top edge");
   ExpectPixel(150, 150, 0, 0, 0, "inside");
-  ExpectCaps({true, true, true, true, true}, "after DrawBox");
+  ExpectCaps({true, true, true, true, true}, "after DrawBox in a fogged mission");
+  // In a clear mission fog stays off: GL's default fog would blacken what is drawn next.
+  gMission.fog = 0;
+  DrawBox(100.5f, 100.5f, 0, 200.5f, 200.5f, 10, 1, 0, 0);
+  ExpectCaps({true, true, false, true, true}, "after DrawBox in a clear mission");
   EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_BACK);
   EXPECT_FLOAT_EQ(GetFloat(GL_LINE_WIDTH), 2.0f);
   ExpectColour(1, 1, 1, 1, "after DrawBox");
@@ -186,7 +191,7 @@ TEST_F(GlUtils, BoxOcclusionSeesDepth) {
   GLboolean colourMask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
   glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(colourMask[i], GL_TRUE);
-  ExpectCaps({true, true, true, true, true}, "after TestBoxOcclusion (as DrawBox leaves it)");
+  ExpectCaps({true, true, false, true, true}, "after TestBoxOcclusion (as DrawBox leaves it)");
 }
 
 TEST_F(GlUtils, EmptyTextureIsZeroAndRefusesBadSizes) {
