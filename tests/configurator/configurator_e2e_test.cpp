@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "test_folder.h"
+#include "tests/support/brivan_process.h"
 
 extern char** environ;
 
@@ -35,7 +36,7 @@ class Child {
 public:
   Child() = default;
   Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-        const std::string& folder, const std::string& output, int pipeWriteToFd3 = -1) {
+        const std::string& folder, const std::string& output) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       std::string text = *entry;
@@ -54,7 +55,6 @@ public:
     const std::string out = output.empty() ? "/dev/null" : output;
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (pipeWriteToFd3 >= 0) posix_spawn_file_actions_adddup2(&actions, pipeWriteToFd3, 3);
     int error = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) pid_ = 0;
@@ -112,38 +112,7 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
 }
 
 // A private X server, so that no other test's window can take a click or a key.
-class PrivateDisplay {
-public:
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_ = Child({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    {}, "", "", fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c;
-    const auto end = Clock::now() + 15s;
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    while (Clock::now() < end) {
-      ssize_t got = read(fds[0], &c, 1);
-      if (got == 1) {
-        if (c == '\n') break;
-        number += c;
-      } else if (got == 0) {
-        break;
-      } else {
-        std::this_thread::sleep_for(10ms);
-      }
-    }
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  const std::string& Name() const { return name_; }
-
-private:
-  Child server_;
-  std::string name_;
-};
+using e2e::PrivateDisplay;
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
@@ -153,7 +122,7 @@ class E2eFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     display_ = std::make_unique<PrivateDisplay>();
-    ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
     // The configurator looks for the engine beside its own executable: a copy of the real
     // program goes into a folder of the test's, next to a stand-in engine.
     const char* build = std::getenv("BRIVAN_BUILD_DIR");
@@ -176,7 +145,7 @@ protected:
   }
 
   std::map<std::string, std::string> Environment() const {
-    std::map<std::string, std::string> env = {{"DISPLAY", display_->Name()}, {"BRIVAN_HEADLESS", "1"}};
+    std::map<std::string, std::string> env = {{"DISPLAY", display_->name()}, {"BRIVAN_HEADLESS", "1"}};
     for (const auto& [name, value] : extraEnv_) env[name] = value;
     return env;
   }
@@ -186,7 +155,7 @@ protected:
     args.insert(args.begin(), "xdotool");
     const std::string out = folder_ / "xdotool.out";
     std::filesystem::remove(out);
-    Child tool(args, {{"DISPLAY", display_->Name()}}, "", out);
+    Child tool(args, {{"DISPLAY", display_->name()}}, "", out);
     EXPECT_EQ(tool.WaitForExit(20s), 0) << args[1];
     return ReadWholeFile(out);
   }
@@ -195,7 +164,7 @@ protected:
   std::string FindWindow(const std::string& title) {
     const std::string out = folder_ / "search.out";
     Child search({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
-                 {{"DISPLAY", display_->Name()}}, "", out);
+                 {{"DISPLAY", display_->name()}}, "", out);
     search.WaitForExit(10s);
     std::string found = ReadWholeFile(out);
     std::filesystem::remove(out);
@@ -237,8 +206,8 @@ protected:
 
   // The whole screen as PNG in the build folder, for people to look at.
   void KeepScreenshot(const std::string& name, bool checkDialogArea = true) {
-    setenv("DISPLAY", display_->Name().c_str(), 1);
-    GdkDisplay* display = gdk_display_open(display_->Name().c_str());
+    setenv("DISPLAY", display_->name().c_str(), 1);
+    GdkDisplay* display = gdk_display_open(display_->name().c_str());
     ASSERT_NE(display, nullptr);
     GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, 1024, 768);

@@ -1,95 +1,27 @@
 // The game end to end: the real Brivan on a generated base/ tree, on an X server of its own,
 // driven with the mouse and keys through xdotool and judged by its screenshots, its log and
 // its exit status.
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "foundation/file_helpers.h"
 #include "foundation/temp_folder.h"
+#include "tests/support/brivan_process.h"
 #include "tools/lib/engine_cfg.h"
 
 namespace {
 
-std::string BuildDir() {
-  const char* dir = getenv("BRIVAN_BUILD_DIR");
-  return dir ? dir : ".";
-}
+using e2e::Sleep;
+using e2e::WaitFor;
 
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-// A private Xvfb, so that no other test's window can take the keyboard focus.
-class PrivateDisplay {
-public:
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char number[32] = {};
-    size_t got = 0;
-    while (got < sizeof number - 1) {
-      const ssize_t n = read(fds[0], number + got, 1);
-      if (n <= 0 || number[got] == '\n') break;
-      ++got;
-    }
-    close(fds[0]);
-    number[got] = 0;
-    if (got > 0) name_ = std::string(":") + number;
-  }
-  ~PrivateDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& name() const { return name_; }
-
-private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
-// A 24-bit TGA screenshot, rows stored bottom first.
-struct Shot {
-  int width = 0, height = 0;
-  std::string bytes;
-  bool ok() const { return bytes.size() >= 18 && bytes.size() == 18u + static_cast<size_t>(width) * height * 3u; }
-  // RGB at (x, row from the top) summed, and one channel.
-  int At(int x, int fromTop, int channel) const {
-    const size_t at = 18 + (static_cast<size_t>(height - 1 - fromTop) * width + x) * 3;
-    return static_cast<unsigned char>(bytes[at + 2 - channel]);
-  }
-  int Sum(int x, int fromTop) const { return At(x, fromTop, 0) + At(x, fromTop, 1) + At(x, fromTop, 2); }
+// A 24-bit TGA screenshot, with the counts these tests judge it by.
+struct Shot : e2e::Tga {
   int Lit(int x0, int y0, int x1, int y1, int threshold) const {
     int lit = 0;
     for (int y = y0; y < y1; ++y)
@@ -119,10 +51,7 @@ struct Shot {
 
 Shot ReadShot(const std::string& path) {
   Shot shot;
-  shot.bytes = ReadText(path);
-  if (shot.bytes.size() < 18) return shot;
-  shot.width = static_cast<unsigned char>(shot.bytes[12]) | static_cast<unsigned char>(shot.bytes[13]) << 8;
-  shot.height = static_cast<unsigned char>(shot.bytes[14]) | static_cast<unsigned char>(shot.bytes[15]) << 8;
+  static_cast<e2e::Tga&>(shot) = e2e::ReadTga(path);
   return shot;
 }
 
@@ -130,20 +59,12 @@ class GameE2e : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_FALSE(display_.name().empty()) << "no Xvfb";
-    const std::string command = BuildDir() + "/brivan_content " + folder_.path() + " > " + folder_.path() +
-                                "/content.txt 2>&1";
-    ASSERT_EQ(system(command.c_str()), 0) << ReadText(folder_.path() + "/content.txt");
-  }
-  void TearDown() override {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    ASSERT_TRUE(e2e::MakeDemoTree(folder_.path())) << ReadText(folder_.path() + "/content.txt");
   }
 
   std::string Base(const std::string& path) const { return folder_.path() + "/base/" + path; }
   std::string Log() const { return ReadText(Base("engine.log")); }
-  std::string Err() const { return ReadText(folder_.path() + "/stderr.txt"); }
+  std::string Err() const { return brivan_.Err(); }
 
   void Settings(bool menuRun, bool debugPrint) {
     EngineCfgValues values;
@@ -153,54 +74,16 @@ protected:
   }
 
   void Start() {
-    const std::string program = BuildDir() + "/Brivan";
-    const std::string err = folder_.path() + "/stderr.txt";
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder_.path().c_str()) != 0) _exit(127);
-      const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) dup2(fd, 2);
-      setenv("DISPLAY", display_.name().c_str(), 1);
-      setenv("BRIVAN_HEADLESS", "1", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      execl(program.c_str(), "Brivan", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(WaitFor([&] { return Reap() || Log().find("Render frames->OK") != std::string::npos; }, 30))
-        << Log();
-    ASSERT_FALSE(ended_) << "Brivan ended early\n" << Log() << Err();
-    const std::string ids = Run("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) +
-                                " --name '^Brivan$'");
-    window_ = ids.substr(0, ids.find('\n'));
+    ASSERT_TRUE(brivan_.Start(folder_.path(), display_.name()));
+    ASSERT_TRUE(brivan_.WaitUntilRendering(30)) << "Brivan ended early, or did not render\n" << Log() << Err();
+    window_ = brivan_.FocusWindow();
     ASSERT_FALSE(window_.empty()) << "no window";
-    Run("xdotool windowfocus --sync " + window_);
     Sleep(300);
   }
 
-  bool Reap() {
-    if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
-    return ended_;
-  }
+  std::string Run(const std::string& command) const { return e2e::Shell(command, display_.name()); }
 
-  std::string Run(const std::string& command) const {
-    const std::string full = "DISPLAY=" + display_.name() + " " + command + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-    return out;
-  }
-
-  // A key held long enough for the game to poll it on a few passes.
-  void Press(const std::string& key, int holdMs = 150) {
-    Run("xdotool keydown " + key);
-    Sleep(holdMs);
-    Run("xdotool keyup " + key);
-    Sleep(100);
-  }
+  void Press(const std::string& key, int holdMs = 150) const { e2e::PressKey(key, holdMs, display_.name()); }
 
   // The next screenshot of F11, read once it is complete.
   Shot Screenshot() {
@@ -220,26 +103,24 @@ protected:
   // The loading screen has handed over to the game: the log says which level runs. The
   // loading takes 151 drawn passes, which a loaded machine may take seconds to draw.
   void WaitForGame() {
-    ASSERT_TRUE(WaitFor([&] { return Reap() || Log().find("-==[ Game running at ") != std::string::npos; }, 90))
+    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || Log().find("-==[ Game running at ") != std::string::npos; }, 90))
         << Log();
-    ASSERT_FALSE(ended_) << Log() << Err();
+    ASSERT_FALSE(brivan_.ended()) << Log() << Err();
     Sleep(500);  // a few game passes
   }
 
   // Escape ends the program with status 0 through the normal shutdown.
   void QuitWithEscape() {
     Press("Escape", 250);
-    ASSERT_TRUE(WaitFor([&] { return Reap(); }, 20)) << Log();
-    EXPECT_TRUE(WIFEXITED(status_));
-    EXPECT_EQ(WEXITSTATUS(status_), 0) << Err();
+    ASSERT_TRUE(brivan_.WaitForExit(20)) << Log();
+    EXPECT_TRUE(WIFEXITED(brivan_.status()));
+    EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
     EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
   }
 
-  PrivateDisplay display_;
+  e2e::PrivateDisplay display_;
   TempFolder folder_{false};
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool ended_ = false;
+  e2e::BrivanProcess brivan_;
   int shots_ = 0;
   std::string window_;
 };
@@ -355,9 +236,9 @@ TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   EXPECT_GT(menu.At(512, 362, 2), 100) << "the mission buttons are back";
 
   click(512, 482);  // Exit
-  ASSERT_TRUE(WaitFor([&] { return Reap(); }, 20)) << Log();
-  EXPECT_TRUE(WIFEXITED(status_));
-  EXPECT_EQ(WEXITSTATUS(status_), 0) << Err();
+  ASSERT_TRUE(brivan_.WaitForExit(20)) << Log();
+  EXPECT_TRUE(WIFEXITED(brivan_.status()));
+  EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
   EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
   EXPECT_EQ(Log().find("Game running"), std::string::npos) << "no mission started";
 }

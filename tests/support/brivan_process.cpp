@@ -1,0 +1,198 @@
+#include "tests/support/brivan_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::string BuildDir() {
+  const char* dir = getenv("BRIVAN_BUILD_DIR");
+  return dir ? dir : ".";
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+std::string Shell(const std::string& command, const std::string& display) {
+  const std::string full = (display.empty() ? std::string() : "DISPLAY=" + display + " ") + command + " 2>/dev/null";
+  std::string out;
+  FILE* pipe = popen(full.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+void PressKey(const std::string& key, int holdMs, const std::string& display) {
+  Shell("xdotool keydown " + key, display);
+  Sleep(holdMs);
+  Shell("xdotool keyup " + key, display);
+  Sleep(100);
+}
+
+bool MakeDemoTree(const std::string& folder) {
+  const std::string command = BuildDir() + "/brivan_content " + folder + " > " + folder + "/content.txt 2>&1";
+  return system(command.c_str()) == 0;
+}
+
+PrivateDisplay::PrivateDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return;
+  }
+  // The server writes its display number and a line end once it accepts connections.
+  char number[32] = {};
+  size_t got = 0;
+  while (got < sizeof number - 1) {
+    const ssize_t n = read(fds[0], number + got, 1);
+    if (n <= 0 || number[got] == '\n') break;
+    ++got;
+  }
+  close(fds[0]);
+  number[got] = 0;
+  if (got > 0) name_ = std::string(":") + number;
+}
+
+PrivateDisplay::~PrivateDisplay() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+BrivanProcess::~BrivanProcess() {
+  if (pid_ > 0 && !ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool BrivanProcess::Start(const std::string& folder, const std::string& display,
+                          const std::vector<std::string>& environment) {
+  folder_ = folder;
+  display_ = display;
+  ended_ = false;
+  status_ = 0;
+  const std::string program = BuildDir() + "/Brivan";
+  const std::string err = folder + "/stderr.txt";
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    setenv("BRIVAN_HEADLESS", "1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const std::string& variable : environment) {
+      const size_t equals = variable.find('=');
+      if (equals == std::string::npos) continue;
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
+    execl(program.c_str(), "Brivan", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid_ > 0;
+}
+
+bool BrivanProcess::Reap() {
+  if (pid_ > 0 && !ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return ended_;
+}
+
+bool BrivanProcess::WaitForExit(double seconds) {
+  return WaitFor([&] { return Reap(); }, seconds);
+}
+
+bool BrivanProcess::WaitUntilRendering(double seconds) {
+  WaitFor([&] { return Reap() || Log().find("Render frames->OK") != std::string::npos; }, seconds);
+  return !Reap() && Log().find("Render frames->OK") != std::string::npos;
+}
+
+std::string BrivanProcess::FindWindow() const {
+  if (pid_ <= 0) return "";
+  // Other programs may have windows on the same display: find this one by its process.
+  const std::string ids = Shell("timeout 20 xdotool search --all --sync --onlyvisible --pid " + std::to_string(pid_) +
+                                    " --name '^Brivan$'",
+                                display_);
+  return ids.substr(0, ids.find('\n'));
+}
+
+std::string BrivanProcess::FocusWindow() const {
+  const std::string window = FindWindow();
+  if (!window.empty()) Shell("xdotool windowfocus --sync " + window, display_);
+  return window;
+}
+
+void BrivanProcess::Signal(int signal) const {
+  if (pid_ > 0 && !ended_) kill(pid_, signal);
+}
+
+std::string BrivanProcess::Log() const { return ReadWholeFile(folder_ + "/base/engine.log"); }
+
+std::string BrivanProcess::Err() const { return ReadWholeFile(folder_ + "/stderr.txt"); }
+
+bool Tga::ok() const {
+  return bytes.size() >= 18 && width > 0 && height > 0 &&
+         bytes.size() == 18u + static_cast<size_t>(width) * static_cast<size_t>(height) * 3u;
+}
+
+int Tga::At(int x, int fromTop, int channel) const {
+  if (!ok() || x < 0 || x >= width || fromTop < 0 || fromTop >= height || channel < 0 || channel > 2) return 0;
+  const size_t at = 18 + (static_cast<size_t>(height - 1 - fromTop) * width + x) * 3;
+  return static_cast<unsigned char>(bytes[at + 2 - channel]);
+}
+
+void Tga::Pixel(int x, int fromTop, int rgb[3]) const {
+  for (int channel = 0; channel < 3; ++channel) rgb[channel] = At(x, fromTop, channel);
+}
+
+Tga ReadTga(const std::string& path) {
+  Tga tga;
+  tga.bytes = ReadWholeFile(path);
+  if (tga.bytes.size() < 18) return tga;
+  tga.width = static_cast<unsigned char>(tga.bytes[12]) | static_cast<unsigned char>(tga.bytes[13]) << 8;
+  tga.height = static_cast<unsigned char>(tga.bytes[14]) | static_cast<unsigned char>(tga.bytes[15]) << 8;
+  return tga;
+}
+
+}  // namespace e2e
