@@ -361,6 +361,43 @@ TEST_F(WidgetsGl, EditBoxLoadsItsImageAndShowsTheCursorOnlyWhileActive) {
   Gl().ReadPixel(300, 767 - 190, inside);
   EXPECT_GT(inside[0], 200);
   EXPECT_EQ(HueAt(300, 170), Hue::Black);
+
+  // The two debug numbers in white: the text width at (400, 560), the debug value at
+  // (400, 580), and nothing further right; the colour is left white, the matrix as it was.
+  auto lit = [](int x0, int x1, int top0, int top1) {
+    int count = 0;
+    for (int y = top0; y < top1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        unsigned char p[3];
+        Gl().ReadPixel(x, 767 - y, p);
+        if (p[0] > 150 && p[1] > 150 && p[2] > 150) ++count;
+      }
+    return count;
+  };
+  const int savedDebug = gEditDebugValue;
+  float before[16], after[16], colour[4];
+  for (int debugValue : {0, 1234567}) {
+    gEditDebugValue = debugValue;
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    glClear(GL_COLOR_BUFFER_BIT);
+    box.DrawEditBox();
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_GT(lit(398, 430, 545, 575), 10) << "\"30\": three letters of 10";
+    EXPECT_EQ(lit(440, 520, 545, 570), 0) << "only two digits";
+    if (debugValue == 0) {
+      EXPECT_EQ(lit(420, 520, 570, 600), 0) << "one digit";
+    } else {
+      EXPECT_GT(lit(440, 520, 580, 600), 10) << "seven digits";
+    }
+    EXPECT_EQ(lit(600, 1024, 500, 700), 0);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(colour[0], 1.0f);
+    EXPECT_EQ(colour[1], 1.0f);
+    EXPECT_EQ(colour[2], 1.0f);
+  }
+  gEditDebugValue = savedDebug;
   glDisable(GL_DEPTH_TEST);
   UnloadTextFont(gMenuFont);
 }
