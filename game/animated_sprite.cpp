@@ -30,7 +30,10 @@ int AnimatedSprite::CurrentSlot() const {
   // Truncated like the frame number; a frame number that ran below 1 or up to the last
   // slot + 1 still names a slot of the table.
   if (!(currentFrame >= 0.0f)) return 0;
-  const int slot = static_cast<int>(currentFrame);
+  int slot = static_cast<int>(currentFrame);
+  // The wrap comes only past image count + 1, so a frame number of exactly that (9.0 with
+  // 8 images) has not wrapped: it still shows the last image, not the empty slot after it.
+  if (frameCount > 1 && slot > frameCount - 1) slot = frameCount - 1;
   return slot < kFrameSlots ? slot : kFrameSlots - 1;
 }
 

@@ -183,6 +183,7 @@ TEST_F(WidgetsGl, SpriteFrameWrapsPastTheLastImageAndStandsStillAtSpeedZero) {
   } cases[] = {
       {9.0f, 500.0f, 1.0f, 1},   // 9.5 is past frameCount 9: back to the first image
       {8.0f, 500.0f, 8.5f, 8},   // within (8, 9): still image 8
+      {8.5f, 500.0f, 9.0f, 8},   // exactly 9 has not wrapped: still image 8, not the empty slot 9
       {1.0f, 0.0f, 1.0f, 1},     // speed 0 keeps the image
       {3.7f, 0.0f, 3.7f, 3},
       {2.0f, 1500.0f, 3.5f, 3},
