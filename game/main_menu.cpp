@@ -11,7 +11,6 @@
 
 #include "engine/colors.h"
 #include "engine/console.h"
-#include "engine/engine_log.h"
 #include "engine/input.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
@@ -117,7 +116,9 @@ void RunLoadingStages() {
     gLoadingLevel = 0;
     gLoadingProgress = 0;
     gGameRunning = 1;
-    gEngineLog.WriteEngineLog("Game running");
+    // The hand-over shows nowhere outside the window; say it on stderr, beside the program's
+    // other notes, so that the engine log keeps only its own lines.
+    fprintf(stderr, "Brivan: Game running\n");
   }
 }
 

@@ -43,7 +43,8 @@ protected:
 
   // Waits until the game runs, then gives the window the focus so that it reads the input.
   void WaitForGame() {
-    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || Log().find("Game running") != std::string::npos; }, 60))
+    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running") != std::string::npos; },
+                        60))
         << Log();
     ASSERT_FALSE(brivan_.ended()) << "Brivan ended early\n" << Log();
     ASSERT_FALSE(brivan_.FocusWindow().empty()) << "no window";
@@ -165,7 +166,7 @@ TEST_F(GameWorldE2e, WithoutItsMissionFileTheProgramEndsWithStatusZero) {
   EXPECT_LT(missing, noStart);
   EXPECT_LT(noStart, line);
   EXPECT_LT(line, shutdown);
-  EXPECT_EQ(log.find("Game running"), std::string::npos);
+  EXPECT_EQ(brivan_.Err().find("Game running"), std::string::npos);
 }
 
 }  // namespace

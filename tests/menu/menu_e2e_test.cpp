@@ -100,12 +100,14 @@ protected:
     return shot;
   }
 
-  // The loading screen has handed over to the game: the log says which level runs. The
-  // loading takes 151 drawn passes, which a loaded machine may take seconds to draw.
+  // The loading screen has handed over to the game: the program says so on stderr, and the
+  // engine log gains no line of its own for it. The loading takes 151 drawn passes, which a
+  // loaded machine may take seconds to draw.
   void WaitForGame() {
-    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || Log().find("-==[ Game running at ") != std::string::npos; }, 90))
+    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || Err().find("Brivan: Game running\n") != std::string::npos; }, 90))
         << Log();
     ASSERT_FALSE(brivan_.ended()) << Log() << Err();
+    EXPECT_EQ(Log().find("Game running"), std::string::npos) << Log();
     Sleep(500);  // a few game passes
   }
 
@@ -240,12 +242,12 @@ TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
   EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
-  EXPECT_EQ(Log().find("Game running"), std::string::npos) << "no mission started";
+  EXPECT_EQ(Err().find("Game running"), std::string::npos) << "no mission started";
 }
 
 TEST_F(GameE2e, EscapeInTheMenuQuits) {
   Settings(true, false);
   Start();
   QuitWithEscape();
-  EXPECT_EQ(Log().find("Game running"), std::string::npos);
+  EXPECT_EQ(Err().find("Game running"), std::string::npos);
 }
