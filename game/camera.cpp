@@ -125,7 +125,8 @@ void Camera::SetViewByMouse() {
   if (cursorX == centreX && cursorY == centreY) return;
   platform::SetCursorPosition(centreX, centreY);
 
-  const float divisor = static_cast<float>(gMouseSensitivity * 100);
+  // The product is taken in 64 bits: engine.cfg may hold any int, and x 100 must not overflow.
+  const float divisor = static_cast<float>(static_cast<int64_t>(gMouseSensitivity) * 100);
   const float yaw = static_cast<float>(centreX - cursorX) / divisor;
   float pitchTurn = static_cast<float>(centreY - cursorY) / divisor;
   if (gInvertMouse) pitchTurn = -pitchTurn;

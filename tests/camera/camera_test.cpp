@@ -469,6 +469,7 @@ TEST_F(CameraPlayer, MouseLookTurnsAndClampsThePitch) {
     float yaw, pitchTurn;  // expected steps
     float pitchAfter;      // expected gCameraPitch
     bool turned;
+    int sensitivity = 5;
   };
   const Case cases[] = {
       {"left by 50: yaw 0.1", 350, 300, 0, 0.0f, 0.1f, 0.0f, 0.0f, true},
@@ -476,11 +477,16 @@ TEST_F(CameraPlayer, MouseLookTurnsAndClampsThePitch) {
       {"up by 50 inverted", 400, 250, 1, 0.0f, 0.0f, -0.1f, 0.1f, true},
       {"past the upper limit drops the whole turn", 450, 250, 0, -1.2f, -0.1f, 0.1f, -1.25f, false},
       {"past the lower limit", 300, 400, 0, 1.2f, 0.2f, -0.2f, 1.25f, false},
+      {"sensitivity 10 halves the turn", 350, 300, 0, 0.0f, 0.05f, 0.0f, 0.0f, true, 10},
+      // The divisor is 100 x the largest int, not a product wrapped round to -100.
+      {"the largest sensitivity turns a hair", 350, 300, 0, 0.0f, 50.0f / 214748364700.0f, 0.0f, 0.0f, true,
+       2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Place(Vec3(0, 100, 0), Vec3(1, 0, 0), 0);
     gInvertMouse = c.invert;
+    gMouseSensitivity = c.sensitivity;
     gCameraPitch = c.startPitch;
     platform::SetCursorPosition(c.cursorX, c.cursorY);
     gCamera.SetViewByMouse();
@@ -506,6 +512,7 @@ TEST_F(CameraPlayer, MouseLookTurnsAndClampsThePitch) {
     EXPECT_NEAR(v.z, -std::sin(c.yaw) * px, 1e-3f);
   }
   gInvertMouse = 0;
+  gMouseSensitivity = 5;
 }
 
 TEST_F(CameraPlayer, MouseAtTheCentreDoesNothing) {
