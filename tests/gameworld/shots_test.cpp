@@ -257,6 +257,61 @@ TEST_F(Shots, ATraceEndWithin25UnitsArrivesInTheFirstFrame) {
   EXPECT_FLOAT_EQ(far->position.x, 4.0f) << "600 / 1500 units per factor unit";
 }
 
+TEST_F(Shots, TheStateEachDrawLeavesBehind) {
+  struct Case {
+    const char* label;
+    Vec3 to;       // trace end, from (0, 50, 0)
+    uint8_t fog;   // the mission's fog flag
+    bool arrived;  // after the frame
+  };
+  const Case cases[] = {{"in flight", Vec3(1000, 50, 0), 0, false},
+                        {"arrived, clear mission", Vec3(10, 50, 0), 0, true},
+                        {"arrived, fogged mission", Vec3(10, 50, 0), 1, true}};
+  gFrameTime = 10.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClearProjectiles();
+    gMission.fog = c.fog;
+    // The opposite of what the draw should leave.
+    glCullFace(GL_BACK);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_FOG);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    Projectile* p = Shoot(Vec3(0, 50, 0), c.to);
+    ASSERT_FALSE(p->UpdateProjectile());
+    ASSERT_EQ(p->arrived != 0, c.arrived);
+    GLint cull = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+    EXPECT_EQ(cull, GL_FRONT);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    if (c.arrived) {
+      EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+      EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << "left on";
+      EXPECT_FALSE(glIsEnabled(GL_FOG)) << "off after the image, fogged mission or not";
+      EXPECT_FALSE(glIsEnabled(GL_BLEND));
+      EXPECT_EQ(depthMask, GL_TRUE);
+    }
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1) << "every push is popped";
+  }
+  gMission.fog = 0;
+  glDisable(GL_FOG);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+}
+
 TEST_F(Shots, TheBlastTimerRunsThenTheImageFadesAndTheShotRemovesItself) {
   Projectile* p = Shoot(Vec3(0, 50, 0), Vec3(0, 50, 0));
   gFrameTime = 1000.0f;  // 450 blast units a frame
