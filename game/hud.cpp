@@ -39,12 +39,6 @@ void PrintShadowed(const GlyphFont& font, int x, int y, Rgb colour, const char* 
   PrintText(font, static_cast<float>(x), static_cast<float>(y), format, args...);
 }
 
-int PowerOfTwoAtLeast(int n) {
-  int size = 1;
-  while (size < n && size < (1 << 14)) size <<= 1;
-  return size;
-}
-
 }  // namespace
 
 void FormatRuntimeClock(float gameClock, char* out, size_t size) {
@@ -137,7 +131,7 @@ void Hud::DrawPauseNotice() {
       // The back buffer still holds what the last game pass drew: the swap that showed it
       // leaves it in place here, and on drivers that flip buffers it holds a frame just
       // before. Kept in a texture, the picture stays the same on every paused pass.
-      const int sizeX = PowerOfTwoAtLeast(width), sizeY = PowerOfTwoAtLeast(height);
+      const int sizeX = NextPowerOfTwo(width), sizeY = NextPowerOfTwo(height);
       if (sizeX != pausePictureSize[0] || sizeY != pausePictureSize[1]) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, sizeX, sizeY, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

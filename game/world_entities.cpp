@@ -40,15 +40,7 @@ int EmitCountOf(float emit) {
   return static_cast<int>(emit);
 }
 
-TraceResult TraceToFloor(Vec3 from) {
-  const Vec3 to(from.x, from.y - 100000.0f, from.z);
-  if (gMission.levelMap == nullptr) {
-    TraceResult nothing;
-    nothing.end = to;
-    return nothing;
-  }
-  return gMission.levelMap->TraceRay(from, to);
-}
+TraceResult TraceToFloor(Vec3 from) { return TraceMapByValue(from, Vec3(from.x, from.y - 100000.0f, from.z)); }
 
 void WorldEntities::SpawnWorldEntities() {
   LoadTexture(gParticleTexture, "base/textures/sfx/particle");
