@@ -96,8 +96,9 @@ bool Mission::LoadMission(const char* name) {
   }
 
   // Menu form: name is a level file name with its extension; the mission file beside it has
-  // the same name up to its first dot, with ".cnt".
-  const bool nameFits = FormatPath(path, "base/missions/%s", name);
+  // the same name up to its first dot, with ".cnt". The console passes typed names here, so a
+  // name that reaches into another folder is refused like one too long for the path.
+  const bool nameFits = strpbrk(name, "/\\") == nullptr && FormatPath(path, "base/missions/%s", name);
   if (nameFits) {
     char missionPath[kPathSize];
     StripExtension(path, missionPath, sizeof missionPath);

@@ -110,6 +110,8 @@ const MissionCase kMissionCases[] = {
      "old-level", "a", 2, 0, -1.0f, kUnset},
     {"menu: a name too long for a path", 1, Repeat('n', 300) + ".lvl", {}, {}, true, 0, "old-level", "old-music", -7,
      0, -1.0f, kUnset},
+    {"menu: a name reaching out of the missions folder", 1, "../outside.lvl", {{"../outside.cnt", kMenuFile}},
+     {"../outside.lvl"}, true, 0, "old-level", "old-music", -7, 0, -1.0f, kUnset},
     {"menu: the content builder's hall", 1, "hall.lvl", {}, {"hall.lvl"}, true, 1, "old-level", "none", 0, 1, 3.0f,
      Vec3(0.45f, 0.5f, 0.6f)},
 };
