@@ -32,7 +32,7 @@ void DebugMessage(const char* format, ...) {
   platform::ShowMessageBox(text, "Engine Debug Message:");
 }
 
-bool StringContains(std::string text, std::string part) {
+bool StringContains(const std::string& text, const std::string& part) {
   if (text.empty() || part.empty()) return false;
   return text.find(part) != std::string::npos;
 }

@@ -6,7 +6,7 @@
 
 bool FileExists(const char* path);   // a regular file that opens for reading; false for a folder
 void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
-bool StringContains(std::string text, std::string part);
+bool StringContains(const std::string& text, const std::string& part);
 std::string ToLowerString(std::string text);
 bool HasFillByte(const char* text);
 // Copies a member of "base/textures.pk3" to "base/temp/" + member (implemented with the pk3 layer).

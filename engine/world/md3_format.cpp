@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/utils.h"
 #include "engine/world/model_bytes.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -195,10 +196,6 @@ bool ReadTextLines(const char* path, std::vector<std::string>& lines) {
   return true;
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-  return !text.empty() && !part.empty() && text.find(part) != std::string::npos;
-}
-
 void AddMaterial(Md3Part& part, Md3Mesh& mesh, const std::string& file) {
   Md3Material material;
   material.file = file;
@@ -292,7 +289,7 @@ bool Md3Loader::LoadSkin(Md3Part* part, const char* path) {
     for (char& c : line)
       if (c == '\\') c = '/';
     for (Md3Mesh& mesh : part->meshes) {
-      if (!Contains(line, mesh.name)) continue;
+      if (!StringContains(line, mesh.name)) continue;
       const size_t slash = line.size() > 1 ? line.find_last_of('/') : std::string::npos;
       const std::string file = (slash != std::string::npos && slash >= 1) ? line.substr(slash + 1) : line;
       AddMaterial(*part, mesh, file);
@@ -394,12 +391,12 @@ bool LoadAnimationConfig(Md3Part& upper, Md3Part& lower, const char* path) {
     record.loopingFrames = loopingFrames;
     record.framesPerSecond = fps;
 
-    if (Contains(name, "BOTH")) {
+    if (StringContains(name, "BOTH")) {
       upper.animations.push_back(record);
       lower.animations.push_back(record);
-    } else if (Contains(name, "TORSO")) {
+    } else if (StringContains(name, "TORSO")) {
       upper.animations.push_back(record);
-    } else if (Contains(name, "LEGS")) {
+    } else if (StringContains(name, "LEGS")) {
       // The file numbers the torso frames before the legs frames; the lower model holds only
       // the legs frames after the shared ones.
       if (legsOffset == 0) legsOffset = static_cast<int64_t>(table[13].startFrame) - table[6].startFrame;
