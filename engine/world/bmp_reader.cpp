@@ -6,6 +6,7 @@
 
 #include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
+#include "engine/world/model_bytes.h"
 #include "platform/files.h"
 
 namespace {
@@ -13,23 +14,21 @@ namespace {
 constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
+using model_bytes::Int32At;
+using model_bytes::Uint16At;
+
+uint32_t ReadU32(const uint8_t* p) { return static_cast<uint32_t>(Int32At(p)); }
 
 void ReadInfoHeader(const uint8_t* p, BmpInfoHeader& info) {
   info.size = ReadU32(p);
-  info.width = ReadI32(p + 4);
-  info.height = ReadI32(p + 8);
-  info.planes = ReadU16(p + 12);
-  info.bitCount = ReadU16(p + 14);
+  info.width = Int32At(p + 4);
+  info.height = Int32At(p + 8);
+  info.planes = Uint16At(p + 12);
+  info.bitCount = Uint16At(p + 14);
   info.compression = ReadU32(p + 16);
   info.imageSize = ReadU32(p + 20);
-  info.xPelsPerMeter = ReadI32(p + 24);
-  info.yPelsPerMeter = ReadI32(p + 28);
+  info.xPelsPerMeter = Int32At(p + 24);
+  info.yPelsPerMeter = Int32At(p + 28);
   info.colorsUsed = ReadU32(p + 32);
   info.colorsImportant = ReadU32(p + 36);
 }
@@ -43,7 +42,7 @@ std::unique_ptr<uint8_t[]> DecodeBmp(const uint8_t* data, size_t size, BmpInfoHe
     *error = "file shorter than its headers";
     return nullptr;
   }
-  if (ReadU16(data) != 0x4D42) {
+  if (Uint16At(data) != 0x4D42) {
     *error = "not a BMP file (no \"BM\")";
     return nullptr;
   }

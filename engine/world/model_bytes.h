@@ -1,6 +1,6 @@
 #pragma once
-// Little-endian fields of the binary model files, read without alignment assumptions, and the
-// bounds test that every count and offset from such a file passes before it is used.
+// Little-endian fields of the binary model and image files, read without alignment assumptions,
+// and the bounds test that every count and offset from such a file passes before it is used.
 #include <cstdint>
 #include <cstring>
 

@@ -6,6 +6,7 @@
 
 #include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
+#include "engine/world/model_bytes.h"
 #include "platform/files.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr size_t kHeaderSize = 18;
 constexpr int kRunLengthTrueColour = 10;
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using model_bytes::Uint16At;
 
 // File pixels are B G R (A); the engine wants R G B (A).
 void StorePixel(const uint8_t* from, uint8_t* to, size_t bytesPerPixel) {
@@ -71,8 +72,8 @@ bool DecodeTga(const uint8_t* data, size_t size, ImageData& image, const char** 
   }
   const size_t idLength = data[0];
   const int type = data[2];
-  const int width = ReadU16(data + 12);
-  const int height = ReadU16(data + 14);
+  const int width = Uint16At(data + 12);
+  const int height = Uint16At(data + 14);
   const int bits = data[16];
   if (width == 0 || height == 0) {
     *error = "zero width or height";
@@ -118,7 +119,7 @@ bool DecodeTga(const uint8_t* data, size_t size, ImageData& image, const char** 
     bytesPerPixel = 3;
     pixels.reset(new uint8_t[pixelCount * 3]);
     for (size_t i = 0; i < pixelCount; ++i) {
-      const uint16_t v = ReadU16(body + i * 2);
+      const uint16_t v = Uint16At(body + i * 2);
       uint8_t* to = pixels.get() + i * 3;
       to[0] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
       to[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
