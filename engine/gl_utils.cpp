@@ -65,27 +65,9 @@ SphereQuadric gSphereQuadric;
 constexpr int kSphereSlices = 16;
 constexpr int kSphereStacks = 16;
 
-bool HasExtension(const char* name) {
-  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!list) return false;
-  const size_t length = std::strlen(name);
-  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + length, name)) {
-    const bool startsWord = p == list || p[-1] == ' ';
-    const bool endsWord = p[length] == ' ' || p[length] == '\0';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
-
 // Sample queries are core since GL 1.5 and the ARB extension before that; we call the core
 // entry points, which the GL library exports whatever the driver.
-bool HasOcclusionQueries() {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  int major = 0, minor = 0;
-  if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 1 || (major == 1 && minor >= 5)))
-    return true;
-  return HasExtension("GL_ARB_occlusion_query");
-}
+bool HasOcclusionQueries() { return GlVersionAtLeast(1, 5) || HasGlExtension("GL_ARB_occlusion_query"); }
 
 // Debug lines are drawn plain: culling the back faces, no blending, texturing, fog or lighting,
 // in the given width and colour.
@@ -101,6 +83,25 @@ void BeginDebugLines(float width, float r, float g, float b) {
 }
 
 }  // namespace
+
+bool HasGlExtension(const char* name) {
+  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!list || !name || !*name) return false;
+  const size_t length = std::strlen(name);
+  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + length, name)) {
+    const bool startsWord = p == list || p[-1] == ' ';
+    const bool endsWord = p[length] == ' ' || p[length] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
+bool GlVersionAtLeast(int wantedMajor, int wantedMinor) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+  return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
+}
 
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
   // A mission with fog draws the world fogged; the flare's glow must not be, so fog goes

@@ -14,6 +14,11 @@ extern Texture gSkyTexture0;
 extern Texture gSkyTexture;
 extern float gShaderTime;
 
+// What the current context offers: an extension named as a whole word of its extension list,
+// and a version of at least major.minor.
+bool HasGlExtension(const char* name);
+bool GlVersionAtLeast(int major, int minor);
+
 // Camera-facing quad centred on (x, y, z) whose half extent is the distance from the camera
 // over divisor, so it keeps its size on screen. Additive blending, no depth writes; fog, when
 // the mission's fog flag is set, is off while it draws. Leaves blending on with (GL_ONE, GL_ONE).

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine_log.h"
+#include "engine/gl_utils.h"
 #include "engine/pixel_format.h"
 #include "engine/settings.h"
 #include "engine/utils.h"
@@ -62,26 +63,6 @@ namespace {
 constexpr size_t kNameBufferSize = 256;
 constexpr char kBasePrefix[] = "base/";
 constexpr size_t kBasePrefixLength = sizeof kBasePrefix - 1;
-
-bool HasGlExtension(const char* name) {
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!extensions) return false;
-  const size_t length = strlen(name);
-  for (const char* at = strstr(extensions, name); at; at = strstr(at + length, name)) {
-    const bool startsWord = at == extensions || at[-1] == ' ';
-    const bool endsWord = at[length] == ' ' || at[length] == '\0';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
-
-bool GlVersionAtLeast(int wantedMajor, int wantedMinor) {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  int major = 0;
-  int minor = 0;
-  if (!version || sscanf(version, "%d.%d", &major, &minor) != 2) return false;
-  return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
-}
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
