@@ -19,6 +19,15 @@ extern uint8_t gSkipCameraUpdate; // initial 1: the first game pass does not mov
 extern uint8_t gNoClip;           // F4: the camera ignores collisions and gravity
 extern float gDevTuning;          // keypad +/- with -devtools; nothing reads it
 
+// Six extents of the game's boxes, kept with the game's shared declarations; nothing in the
+// game reads them yet.
+inline constexpr Vec3 GameExtent1 = Vec3(0.0f, 25.0f, 0.0f);
+inline constexpr Vec3 GameExtent2 = Vec3(2.0f, 2.0f, 2.0f);
+inline constexpr Vec3 GameExtent3 = Vec3(0.0f, 10.0f, 0.0f);
+inline constexpr Vec3 GameExtent4 = Vec3(5.0f, 25.0f, 5.0f);
+inline constexpr Vec3 GameExtent5 = Vec3(4.0f, 28.0f, 4.0f);
+inline constexpr Vec3 GameExtent6 = Vec3(5.0f, 25.0f, 5.0f);
+
 bool InitScene();                 // loading stage 1
 bool InitGlState();               // loading stage 2
 void BeginFrame();                // clear, the gun, the in-game keys and the camera

@@ -9,6 +9,7 @@
 
 #include "content/content_test_util.h"
 #include "engine/colors.h"
+#include "game/scene.h"
 #include "engine/world/shader_scripts.h"
 #include "tools/lib/image_writers.h"
 
@@ -243,6 +244,19 @@ TEST(Colours, EveryComponentIsAMultipleOf1Over256) {
   EXPECT_EQ(ColorWhite.x, 1.0f);
   EXPECT_EQ(ColorWhite.y, 1.0f);
   EXPECT_EQ(ColorWhite.z, 1.0f);
+}
+
+TEST(Colours, TheGameHeaderAddsSixExtents) {
+  struct {
+    Vec3 extent;
+    float x, y, z;
+  } table[] = {{GameExtent1, 0, 25, 0}, {GameExtent2, 2, 2, 2}, {GameExtent3, 0, 10, 0},
+               {GameExtent4, 5, 25, 5}, {GameExtent5, 4, 28, 4}, {GameExtent6, 5, 25, 5}};
+  for (const auto& row : table) {
+    EXPECT_EQ(row.extent.x, row.x);
+    EXPECT_EQ(row.extent.y, row.y);
+    EXPECT_EQ(row.extent.z, row.z);
+  }
 }
 
 }  // namespace
