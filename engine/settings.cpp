@@ -112,8 +112,9 @@ bool EngineConfig::LoadEngineConfig(const char* path) {
   ReadInt(text, "sensivity", gMouseSensitivity);
 
   // A gamma that is not a finite non-negative number would blacken or poison every texture;
-  // a sensitivity of 0 or below would make the mouse look divide by zero or turn backwards.
+  // the mouse look divides by the sensitivity, so 0 cannot stand. A negative one is taken as
+  // it is: it turns the mouse look the other way.
   if (!std::isfinite(gGamma) || gGamma < 0.0f) gGamma = 1.0f;
-  if (gMouseSensitivity <= 0) gMouseSensitivity = kDefaultSensitivity;
+  if (gMouseSensitivity == 0) gMouseSensitivity = kDefaultSensitivity;
   return true;
 }
