@@ -29,9 +29,12 @@ inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
 }
 inline float Abs(float v) { return v < 0 ? -v : v; }
 
-// Every trace starts from a fresh result, so a miss never reports the normal of an earlier hit.
+// Every trace starts from a fresh fraction, end and flags; the normal is written only by a
+// hit, so a miss keeps the normal of the last trace that hit something.
 void BeginTrace(Vec3 start, Vec3 end, TraceType type) {
+  const Vec3 lastHitNormal = gTraceResult.normal;
   gTraceResult = TraceResult();
+  gTraceResult.normal = lastHitNormal;
   gTraceStart = start;
   gTraceEnd = end;
   gTraceType = type;

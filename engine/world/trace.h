@@ -9,7 +9,7 @@
 struct TraceResult {
   float fraction = 1.0f;       // share of the move completed: 1 = nothing hit, 0 = blocked at once
   Vec3 end = Vec3(0, 0, 0);    // where the sweep stopped
-  Vec3 normal = Vec3(0, 0, 0); // normal of the plane hit; (0, 0, 0) when nothing was hit
+  Vec3 normal = Vec3(0, 0, 0); // normal of the plane hit; a miss keeps the last hit's normal
   uint8_t startOut = 1;        // 0 when the start lay inside a brush
   uint8_t allSolid = 0;        // 1 when start and end lay inside one brush
 };

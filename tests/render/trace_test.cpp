@@ -51,21 +51,23 @@ struct TraceCase {
 float Hit(float distance, float travel) { return (distance - TraceEpsilon) / travel; }
 
 void RunTraceTable(LevelMap& map) {
-  const Vec3 none(0, 0, 0), towardsViewer(0, 0, 1), up(0, 1, 0);
+  // Each case starts with this normal left in the shared result: a sweep that hits nothing
+  // keeps it.
+  const Vec3 kept(7, 7, 7), towardsViewer(0, 0, 1), up(0, 1, 0);
   const TraceCase cases[] = {
       {"ray to a wall", Sweep::Ray, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 0, Hit(256, 300), towardsViewer, 1, 0},
-      {"ray ending 0.01 short of a wall", Sweep::Ray, Vec3(0, kEye, 0), Vec3(0, kEye, -255.99f), 0, 1, none, 1, 0},
+      {"ray ending 0.01 short of a wall", Sweep::Ray, Vec3(0, kEye, 0), Vec3(0, kEye, -255.99f), 0, 1, kept, 1, 0},
       {"ray dropped onto the floor", Sweep::Ray, Vec3(10, kEye, 10), Vec3(10, -100000, 10), 0, Hit(kEye, 100000 + kEye),
        up, 1, 0},
-      {"ray through a water brush", Sweep::Ray, Vec3(kWaterLane, kEye, 0), Vec3(kWaterLane, kEye, -200), 0, 1, none, 1,
+      {"ray through a water brush", Sweep::Ray, Vec3(kWaterLane, kEye, 0), Vec3(kWaterLane, kEye, -200), 0, 1, kept, 1,
        0},
       {"ray through a brush that is not solid", Sweep::Ray, Vec3(kNotSolidLane, kEye, 0),
-       Vec3(kNotSolidLane, kEye, -200), 0, 1, none, 1, 0},
+       Vec3(kNotSolidLane, kEye, -200), 0, 1, kept, 1, 0},
       {"ray into a solid pillar", Sweep::Ray, Vec3(kPillarLane, kEye, 0), Vec3(kPillarLane, kEye, -200), 0, Hit(80, 200),
        towardsViewer, 1, 0},
-      {"ray starting inside a wall and leaving it", Sweep::Ray, Vec3(0, kEye, -260), Vec3(0, kEye, 0), 0, 1, none, 0, 0},
-      {"ray inside a wall all along", Sweep::Ray, Vec3(0, kEye, -260), Vec3(10, kEye, -265), 0, 1, none, 0, 1},
-      {"ray starting exactly on a wall's plane", Sweep::Ray, Vec3(0, kEye, -256), Vec3(0, kEye, 0), 0, 1, none, 0, 0},
+      {"ray starting inside a wall and leaving it", Sweep::Ray, Vec3(0, kEye, -260), Vec3(0, kEye, 0), 0, 1, kept, 0, 0},
+      {"ray inside a wall all along", Sweep::Ray, Vec3(0, kEye, -260), Vec3(10, kEye, -265), 0, 1, kept, 0, 1},
+      {"ray starting exactly on a wall's plane", Sweep::Ray, Vec3(0, kEye, -256), Vec3(0, kEye, 0), 0, 1, kept, 0, 0},
       {"ray starting within the epsilon, moving in", Sweep::Ray, Vec3(0, kEye, -255.99f), Vec3(0, kEye, -300), 0, 0,
        towardsViewer, 1, 0},
       {"ray starting within the epsilon, ending on the plane", Sweep::Ray, Vec3(0, kEye, -255.99f),
@@ -74,10 +76,11 @@ void RunTraceTable(LevelMap& map) {
        towardsViewer, 1, 0},
       {"player box stops earlier by its extent", Sweep::Box, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 16, Hit(240, 300),
        towardsViewer, 1, 0},
-      {"player box along a wall it does not touch", Sweep::Box, Vec3(0, kEye, 0), Vec3(200, kEye, 0), 16, 1, none, 1, 0},
+      {"player box along a wall it does not touch", Sweep::Box, Vec3(0, kEye, 0), Vec3(200, kEye, 0), 16, 1, kept, 1, 0},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.what);
+    gTraceResult.normal = kept;
     TraceResult r;
     switch (c.sweep) {
       case Sweep::Ray: r = map.TraceRay(c.start, c.end); break;
@@ -171,13 +174,26 @@ TEST(Traces, ZeroBoxIsARay) {
   }
 }
 
-TEST(Traces, AMissAfterAHitReportsNoNormal) {
+TEST(Traces, AMissAfterAHitKeepsTheHitsNormal) {
   TraceLevel room;
-  EXPECT_LT(room.map().TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -300)).fraction, 1.0f);
-  const TraceResult miss = room.map().TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -10));
-  EXPECT_EQ(miss.fraction, 1.0f);
-  EXPECT_EQ(miss.normal.z, 0.0f);
-  EXPECT_EQ(gTraceResult.normal.z, 0.0f);
+  const TraceResult hit = room.map().TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -300));
+  ASSERT_LT(hit.fraction, 1.0f);
+  ASSERT_NE(hit.normal.z, 0.0f);
+  // Each kind of sweep starts with a fresh fraction and end but leaves the normal alone.
+  for (int kind = 0; kind < 3; ++kind) {
+    const Vec3 start(0, kEye, 0), end(0, kEye, -10);
+    const TraceResult miss = kind == 0   ? room.map().TraceRay(start, end)
+                             : kind == 1 ? room.map().TraceSphere(start, end, 2)
+                                         : room.map().TraceBox(start, end, Vec3(-1, -1, -1), Vec3(1, 1, 1));
+    EXPECT_EQ(miss.fraction, 1.0f) << kind;
+    EXPECT_EQ(miss.end.z, -10.0f) << kind;
+    EXPECT_EQ(miss.startOut, 1) << kind;
+    EXPECT_EQ(miss.allSolid, 0) << kind;
+    EXPECT_EQ(miss.normal.x, hit.normal.x) << kind;
+    EXPECT_EQ(miss.normal.y, hit.normal.y) << kind;
+    EXPECT_EQ(miss.normal.z, hit.normal.z) << kind;
+    EXPECT_EQ(gTraceResult.normal.z, hit.normal.z) << kind;
+  }
 }
 
 TEST(Traces, EmptyMapNeverStopsATrace) {
