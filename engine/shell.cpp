@@ -45,7 +45,7 @@ constexpr const char* kWindowTitle = "Brivan";
 const char kModuleToken = 0;  // what the engine knows as its module instance
 
 bool gSwapControl = false;
-int64_t gPassCount = 0;  // passes rendered, reported at shutdown
+int64_t gPassCount = 0;  // passes rendered, reported on standard error at shutdown
 int gPendingShots = 0;   // F11 presses whose screenshot waits for the next finished frame
 constexpr int kMaxPendingShots = 100;
 
@@ -179,7 +179,7 @@ void RunPass(int64_t now) {
 }
 
 void ShutDown() {
-  gEngineLog.WriteEngineLog("Passes run: %lld", static_cast<long long>(gPassCount));
+  fprintf(stderr, "Brivan: Passes run: %lld\n", static_cast<long long>(gPassCount));
   Say("Engine shutdown->OK");
   gEngineLog.CloseEngineLog();
   // The space key reaches the text entry through the window procedure.
@@ -256,7 +256,9 @@ int RunEngine(const char* commandLine) {
   gDevTools = IsDevToolsCommandLine(commandLine) ? 1 : 0;
 
   if (!platform::InitPlatform()) return FailStartup("No window system");
-  gEngineLog.WriteEngineLog("Video driver: %s", platform::GetVideoDriverName());
+  // The log holds the engine's own lines, which users compare; this one is for whoever
+  // started the program, to see that it did not fall back to a driver without a screen.
+  fprintf(stderr, "Brivan: Video driver: %s\n", platform::GetVideoDriverName());
   EnsureWindowSize();
   gMainWindow = CreateEngineWindow();
   if (!gMainWindow) return FailStartup("Window creation failed");

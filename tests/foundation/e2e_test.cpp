@@ -81,12 +81,16 @@ TEST(BrivanEndToEnd, StartsRunsAndShutsDownInOrder) {
   ASSERT_GE(lines.size(), 2u) << run.log;
   EXPECT_TRUE(std::regex_match(lines.front(), std::regex("-==\\[ Engine initialized at " + kTime))) << lines.front();
   EXPECT_TRUE(std::regex_match(lines.back(), std::regex("-==\\[ Engine shutdown at " + kTime))) << lines.back();
-  ExpectInOrder(run.log, {"-==[ Engine initialized at ", "Video driver: x11", "-==[ Window initialized->OK\n at ",
+  ExpectInOrder(run.log, {"-==[ Engine initialized at ", "-==[ Window initialized->OK\n at ",
                           "-==[ Show Window->OK at ", "-==[ Init OpenGL->OK at ", "-==[ Render frames->OK at ",
-                          "-==[ Passes run: ", "-==[ Engine shutdown->OK at ", "-==[ Engine shutdown at "});
+                          "-==[ Engine shutdown->OK at ", "-==[ Engine shutdown at "});
   EXPECT_EQ(run.log.find("MessageBox"), std::string::npos) << "no box with a complete tree";
+  // The log holds the engine's own lines only; the driver and the pass count go to standard error.
+  EXPECT_EQ(run.log.find("Video driver"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Passes run"), std::string::npos) << run.log;
+  ExpectInOrder(run.err, {"Brivan: Video driver: x11\n", "Brivan: Passes run: "});
   std::smatch passes;
-  ASSERT_TRUE(std::regex_search(run.log, passes, std::regex("Passes run: (\\d+)")));
+  ASSERT_TRUE(std::regex_search(run.err, passes, std::regex("Passes run: (\\d+)")));
   EXPECT_GT(std::stoll(passes[1]), 0) << "it rendered frames";
 
   EXPECT_EQ(ReadText(base + "/settings/run"), "Fisier creat de Brivane 03");

@@ -79,7 +79,7 @@ void BenchMainLoop() {
   const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true, seconds);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::smatch passes;
-  if (!run.ended || !std::regex_search(run.log, passes, std::regex("Passes run: (\\d+)"))) {
+  if (!run.ended || !std::regex_search(run.err, passes, std::regex("Passes run: (\\d+)"))) {
     printf("main loop: the program did not run to its end\n");
     return;
   }
