@@ -75,16 +75,14 @@ TraceResult TracePlayerBox(Vec3 start, Vec3 end) {
   return gTraceResult;
 }
 
-// The speed after the registered boxes: a box that holds the tested point replaces it with
-// +-dot(view point, position) / 10000. Each box sees what the previous one left.
-float NudgeSpeed(float speed, Vec3 forwardPoint, Vec3 backPoint, Vec3 position, Vec3 viewPoint) {
-  const float d = Dot(viewPoint, position);
+// The speed after the registered boxes (gorks, coins): a move whose tested point lies in any
+// of them is turned around, so the player is pushed back as fast as it moved, wherever in the
+// world the box stands. Moving forward tests forwardPoint, moving back tests backPoint.
+float NudgeSpeed(float speed, Vec3 forwardPoint, Vec3 backPoint) {
+  if (speed == 0.0f) return speed;
+  const Vec3 tested = speed > 0.0f ? forwardPoint : backPoint;
   for (int i = 0; i < gBoxRegistry.GetBoxCount(); ++i) {
-    if (speed > 0.0f && gBoxRegistry.IsPointInBox(forwardPoint.x, forwardPoint.y, forwardPoint.z, i)) {
-      speed = -d / 10000.0f;
-    } else if (speed < 0.0f && gBoxRegistry.IsPointInBox(backPoint.x, backPoint.y, backPoint.z, i)) {
-      speed = d / 10000.0f;
-    }
+    if (gBoxRegistry.IsPointInBox(tested.x, tested.y, tested.z, i)) return -speed;
   }
   return speed;
 }
@@ -152,7 +150,7 @@ void Camera::SetViewByMouse() {
 
 void Camera::MoveCamera(float speed) {
   const Vec3 dir = viewPoint - position;
-  speed = NudgeSpeed(speed, viewPoint, position, position, viewPoint);
+  speed = NudgeSpeed(speed, viewPoint, position);
 
   const Vec3 n = NormalizeVec3(dir);
   if (player == 0) {
@@ -175,7 +173,7 @@ void Camera::MoveCamera(float speed) {
 }
 
 void Camera::StrafeCamera(float speed) {
-  speed = NudgeSpeed(speed, position, position, position, viewPoint);
+  speed = NudgeSpeed(speed, position, position);
 
   gPendingMove += strafe * speed;
 
@@ -239,26 +237,26 @@ void Camera::UpdateCameraKeys() {
   if (!gConsole.open) {
     if (KeyDown(kKeyW) || KeyDown(kKeyUp)) MoveCamera(s);
     if (KeyDown(kKeyS) || KeyDown(kKeyDown)) MoveCamera(-s);
-    // Inside box 1 a strafe goes by dot(view point, position) / 10000 instead.
+    // Inside box 1 a strafe starts turned around; the box then turns it back in StrafeCamera.
     if (KeyDown(kKeyA) || KeyDown(kKeyLeft)) {
-      if (gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1)) {
-        StrafeCamera(Dot(viewPoint, position) / 10000.0f);
-      } else {
-        StrafeCamera(-s);
-      }
+      StrafeCamera(gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1) ? s : -s);
     }
     if (KeyDown(kKeyD) || KeyDown(kKeyRight)) {
-      if (gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1)) {
-        StrafeCamera(-Dot(viewPoint, position) / 10000.0f);
-      } else {
-        StrafeCamera(s);
-      }
+      StrafeCamera(gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1) ? -s : s);
     }
   }
-  if (!gNoClip) {
-    ApplyCameraGravity();
-    ApplyCameraMove();
+  EndCameraMove();
+}
+
+// No-clip moves the camera itself as the keys are read; what they gathered must not wait in
+// the pending move, or leaving no-clip would replay the whole flight at once.
+void Camera::EndCameraMove() {
+  if (gNoClip) {
+    gPendingMove = Vec3(0.0f, 0.0f, 0.0f);
+    return;
   }
+  ApplyCameraGravity();
+  ApplyCameraMove();
 }
 
 void Camera::UpdateCamera() {
@@ -303,10 +301,7 @@ void Camera::UpdateCameraInertial() {
     if (KeyDown(kKeyA) || KeyDown(kKeyLeft)) leftSpeed += ftf * kInertialSideways;
     if (KeyDown(kKeyD) || KeyDown(kKeyRight)) rightSpeed += ftf * kInertialSideways;
   }
-  if (!gNoClip) {
-    ApplyCameraGravity();
-    ApplyCameraMove();
-  }
+  EndCameraMove();
 }
 
 float DotProduct(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }

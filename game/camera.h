@@ -23,6 +23,7 @@ public:
   bool SlideCameraMove(Vec3 start);     // the gathered move, sliding along what it hits
   void ApplyCameraMove();
   void ApplyCameraGravity();
+  void EndCameraMove();                 // gravity and the gathered move, or in no-clip drops it
   void UpdateCameraKeys();              // keyboard movement for one frame
   void UpdateCamera();                  // the per-frame update
   void ApplyCameraView();               // the frame's look-at

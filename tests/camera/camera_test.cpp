@@ -39,7 +39,7 @@ constexpr float kFrameTime = 20.0f;     // timer units per pass: a walking step 
 constexpr float kStepPerFrame = kFrameTime * 0.12f;
 constexpr float kGravityPerFrame = kFrameTime * 1.0f / 6500.0f * 981.00006f;
 
-constexpr int kKeyW = 17, kKeyD = 32;
+constexpr int kKeyW = 17, kKeyA = 30, kKeyD = 32;
 
 struct StepLane {
   float height;  // of the block in the lane
@@ -333,6 +333,24 @@ TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
   gPendingMove = Vec3(0, 0, 0);
 }
 
+TEST_F(CameraPlayer, LeavingNoClipDoesNotReplayTheFlight) {
+  Place(Vec3(-300, 100, 0), Vec3(1, 0, 0), 0);
+  gNoClip = 1;
+  Hold({kKeyW, kKeyD});
+  RunFrames(40);
+  const Vec3 flown = gCamera.GetCameraPosition();
+  EXPECT_NEAR(flown.x, -300 + 40 * kStepPerFrame, 1e-2f);
+  EXPECT_EQ(gPendingMove.x, 0.0f) << "nothing waits to be applied";
+  EXPECT_EQ(gPendingMove.z, 0.0f);
+  // No-clip off, no key held: the camera stays where the flight left it.
+  gNoClip = 0;
+  Hold({});
+  RunFrames(1);
+  const Vec3 after = gCamera.GetCameraPosition();
+  EXPECT_EQ(after.x, flown.x);
+  EXPECT_EQ(after.z, flown.z);
+}
+
 TEST_F(CameraPlayer, MovesWithoutALevelAsIfNothingWereThere) {
   gMission.levelMap = nullptr;
   Place(Vec3(0, 100, 0), Vec3(1, 0, 0));
@@ -432,31 +450,73 @@ TEST_F(CameraPlayer, AFootstepPlaysOneOfTheFirstThreeSounds) {
   ShutdownSoundSystem();
 }
 
-TEST_F(CameraPlayer, RegisteredBoxesTurnTheSpeedAround) {
-  // A box around the view point: walking forward takes -dot(view point, position) / 10000.
-  Place(Vec3(-200, 100, 300), Vec3(1, 0, 0), 0);
-  const Vec3 view = gCamera.GetCameraViewPoint();
-  const Vec3 pos = gCamera.GetCameraPosition();
-  const float d = view.x * pos.x + view.y * pos.y + view.z * pos.z;
-  const int box = gBoxRegistry.AddBox(view.x, view.y, view.z, -10, -10, -10, 10, 10, 10);
-  ASSERT_GE(box, 0);
-  ASSERT_TRUE(gBoxRegistry.CommitBox());
-  gCamera.MoveCamera(5.0f);
-  EXPECT_NEAR(gPendingMove.x, -d / 10000.0f, 1e-5f);
-  // Backwards only the position counts, and it is outside.
-  gPendingMove = Vec3(0, 0, 0);
-  gCamera.MoveCamera(-5.0f);
-  EXPECT_NEAR(gPendingMove.x, -5.0f, 1e-5f);
-  // Around the position: a strafe either way takes +-d / 10000 with the sign turned.
-  gBoxRegistry.SetBox(pos.x, pos.y, pos.z, -10, -10, -10, 10, 10, 10, box);
-  gPendingMove = Vec3(0, 0, 0);
-  gCamera.StrafeCamera(5.0f);
-  EXPECT_NEAR(gPendingMove.z, -d / 10000.0f, 1e-5f);
-  gPendingMove = Vec3(0, 0, 0);
-  gCamera.StrafeCamera(-5.0f);
-  EXPECT_NEAR(gPendingMove.z, d / 10000.0f, 1e-5f);
-  // Collapsed to a point far away, as a dead gork's box: nothing is inside it any more.
-  gBoxRegistry.SetBox(-1e6f, -1e6f, -1e6f, 0, 0, 0, 0, 0, 0, box);
+TEST_F(CameraPlayer, RegisteredBoxesPushBackAsFastAsThePlayerMoved) {
+  // Two boxes at least, so that slot 1 (the one the strafe keys test) exists; both start
+  // collapsed to a point far away, as a dead gork's box, where nothing is inside them.
+  while (gBoxRegistry.GetBoxCount() < 2) {
+    ASSERT_GE(gBoxRegistry.AddBox(-1e6f, -1e6f, -1e6f, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_TRUE(gBoxRegistry.CommitBox());
+  }
+  auto collapse = [](int slot) { gBoxRegistry.SetBox(-1e6f, -1e6f, -1e6f, 0, 0, 0, 0, 0, 0, slot); };
+  auto around = [](Vec3 p, int slot) { gBoxRegistry.SetBox(p.x, p.y, p.z, -10, -10, -10, 10, 10, 10, slot); };
+  enum class Move { Forward, Back, StrafeRight, StrafeLeft };
+  enum class Holds { Nothing, ViewPoint, Position, PositionTwice };
+  struct Case {
+    const char* what;
+    Vec3 place;  // where in the world the camera stands, looking along +x (strafe is +z)
+    Move move;
+    Holds boxes;
+    Vec3 pending;  // the move gathered from a speed of 5
+  };
+  const Vec3 nearby(-200, 100, 300), far(40000, 100, -90000);
+  const Case cases[] = {
+      {"forward into a box", nearby, Move::Forward, Holds::ViewPoint, Vec3(-5, 0, 0)},
+      {"forward into a box far away: the same push", far, Move::Forward, Holds::ViewPoint, Vec3(-5, 0, 0)},
+      {"forward with only the position in a box", far, Move::Forward, Holds::Position, Vec3(5, 0, 0)},
+      {"back with only the view point in a box", nearby, Move::Back, Holds::ViewPoint, Vec3(-5, 0, 0)},
+      {"back from inside a box", far, Move::Back, Holds::Position, Vec3(5, 0, 0)},
+      {"strafe right from inside a box", nearby, Move::StrafeRight, Holds::Position, Vec3(0, 0, -5)},
+      {"strafe left from inside a box far away", far, Move::StrafeLeft, Holds::Position, Vec3(0, 0, 5)},
+      {"two boxes holding the point turn it once", far, Move::Forward, Holds::PositionTwice, Vec3(5, 0, 0)},
+      {"two boxes holding the position, back", nearby, Move::Back, Holds::PositionTwice, Vec3(5, 0, 0)},
+      {"no box: the move as asked", far, Move::StrafeRight, Holds::Nothing, Vec3(0, 0, 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(c.place, Vec3(1, 0, 0), 0);
+    collapse(0);
+    collapse(1);
+    if (c.boxes == Holds::ViewPoint) around(gCamera.GetCameraViewPoint(), 0);
+    if (c.boxes != Holds::Nothing && c.boxes != Holds::ViewPoint) around(c.place, 0);
+    if (c.boxes == Holds::PositionTwice) around(c.place, 1);
+    gPendingMove = Vec3(0, 0, 0);
+    switch (c.move) {
+      case Move::Forward: gCamera.MoveCamera(5.0f); break;
+      case Move::Back: gCamera.MoveCamera(-5.0f); break;
+      case Move::StrafeRight: gCamera.StrafeCamera(5.0f); break;
+      case Move::StrafeLeft: gCamera.StrafeCamera(-5.0f); break;
+    }
+    EXPECT_NEAR(gPendingMove.x, c.pending.x, 1e-5f);
+    EXPECT_NEAR(gPendingMove.y, c.pending.y, 1e-5f);
+    EXPECT_NEAR(gPendingMove.z, c.pending.z, 1e-5f);
+  }
+
+  // The strafe keys inside box 1 start turned around and the box turns them back: the player
+  // strafes at the walking speed, as anywhere else.
+  for (const int key : {kKeyD, kKeyA}) {
+    SCOPED_TRACE(key == kKeyD ? "D inside box 1" : "A inside box 1");
+    Place(nearby, Vec3(1, 0, 0), 0);
+    collapse(0);
+    around(nearby, 1);
+    gPendingMove = Vec3(0, 0, 0);
+    Hold({key});
+    RunFrames(1);
+    EXPECT_NEAR(gCamera.GetCameraPosition().z - nearby.z, key == kKeyD ? kStepPerFrame : -kStepPerFrame, 1e-3f);
+    EXPECT_EQ(gCamera.GetCameraPosition().x, nearby.x);
+  }
+  Hold({});
+  collapse(0);
+  collapse(1);
   gPendingMove = Vec3(0, 0, 0);
 }
 
@@ -478,6 +538,9 @@ TEST_F(CameraPlayer, MouseLookTurnsAndClampsThePitch) {
       {"past the upper limit drops the whole turn", 450, 250, 0, -1.2f, -0.1f, 0.1f, -1.25f, false},
       {"past the lower limit", 300, 400, 0, 1.2f, 0.2f, -0.2f, 1.25f, false},
       {"sensitivity 10 halves the turn", 350, 300, 0, 0.0f, 0.05f, 0.0f, 0.0f, true, 10},
+      {"a negative sensitivity turns the other way", 350, 250, 0, 0.0f, -0.1f, -0.1f, 0.1f, true, -5},
+      {"the most negative sensitivity turns a hair the other way", 350, 300, 0, 0.0f, 50.0f / -214748364800.0f,
+       0.0f, 0.0f, true, -2147483647 - 1},
       // The divisor is 100 x the largest int, not a product wrapped round to -100.
       {"the largest sensitivity turns a hair", 350, 300, 0, 0.0f, 50.0f / 214748364700.0f, 0.0f, 0.0f, true,
        2147483647},
