@@ -54,6 +54,18 @@ void ToggleWhileHeld(int key, Flag& flag) {
   }
 }
 
+void QuitOnEscape() {
+  if (gInput->IsKeyDown(kKeyEscape)) platform::PostQuitMessage(0);
+}
+
+// A paused pass reads no game keys, but Escape still ends the program: the player who paused
+// must not find the quit key dead.
+void ProcessPausedKeys() {
+  if (!gInput) return;
+  gInput->UpdateInput();
+  QuitOnEscape();
+}
+
 }  // namespace
 
 bool InitScene() {
@@ -100,7 +112,7 @@ void ProcessGameKeys() {
     if (gInput->IsKeyDown(kKeyPadPlus)) gDevTuning += 0.1f;
     if (gInput->IsKeyDown(kKeyPadMinus)) gDevTuning -= 0.1f;
   }
-  if (gInput->IsKeyDown(kKeyEscape)) platform::PostQuitMessage(0);
+  QuitOnEscape();
   ToggleWhileHeld(kKeyF5, gCamera.player);
   ToggleWhileHeld(kKeyF4, gNoClip);
   ToggleWhileHeld(kKeyTab, gWireframe);
@@ -162,6 +174,7 @@ void EndFrame(uint32_t frameTime) {
   if (!gWireframe) gGameWorld.UpdateWorld();
   // A paused pass draws nothing of the game: it shows the last picture with the notice.
   if (gPaused) {
+    ProcessPausedKeys();
     gHud.DrawPauseNotice();
   } else {
     gHud.ForgetPausePicture();

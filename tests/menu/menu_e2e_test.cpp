@@ -201,6 +201,17 @@ TEST_F(GameE2e, WithoutTheMenuTheTestMissionStartsAtOnce) {
   QuitWithEscape();
 }
 
+TEST_F(GameE2e, EscapeEndsThePausedGameToo) {
+  Settings(false, false);
+  Start();
+  WaitForGame();
+  Press("Pause");
+  Sleep(400);
+  const Shot paused = Screenshot();
+  ASSERT_GT(paused.Red(400, 350, 720, 410), 200) << "\"Jocul Oprit!\": the game is paused";
+  QuitWithEscape();
+}
+
 TEST_F(GameE2e, DebugPrintDrawsTheOverlay) {
   Settings(false, true);
   Start();
