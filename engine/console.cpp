@@ -305,8 +305,11 @@ void Console::TypeConsoleChar(int character) {
 }
 
 void Console::DrawConsole() {
-  if (open && slide < kOpenSlide) slide += kSlideSpeed * GetFrameTimeFactor();
-  if (!open && slide > 0.0f) slide -= kSlideSpeed * GetFrameTimeFactor();
+  // The panel slides on the length of the pass, not on the game's time factor: a factor
+  // near 0 (or below) would hold it half-way, where its keys cannot toggle it, and with it
+  // the only way to type the factor back.
+  if (open && slide < kOpenSlide) slide += kSlideSpeed * gFrameTime;
+  if (!open && slide > 0.0f) slide -= kSlideSpeed * gFrameTime;
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (gShowMenuCursor && !gGameRunning) DrawScreenQuad(gMouseX, gMouseY, 18, 28, gMenuCursorTexture.glName);

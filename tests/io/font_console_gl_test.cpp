@@ -303,6 +303,35 @@ TEST_F(GlTest, ConsoleSlidesOpenAndDrawsItsPanel) {
   EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 10) << "closed: no panel";
 }
 
+TEST_F(GlTest, ConsoleSlidesInRealTimeWhateverTheTimeFactor) {
+  TempFolder folder;
+  std::filesystem::create_directories("base/menu");
+  std::filesystem::copy_file(kFace, "base/menu/font.fnt");
+  auto console = std::make_unique<Console>();
+  console->InitConsole("base/menu/console");
+  gShowMenuCursor = 0;
+  gFrameTime = 100.0f;  // 85 units of slide per drawn pass
+  for (const float factor : {1000.0f, 5.0f, 0.0f, -1000.0f, 2147483647.0f}) {
+    SCOPED_TRACE(factor);
+    gTimeFactor = factor;
+    console->slide = 0.0f;
+    console->open = 0;
+    console->ToggleConsole();
+    ASSERT_EQ(console->open, 1);
+    std::vector<float> slides;
+    for (int i = 0; i < 5; ++i) {
+      console->DrawConsole();
+      slides.push_back(console->slide);
+    }
+    EXPECT_EQ(slides, (std::vector<float>{85, 170, 255, 340, 425}));
+    console->ToggleConsole();  // open all the way: it can close again
+    EXPECT_EQ(console->open, 0);
+    for (int i = 0; i < 5; ++i) console->DrawConsole();
+    EXPECT_LE(console->slide, 0.0f);
+  }
+  gTimeFactor = 1000.0f;
+}
+
 TEST_F(GlTest, ScreenshotsOfTheColourBuffer) {
   TempFolder folder;
   // Top half red, bottom half blue, a green pixel at the bottom left.
