@@ -65,6 +65,11 @@ int ParseInt(const char* text) {
 
 void SetColour(Vec3 colour) { glColor3f(colour.x, colour.y, colour.z); }
 
+// The text entry stores letters as upper-case key codes; commands are read in lower case.
+void LowerCase(char* text) {
+  for (char* c = text; *c; ++c) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+}
+
 }  // namespace
 
 bool Vec3Equals(Vec3 v, float x, float y, float z) { return v.x == x && v.y == y && v.z == z; }
@@ -107,7 +112,6 @@ void Console::ToggleConsole() {
     // The prompt is only refreshed while open: what was typed but not entered would
     // otherwise run on the next Enter in the game.
     input[0] = 0;
-    restartEntry_ = false;
     gTextEntry.StopTextEntry();
     gTextEntry.ClearTextEntryText();
   } else if (!open && slide <= 0.0f) {
@@ -115,7 +119,9 @@ void Console::ToggleConsole() {
     // An Enter in the game leaves an entry running with the console closed, and the keys
     // played since (movement, the console key itself) went into it: the prompt starts empty.
     gTextEntry.ClearTextEntryText();
-    restartEntry_ = !gTextEntry.BeginTextEntry(kTextEntryString);
+    // Refused within two passes of an Enter: the prompt then waits stopped, not finished
+    // (a finished line would run), and UpdateConsole asks again.
+    if (!gTextEntry.BeginTextEntry(kTextEntryString)) gTextEntry.StopTextEntry();
   }
 }
 
@@ -148,12 +154,11 @@ void Console::PrintToConsole(const char* format, ...) {
 void Console::UpdateConsole() {
   if (open) {
     CopyBounded(input, gTextEntry.GetTextEntryText());
-    for (char* c = input; *c; ++c) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
-  }
-
-  // Held, not pressed: this runs on every pass while Enter is down (an empty line after the
-  // first), with the console open or not.
-  if (gInput && gInput->IsKeyDown(kDikEnter)) {
+    LowerCase(input);
+    RunTypedLine();
+  } else if (gInput && gInput->IsKeyDown(kDikEnter)) {
+    // Closed, Enter is read as held, not pressed: this runs on every pass while it is down
+    // and runs the empty line that closing left at the prompt.
     char line[kLineSize];
     CopyBounded(line, input);
     ExecuteConsoleCommand(line);
@@ -161,12 +166,7 @@ void Console::UpdateConsole() {
     input[0] = 0;
     gTextEntry.ClearTextEntryText();
     gTextEntry.StopTextEntry();
-    // The text entry refuses a new start in the pass of the Enter and the next one; an
-    // Enter released that soon would leave no entry running and every later key unheard.
-    // Keep asking until it starts.
-    restartEntry_ = !gTextEntry.BeginTextEntry(kTextEntryString);
-  } else if (restartEntry_) {
-    restartEntry_ = !gTextEntry.BeginTextEntry(kTextEntryString);
+    gTextEntry.BeginTextEntry(kTextEntryString);
   }
 
   if (gInput && gInput->IsKeyDown(kDikPageUp) && IntervalElapsed(kScrollInterval)) {
@@ -178,6 +178,26 @@ void Console::UpdateConsole() {
   }
   if (gInput && gInput->IsKeyDown(kDikPageDown) && IntervalElapsed(kScrollInterval)) {
     if (current < kLineCount - 1) ++current;
+  }
+}
+
+// Open, the prompt runs a line when its Enter reaches the text entry, in order with the keys
+// typed before and after it, not when the Enter key is seen held: the held state runs ahead of
+// the key messages, which reach the text entry one per pass after the pass's update. A line
+// run on the held key would miss the keys still on their way, and the Enter's own message
+// would then finish the next line before anything was typed into it, with nothing left to
+// start another. The next line starts at once, and the prompt is kept taking keys whatever
+// stopped it.
+void Console::RunTypedLine() {
+  char line[kLineSize];
+  if (gTextEntry.TakeTextEntryLine(line, sizeof line)) {
+    LowerCase(line);
+    input[0] = 0;
+    ExecuteConsoleCommand(line);
+    CopyBounded(lastCommand, line);
+  } else if (gTextEntry.GetTextEntryMode() != kTextEntryString) {
+    // Opened within two passes of an Enter, the text entry refuses to start: ask again.
+    gTextEntry.BeginTextEntry(kTextEntryString);
   }
 }
 

@@ -48,8 +48,7 @@ private:
   FILE* OpenTypedFile(const char* name, const char* mode, const char* failureMessage);
   void PrintTextFile(const char* name);
   void DumpLines(const char* name);
-
-  bool restartEntry_ = false;       // the text entry refused to start after an Enter
+  void RunTypedLine();
 };
 
 extern Console gConsole;

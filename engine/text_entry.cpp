@@ -122,6 +122,16 @@ bool TextEntry::TakeTextEntryString(char* destination, int destinationSize) {
   return true;
 }
 
+bool TextEntry::TakeTextEntryLine(char* destination, int destinationSize) {
+  if (!TakeTextEntryString(destination, destinationSize)) return false;
+  // The Enter that finished this line has been dealt with, so the pass counter's wait for a
+  // new start does not apply. It keeps running, as after any Enter, for a later start.
+  mode_ = kTextEntryString;
+  done_ = 0;
+  lengthOrSign_ = 0;
+  return true;
+}
+
 bool TextEntry::TakeTextEntryNumber(int* destination) {
   const bool ready = done_ && mode_ == kTextEntryNumber;
   if (destination) *destination = ready ? number_ * lengthOrSign_ : 0;

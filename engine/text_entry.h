@@ -21,6 +21,10 @@ public:
   void ClearTextEntryText();
   bool IsTextEntryDone() const;
   bool TakeTextEntryString(char* destination, int destinationSize);
+  // For a prompt that keeps taking lines: once Enter has finished a string entry, copies the
+  // line out (cut to fit) and starts the next line at once, empty, so that no key typed after
+  // the Enter is lost. False, and nothing changes, while no finished line is there.
+  bool TakeTextEntryLine(char* destination, int destinationSize);
   bool TakeTextEntryNumber(int* destination);
   bool TakeTextEntryKey(uint8_t* destination);
   int GetTextEntryLength() const;

@@ -280,23 +280,65 @@ TEST_F(ConsoleTest, TypedLineRunsOnEnter) {
   HoldKey(28, false);
 }
 
-TEST_F(ConsoleTest, AQuickEnterStillStartsTheNextEntry) {
+TEST_F(ConsoleTest, EachEnterRunsItsOwnLineAndTheNextLineTakesKeysAtOnce) {
+  // Keys reach the text entry as messages, in the order typed; the console runs a line on the
+  // pass after its Enter reached the text entry, whether or not the key is still held.
   StartInput();
   console_->ToggleConsole();
-  for (char c : std::string("ECHO A")) gTextEntry.HandleTextEntryKey(c);
-  gTextEntry.HandleTextEntryKey(13);  // the Enter message, then one pass that sees the key
-  gTextEntry.TickTextEntry();
-  Later();
-  platform::SetKeyState(28, true);  // pressed and released between two polls
-  platform::SetKeyState(28, false);
-  gInput->UpdateInput();
-  console_->UpdateConsole();
-  EXPECT_STREQ(console_->lines[console_->current], "a\n");
-  EXPECT_TRUE(gTextEntry.IsTextEntryDone()) << "too soon after the Enter to start again";
-  gInput->UpdateInput();  // released
-  gTextEntry.TickTextEntry();
-  console_->UpdateConsole();
-  EXPECT_FALSE(gTextEntry.IsTextEntryDone()) << "started on the next pass, with Enter up";
+  ASSERT_EQ(console_->open, 1);
+  struct Step {
+    const char* typed;  // key messages handed on since the last pass, '\r' for Enter
+    bool enterHeld;     // the Enter key's state when the pass polls it
+    const char* prompt; // the prompt after the pass
+    const char* ran;    // the newest console line after the pass, nullptr: nothing ran
+  };
+  const Step steps[] = {
+      {"ECHO A", false, "echo a", nullptr},
+      // Held ahead of its message (the message still queued behind the keys): nothing runs.
+      {"", true, "echo a", nullptr},
+      {"B\r", false, "", "ab\n"},
+      // The next line takes keys in the very next pass, the Enter held down or not.
+      {"ECHO C", true, "echo c", nullptr},
+      {"\r", true, "", "c\n"},
+      {"ECHO D", true, "echo d", nullptr},
+      {"\r", false, "", "d\n"},
+      // Enter alone, or held and repeating: one empty line per Enter, none per held pass.
+      {"\r", true, "", ">\n"},
+      {"", true, "", nullptr},
+      {"\r", true, "", ">\n"},
+      {"HOHO", false, "hoho", nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("typed \"") + step.typed + "\"");
+    Later();
+    const int before = console_->current;
+    for (const char* c = step.typed; *c; ++c) gTextEntry.HandleTextEntryKey(*c == '\r' ? 13 : *c);
+    gTextEntry.TickTextEntry();
+    HoldKey(28, step.enterHeld);
+    console_->UpdateConsole();
+    console_->UpdateConsole();  // the prompt as the next pass shows it
+    EXPECT_STREQ(console_->input, step.prompt);
+    if (step.ran) {
+      EXPECT_EQ(console_->current, before + 1);
+      EXPECT_STREQ(console_->lines[console_->current], step.ran);
+    } else {
+      EXPECT_EQ(console_->current, before);
+    }
+  }
+  HoldKey(28, false);
+}
+
+TEST_F(ConsoleTest, APromptThatCouldNotStartAsksAgainUntilItDoes) {
+  StartInput();
+  gTextEntry.BeginTextEntry(kTextEntryString);
+  gTextEntry.HandleTextEntryKey(13);  // an Enter in the game: no start for two passes
+  console_->ToggleConsole();
+  ASSERT_EQ(console_->open, 1);
+  EXPECT_NE(gTextEntry.GetTextEntryMode(), kTextEntryString) << "refused";
+  for (int pass = 0; pass < 2; ++pass) {
+    gTextEntry.TickTextEntry();
+    console_->UpdateConsole();
+  }
   for (char c : std::string("HOHO")) gTextEntry.HandleTextEntryKey(c);
   console_->UpdateConsole();
   EXPECT_STREQ(console_->input, "hoho");
@@ -306,11 +348,10 @@ TEST_F(ConsoleTest, A999CharacterLineIsCutTo255) {
   StartInput();
   console_->ToggleConsole();
   for (int i = 0; i < 1200; ++i) gTextEntry.HandleTextEntryKey('A');
-  gTextEntry.HandleTextEntryKey(13);
   console_->UpdateConsole();
   EXPECT_EQ(strlen(console_->input), 999u);
   Later();
-  HoldKey(28, true);
+  gTextEntry.HandleTextEntryKey(13);
   console_->UpdateConsole();
   EXPECT_STREQ(console_->lines[console_->current], "unknown Command!\n");
   EXPECT_EQ(strlen(console_->lastCommand), 255u);

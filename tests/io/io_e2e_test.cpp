@@ -105,6 +105,41 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
 }
 
+TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) {
+  Start();
+  // The console key, then at once a command typed 50 ms a key while the panel still slides
+  // down, a quick Enter, and the next command 50 ms after it.
+  Run("xdotool key grave type --delay 50 'echo first'");
+  Run("xdotool key Return sleep 0.05 type --delay 50 'echo second'");
+  Run("xdotool key Return sleep 0.05 type --delay 50 'timefactor 5'");
+  Run("xdotool key Return");
+  auto logged = [&](const std::string& line) { return Log().find(line) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return logged("-==[ Setting timefactor to: 5 (default is 1000)"); }, 30)) << Log();
+  const std::string log = Log();
+  const size_t first = log.find("-==[ first\n"), second = log.find("-==[ second\n");
+  ASSERT_NE(first, std::string::npos) << log;
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(log.find("unknown Command!"), std::string::npos) << "no line was cut short";
+
+  // The panel slides in real time whatever the time factor: it closes and opens again at
+  // once, and the factor can be typed back.
+  Press("grave");
+  Sleep(800);
+  Press("grave");
+  Run("xdotool type --delay 50 'timefactor 1000'");
+  Run("xdotool key Return sleep 0.05 type --delay 50 'echo third'");
+  Run("xdotool key Return");
+  ASSERT_TRUE(WaitFor([&] { return logged("-==[ third\n"); }, 30)) << Log();
+  EXPECT_TRUE(logged("-==[ Setting timefactor to: 1000 (default is 1000)")) << Log();
+
+  Run("xdotool type --delay 50 quit");
+  Run("xdotool key Return");
+  ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
+  EXPECT_TRUE(WIFEXITED(brivan_.status()));
+  EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
+}
+
 TEST_F(BrivanE2e, AMissingFontIsReportedAndEndsWithAFailure) {
   std::filesystem::remove(Base("menu/font.fnt"));
   const std::string program = e2e::BuildDir() + "/Brivan";

@@ -117,6 +117,43 @@ TEST(TextEntry, EnterBlocksANewEntryForTwoPasses) {
   EXPECT_FALSE(entry.BeginTextEntry(kTextEntryNumber));
 }
 
+TEST(TextEntry, TakingALineStartsTheNextOneAtOnce) {
+  TextEntry entry;
+  char out[8] = "unset";
+  EXPECT_FALSE(entry.TakeTextEntryLine(out, sizeof out)) << "idle";
+  ASSERT_TRUE(entry.BeginTextEntry(kTextEntryString));
+  Type(entry, "ECHO");
+  EXPECT_FALSE(entry.TakeTextEntryLine(out, sizeof out)) << "no Enter yet";
+  EXPECT_STREQ(out, "unset");
+  EXPECT_STREQ(entry.GetTextEntryText(), "ECHO");
+  Type(entry, " ABCDEF");
+  entry.HandleTextEntryKey(kEnter);
+  ASSERT_TRUE(entry.TakeTextEntryLine(out, sizeof out));
+  EXPECT_STREQ(out, "ECHO AB") << "cut to the destination";
+  // In the pass of the Enter itself the next line already takes keys.
+  EXPECT_FALSE(entry.IsTextEntryDone());
+  EXPECT_EQ(entry.GetTextEntryMode(), kTextEntryString);
+  EXPECT_EQ(entry.GetTextEntryLength(), 0);
+  EXPECT_STREQ(entry.GetTextEntryText(), "");
+  Type(entry, "HI");
+  entry.HandleTextEntryKey(kEnter);
+  ASSERT_TRUE(entry.TakeTextEntryLine(out, sizeof out));
+  EXPECT_STREQ(out, "HI");
+  // The pass counter still runs from the last Enter: a start two passes on is not refused.
+  entry.StopTextEntry();
+  EXPECT_FALSE(entry.BeginTextEntry(kTextEntryString));
+  entry.TickTextEntry();
+  entry.TickTextEntry();
+  EXPECT_TRUE(entry.BeginTextEntry(kTextEntryString));
+  // A finished number is not a line.
+  TextEntry number;
+  ASSERT_TRUE(number.BeginTextEntry(kTextEntryNumber));
+  Type(number, "42");
+  number.HandleTextEntryKey(kEnter);
+  EXPECT_FALSE(number.TakeTextEntryLine(out, sizeof out));
+  EXPECT_TRUE(number.IsTextEntryDone());
+}
+
 TEST(TextEntry, ModesOutOfRangeStopTheEntry) {
   TextEntry entry;
   entry.BeginTextEntry(kTextEntryString);
