@@ -2,10 +2,13 @@
 #include "engine/world/shader_scripts.h"
 
 #include <GL/gl.h>
+#include <strings.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,96 +27,118 @@ struct Keyword {
   const char* format;  // reads the word after the keyword, bounded by the result buffer
 };
 
-// The order in which a block is searched.
+// The keywords read as the first word after their first mention; "map" and "clampmap" are
+// read as image names (FindImageValue), "tcMod rotate" as an integer.
 constexpr Keyword kKeywords[] = {
-    {"map", "map %1023s"},
     {"surfaceparm", "surfaceparm %1023s"},
     {"detail", "detail %1023s"},
-    {"clampmap", "clampmap %1023s"},
     {"blendfunc", "blendfunc %1023s"},
     {"tcMod rotate", nullptr},
 };
 static_assert(ShaderScripts::kResultSize == 1024, "the keyword formats read at most 1023 characters");
 
+bool IsWordEnd(char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)) || c == '{' || c == '}'; }
+
+// The value of the first "map" or "clampmap" word (only "clampmap" when clampOnly) whose value,
+// on the same line, names an image: "$lightmap", "$whiteimage" and every other "$" value are
+// the renderer's own and are passed over, as are stages with no value. Copied, cut to the
+// result buffer, into out; false when the block has none.
+bool FindImageValue(const char* block, bool clampOnly, char (&out)[ShaderScripts::kResultSize]) {
+  for (const char* at = block; *at;) {
+    while (*at && IsWordEnd(*at)) ++at;
+    const char* word = at;
+    while (*at && !IsWordEnd(*at)) ++at;
+    const size_t length = static_cast<size_t>(at - word);
+    const bool isMap = !clampOnly && length == 3 && strncasecmp(word, "map", 3) == 0;
+    const bool isClampMap = length == 8 && strncasecmp(word, "clampmap", 8) == 0;
+    if (!isMap && !isClampMap) continue;
+    while (*at == ' ' || *at == '\t') ++at;
+    const char* value = at;
+    while (*at && !IsWordEnd(*at)) ++at;
+    const size_t valueLength = static_cast<size_t>(at - value);
+    if (valueLength == 0 || *value == '$') continue;
+    const size_t kept = valueLength < sizeof out - 1 ? valueLength : sizeof out - 1;
+    memcpy(out, value, kept);
+    out[kept] = '\0';
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ShaderScripts::ShaderScripts() {
   result_ = new char[kResultSize]();
-  text_ = new char[kTextSize]();
   ReadShaderDirectory("base/shaders");
 }
 
 ShaderScripts::~ShaderScripts() { FreeShaderScripts(); }
 
 void ShaderScripts::FreeShaderScripts() {
-  delete[] text_;
-  text_ = nullptr;
+  std::string().swap(text_);
+  index_.Clear();
   delete[] result_;
   result_ = nullptr;
-  length_ = 0;
 }
 
 void ShaderScripts::ClearShaderText() {
-  if (!text_) return;
-  memset(text_, 0, kTextSize);
-  length_ = 0;
+  text_.clear();
+  index_.Clear();
+  notice_.clear();
 }
 
-const char* ShaderScripts::GetText() const { return text_ ? text_ : kEmptyResult; }
+const char* ShaderScripts::GetText() const { return text_.c_str(); }
 
 const char* ShaderScripts::ReadShaderDirectory(const char* folder) {
-  if (!text_ || !folder) return GetText();
-  // Name order decides which block wins when two files mention one name, so it must not
-  // depend on the order the file system happens to give.
-  std::vector<std::string> names = platform::ListFolder(folder, ".shader");
-  if (names.size() > static_cast<size_t>(kMaxFiles)) {
-    fprintf(stderr, "Shader scripts: only the first %d of %zu files in %s are read\n", kMaxFiles, names.size(), folder);
-    names.resize(kMaxFiles);
-  }
+  if (!result_ || !folder) return GetText();
+  // Name order decides which block wins when two files name one block, so it must not depend
+  // on the order the file system happens to give.
+  const std::vector<std::string> names = platform::ListFolder(folder, ".shader");
   std::vector<unsigned char> bytes;
   for (const std::string& name : names) {
-    if (name.size() > static_cast<size_t>(kMaxFileName)) {
-      fprintf(stderr, "Shader scripts: file name too long, skipped: %.64s...\n", name.c_str());
-      continue;
-    }
-    if (!platform::ReadWholeFile(std::string(folder) + "/" + name, bytes)) continue;
-    // A file counts up to its first NUL byte.
-    const size_t fileLength = strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const size_t room = static_cast<size_t>(kTextSize - 1 - length_);
-    const size_t taken = fileLength < room ? fileLength : room;
-    memcpy(text_ + length_, bytes.data(), taken);
-    length_ += static_cast<int>(taken);
-    text_[length_] = '\0';
-    if (taken < fileLength) {
-      fprintf(stderr, "Shader scripts: the text is full (%d characters); the rest from %s on is dropped\n",
-              kTextSize - 1, name.c_str());
+    const std::string path = std::string(folder) + "/" + name;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(platform::ResolvePath(path), error);
+    if (error) continue;
+    if (size > kMaxTextBytes - text_.size()) {
+      char line[256];
+      snprintf(line, sizeof line, "Shader scripts: more than %zu MB of text; %.64s and the files after it are not read",
+               kMaxTextBytes >> 20, name.c_str());
+      fprintf(stderr, "%s\n", line);
+      notice_ = line;
       break;
     }
+    if (!platform::ReadWholeFile(path, bytes)) continue;
+    // A file counts up to its first NUL byte; the files follow each other with no separator.
+    const size_t fileLength = strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t begin = text_.size();
+    text_.append(reinterpret_cast<const char*>(bytes.data()), fileLength);
+    index_.AddFile(text_, begin, text_.size());
   }
-  return text_;
+  return GetText();
 }
 
 const char* ShaderScripts::FindShaderBlock(const char* name) {
-  if (!text_ || !result_ || !name || !*name) return kEmptyResult;
-  const char* mention = strstr(text_, name);
-  if (!mention) return kEmptyResult;
-  const char* open = strchr(mention, '{');
-  if (!open) return kEmptyResult;
-  const char* close = strchr(open, '}');
-  if (!close) return kEmptyResult;  // a block cut off by the end of the text is no block
-  size_t length = static_cast<size_t>(close - open);
-  if (length > static_cast<size_t>(kResultSize - 1)) {
-    fprintf(stderr, "Shader scripts: the block of %.64s is longer than %d characters and is cut\n", name,
-            kResultSize - 1);
-    length = kResultSize - 1;
-  }
-  memcpy(result_, open, length);
+  if (!result_) return kEmptyResult;
+  const ShaderBlockIndex::Block* block = index_.FindBlock(name);
+  if (!block) return kEmptyResult;
+  size_t length = block->end - block->open;
+  if (length > static_cast<size_t>(kResultSize - 1)) length = kResultSize - 1;
+  memcpy(result_, text_.data() + block->open, length);
   result_[length] = '\0';
   return result_;
 }
 
 const char* ShaderScripts::GetShaderKeyword(const char* block, const char* keyword) {
   if (!result_ || !block || !keyword) return kEmptyResult;
+  // The block is usually this store's own result buffer: read from a copy, write the result.
+  char source[kResultSize];
+  const bool image = strcmp(keyword, "map") == 0, clamp = strcmp(keyword, "clampmap") == 0;
+  if (image || clamp) {
+    if (!FindImageValue(block, clamp, source)) return kEmptyResult;
+    memcpy(result_, source, strlen(source) + 1);
+    return result_;
+  }
   const Keyword* wanted = nullptr;
   for (const Keyword& candidate : kKeywords) {
     if (strcmp(candidate.name, keyword) == 0) {
@@ -124,8 +149,6 @@ const char* ShaderScripts::GetShaderKeyword(const char* block, const char* keywo
   if (!wanted) return kEmptyResult;
   const char* at = strstr(block, wanted->name);
   if (!at) return kEmptyResult;
-  // The block is usually this store's own result buffer: read from a copy, write the result.
-  char source[kResultSize];
   const size_t length = strnlen(at, kResultSize - 1);
   memcpy(source, at, length);
   source[length] = '\0';

@@ -1,39 +1,51 @@
 #pragma once
-// The concatenated text of every "*.shader" file in "base/shaders", read once before main.
-// Lookups share one result buffer: a returned value stays valid until the next lookup.
-// "Not found" is the empty result (a pointer to an empty string), never null.
+// The concatenated text of every "*.shader" file in "base/shaders", read once before main,
+// and an index of its blocks by name. Lookups share one result buffer: a returned value stays
+// valid until the next lookup. "Not found" is the empty result (a pointer to an empty
+// string), never null.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "engine/world/shader_block_index.h"
 
 class ShaderScripts {
 public:
-  static constexpr int kTextSize = 10000;    // the whole text, NUL included
+  // The most text the store takes: a whole game's scripts are about a megabyte.
+  static constexpr size_t kMaxTextBytes = 64u << 20;
   static constexpr int kResultSize = 1024;   // one block or one value, NUL included
-  static constexpr int kMaxFiles = 500;
-  static constexpr int kMaxFileName = 127;
 
   ShaderScripts();   // reads "base/shaders"
   ~ShaderScripts();
   ShaderScripts(const ShaderScripts&) = delete;
   ShaderScripts& operator=(const ShaderScripts&) = delete;
 
-  // Appends every "*.shader" file of folder, in name order; text beyond the store is dropped.
+  // Appends every "*.shader" file of folder whole, in name order, and indexes its blocks. A
+  // file that would take the text beyond kMaxTextBytes is refused with the files after it,
+  // and the notice says so.
   const char* ReadShaderDirectory(const char* folder);
-  // The text from the first "{" after the first mention of name up to (not including) the
-  // next "}"; the empty result when there is none or the block is not closed.
+  // The block of name (letter case ignored): from its "{" up to (not including) the matching
+  // "}", or to the end of its file when it is not closed; cut to kResultSize - 1 characters.
   const char* FindShaderBlock(const char* name);
-  // One value of a block: the word after "map", "surfaceparm", "detail", "clampmap" or
-  // "blendfunc", or the integer after "tcMod rotate"; keywords are found as substrings.
+  // One value of a block: the word after "surfaceparm", "detail" or "blendfunc", or the
+  // integer after "tcMod rotate" (keywords found as substrings); for "map" the first "map" or
+  // "clampmap" word whose value names an image (values beginning with "$" do not), for
+  // "clampmap" the first such "clampmap".
   const char* GetShaderKeyword(const char* block, const char* keyword);
   const char* GetText() const;   // the whole combined text ("" when nothing was read)
+  // What reading refused, for the engine log ("" when everything was read).
+  const char* GetReadNotice() const { return notice_.c_str(); }
+  size_t GetBlockCount() const { return index_.BlockCount(); }
   // Empties the store (tests read a folder of their own afterwards).
   void ClearShaderText();
 
 private:
   void FreeShaderScripts();
 
-  char* text_ = nullptr;
+  std::string text_;
   char* result_ = nullptr;
-  int length_ = 0;   // characters in text_
+  ShaderBlockIndex index_;
+  std::string notice_;
 };
 
 extern ShaderScripts gShaderScripts;

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "engine/colors.h"
 #include "engine/world/shader_scripts.h"
 #include "tools/lib/image_writers.h"
+#include "tools/lib/shader_writer.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ TEST_F(ShaderScriptsTest, FilesAreReadInNameOrderAndTheFirstMentionWins) {
   EXPECT_EQ(std::filesystem::current_path(), before) << "reading must not change the process's folder";
   EXPECT_STREQ(gShaderScripts.GetText(),
                "other\n{\n\tmap walls/stone\n}\nwalls/stone\n{\n\tmap textures/from_b\n}\n");
-  // The first mention lies in a.shader's map line: the block after it is b.shader's.
+  // a.shader mentions the name first, in a map line: that is no block of the name.
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("walls/stone"), "{\n\tmap textures/from_b\n");
 }
 
@@ -57,48 +59,93 @@ TEST_F(ShaderScriptsTest, MissingFolderLeavesTheTextEmpty) {
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("x"), "");
 }
 
-TEST_F(ShaderScriptsTest, TextStopsAtItsSizeWithoutOverrun) {
-  // 30 files of 500 characters: 15000 characters for a 9999-character store.
-  for (int i = 0; i < 30; ++i) {
-    char name[64];
-    snprintf(name, sizeof name, "base/shaders/f%02d.shader", i);
-    WriteText(name, std::string(499, static_cast<char>('a' + i % 26)) + "\n");
-  }
+TEST_F(ShaderScriptsTest, AWholeGamesScriptsAreReadAndIndexed) {
+  // 60 files of 60 nested, multi-stage blocks (about 1.3 MB, as a game's folder), every fifth
+  // file ending inside its last block; the first stage of each block maps the lightmap.
+  ASSERT_TRUE(WriteGameShaderFolder("base/shaders", 60, 60, true));
+  WriteText("base/shaders/" + std::string(130, 'z') + ".shader", "last/word\n{\n\tmap textures/long_name\n}\n");
   gShaderScripts.ReadShaderDirectory("base/shaders");
-  EXPECT_EQ(strlen(gShaderScripts.GetText()), static_cast<size_t>(ShaderScripts::kTextSize - 1));
-  // A second folder finds the store full and changes nothing.
-  WriteText("base/more/z.shader", "zzz");
-  gShaderScripts.ReadShaderDirectory("base/more");
-  EXPECT_EQ(strlen(gShaderScripts.GetText()), static_cast<size_t>(ShaderScripts::kTextSize - 1));
+  EXPECT_GT(strlen(gShaderScripts.GetText()), 1000000u);
+  EXPECT_EQ(gShaderScripts.GetBlockCount(), 60u * 60u + 1u);
+  EXPECT_STREQ(gShaderScripts.GetReadNotice(), "");
+  for (int f : {0, 31, 59}) {
+    for (int b : {0, 3, 30, 59}) {
+      char name[64], image[64];
+      snprintf(name, sizeof name, "textures/set%03d/surface%04d", f, b);
+      snprintf(image, sizeof image, "textures/set%03d/image%04d.tga", f, b);
+      SCOPED_TRACE(name);
+      const std::string block = gShaderScripts.FindShaderBlock(name);
+      ASSERT_EQ(block.substr(0, 2), "{\n");
+      if (!(f % 5 == 4 && b == 59)) {
+        EXPECT_EQ(block.back(), '\n') << "up to the matching brace: " << block;
+        EXPECT_EQ(std::count(block.begin(), block.end(), '{'), 5) << "three stages and a comment";
+      }
+      EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block.c_str(), "map"), image);
+      EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap"), b % 7 == 3 ? image : "");
+      SurfaceShader shader;
+      ASSERT_TRUE(shader.SetupSurfaceShader(name, 0));
+      EXPECT_EQ(std::string(shader.texturePath), std::string("base/") + image);
+    }
+  }
+  // A block left open runs to the end of its file, not into the next file.
+  const std::string open = gShaderScripts.FindShaderBlock("textures/set004/surface0059");
+  EXPECT_NE(open.find("$whiteimage"), std::string::npos) << open;
+  EXPECT_EQ(open.find("scripts of"), std::string::npos) << open;
+  EXPECT_EQ(open.find("set005"), std::string::npos) << open;
+  EXPECT_STREQ(gShaderScripts.GetShaderKeyword(gShaderScripts.FindShaderBlock("last/word"), "map"),
+               "textures/long_name")
+      << "every file is read, whatever its name's length";
 }
 
-TEST_F(ShaderScriptsTest, AtMostFiveHundredFilesAndNoOverlongNames) {
-  for (int i = 0; i < 502; ++i) {
+TEST_F(ShaderScriptsTest, TextBeyondTheLimitIsRefusedWithANotice) {
+  WriteText("base/shaders/a.shader", "first\n{\n\tmap textures/a\n}\n");
+  WriteText("base/shaders/b.shader", std::string(ShaderScripts::kMaxTextBytes, 'x'));
+  WriteText("base/shaders/c.shader", "after\n{\n\tmap textures/c\n}\n");
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  EXPECT_STREQ(gShaderScripts.GetText(), "first\n{\n\tmap textures/a\n}\n");
+  EXPECT_NE(std::string(gShaderScripts.GetReadNotice()).find("b.shader and the files after it are not read"),
+            std::string::npos)
+      << gShaderScripts.GetReadNotice();
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("after"), "");
+  EXPECT_STRNE(gShaderScripts.FindShaderBlock("first"), "");
+}
+
+TEST_F(ShaderScriptsTest, ManyFilesAreAllRead) {
+  for (int i = 0; i < 602; ++i) {
     char name[64];
     snprintf(name, sizeof name, "base/shaders/f%03d.shader", i);
     WriteText(name, "x");
   }
-  WriteText("base/shaders/" + std::string(130, 'a') + ".shader", "LONG");
   gShaderScripts.ReadShaderDirectory("base/shaders");
-  const std::string text = gShaderScripts.GetText();
-  EXPECT_EQ(text.find("LONG"), std::string::npos);
-  // The overlong name sorts first and takes one of the 500 places without being read.
-  EXPECT_EQ(text.size(), 499u);
+  EXPECT_EQ(strlen(gShaderScripts.GetText()), 602u);
 }
 
 TEST_F(ShaderScriptsTest, BlockLookups) {
-  Load("sky/red\n{\n\tmap env/red\n}\nsky/redder\n{\n\tmap env/redder\n}\nopen/end\n{\n\tmap x\n");
+  Load("sky/red\n{\n\tmap env/red\n}\nsky/redder // the same, brighter\n{\n\tmap env/redder\n}\n"
+       "{\n\tmap nameless\n}\nstray }\n/* a { comment */ stages\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n"
+       "\t\tmap textures/inner\n\t}\n}\nopen/end\n{\n\tmap x\n");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("sky/red"), "{\n\tmap env/red\n");
-  EXPECT_STREQ(gShaderScripts.FindShaderBlock("redder"), "{\n\tmap env/redder\n");  // any substring
-  EXPECT_STREQ(gShaderScripts.FindShaderBlock("Sky/Red"), "");                    // case-sensitive
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("Sky/Redder"), "{\n\tmap env/redder\n");  // case ignored
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("redder"), "") << "names, not substrings";
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("stray"), "");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("stages"),
+               "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/inner\n\t}\n");
+  EXPECT_STREQ(gShaderScripts.GetShaderKeyword(gShaderScripts.FindShaderBlock("stages"), "map"), "textures/inner");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("nothing"), "");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock(""), "");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock(nullptr), "");
-  EXPECT_STREQ(gShaderScripts.FindShaderBlock("open/end"), "") << "a block without its closing brace";
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("open/end"), "{\n\tmap x\n") << "an open block runs to the file's end";
   // "Not found" is one empty string, never null and never the result buffer.
   const char* none = gShaderScripts.FindShaderBlock("nothing");
   EXPECT_EQ(none, gShaderScripts.GetShaderKeyword("{ map x", "nokeyword"));
   EXPECT_NE(none, gShaderScripts.FindShaderBlock("sky/red"));
+}
+
+TEST_F(ShaderScriptsTest, TheFirstBlockOfANameWins) {
+  WriteText("base/shaders/a.shader", "walls/stone\n{\n\tmap textures/from_a\n}\n");
+  WriteText("base/shaders/b.shader", "WALLS/STONE\n{\n\tmap textures/from_b\n}\nwalls/stone\n{\n}\n");
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("walls/stone"), "{\n\tmap textures/from_a\n");
 }
 
 TEST_F(ShaderScriptsTest, LongBlockIsCutToTheResultBuffer) {
@@ -138,7 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"keyword_without_value", "{\n\tmap", "map", ""},
         KeywordCase{"unknown_keyword", "{\n\tsort 3\n", "sort", ""},
         KeywordCase{"absent_keyword", "{\n\tmap a\n", "detail", ""},
-        KeywordCase{"empty_block", "", "map", ""}),
+        KeywordCase{"empty_block", "", "map", ""},
+        KeywordCase{"lightmap_stage_skipped", "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/a.tga\n", "map",
+                    "textures/a.tga"},
+        KeywordCase{"every_dollar_value_skipped", "{\n\tclampmap $whiteimage\n\tmap $other\n\tclampMap textures/c\n",
+                    "map", "textures/c"},
+        KeywordCase{"only_dollar_values", "{\n\tmap $lightmap\n", "map", ""},
+        KeywordCase{"map_inside_words_is_no_keyword", "{\n\tsurfaceparm nolightmap\n\t{\n\t\tanimMap 10 a b\n",
+                    "map", ""},
+        KeywordCase{"value_on_the_keywords_line", "{\n\tmap\n\tmap textures/d\n", "map", "textures/d"},
+        KeywordCase{"clampmap_skips_map", "{\n\tmap textures/a\n\tclampmap textures/b\n", "clampmap",
+                    "textures/b"}),
+
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ShaderScriptsTest, KeywordOfTheBlockInTheResultBuffer) {
