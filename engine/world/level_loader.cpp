@@ -405,15 +405,16 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     // Both shaders come from the same block: the second is a copy, not a second lookup.
     SurfaceShader& main = mainSurfaceShaders[i];
     main = special;
+    // Scripts name images with an extension that need not be the one on disk.
     if (!hasBlock) {
       if (withTextures) LoadTexture(shaderTextures[i], path);
       scriptBlockFlags[i] = 0;
       detailFlags[i] = 0;
     } else {
-      if (withTextures) LoadTexture(shaderTextures[i], main.texturePath);
+      if (withTextures) LoadTexture(shaderTextures[i], ImageNameToLoad(main.texturePath).c_str());
       scriptBlockFlags[i] = 1;
       if (!StringContains(main.detailPath, "none")) {
-        if (withTextures) LoadTexture(detailTextures[i], main.detailPath);
+        if (withTextures) LoadTexture(detailTextures[i], ImageNameToLoad(main.detailPath).c_str());
         detailFlags[i] = 1;
       } else {
         detailFlags[i] = 0;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/quaternion.h"
-#include "engine/utils.h"
 #include "engine/world/md3_format.h"
 #include "platform/clock.h"
 
@@ -18,24 +17,6 @@ std::string JoinPath(const char* directory, const char* name, const char* suffix
   path += name;
   path += suffix;
   return path;
-}
-
-// Skins name their images with an extension that is often not the one on disk (skin.jpg beside
-// skin.tga), or in capitals, which the texture loader does not take for an extension. Such a
-// name is looked up without its extension, which tries every image extension, the shader
-// scripts and the archive in turn; a lower-case name of a file that exists is kept.
-std::string ImageNameToLoad(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  const std::string extension = path.substr(dot);
-  bool isImage = false;
-  for (const char* known : {".tga", ".jpg", ".bmp"}) {
-    if (strcasecmp(extension.c_str(), known) != 0) continue;
-    isImage = true;
-    if (extension == known && FileExists(path.c_str())) return path;
-  }
-  return isImage ? path.substr(0, dot) : path;
 }
 
 // A frame index from an animation table kept inside the frames the part really has.
