@@ -141,6 +141,40 @@ TEST_F(ShaderScriptsTest, BlockLookups) {
   EXPECT_NE(none, gShaderScripts.FindShaderBlock("sky/red"));
 }
 
+TEST_F(ShaderScriptsTest, MalformedScriptsStayInBounds) {
+  // Text that ends anywhere: inside a comment, a name, a block, a stage or a value. Each is
+  // indexed and answered without reading past the text; "a" is the block when one begins.
+  struct Case {
+    const char* text;
+    const char* block;  // of "a"
+    const char* map;    // of that block
+  };
+  const Case cases[] = {
+      {"a", "", ""},
+      {"a {", "{", ""},
+      {"a\n{\n\t{\n\t\tmap", "{\n\t{\n\t\tmap", ""},
+      {"a\n{\n\tmap $lightmap", "{\n\tmap $lightmap", ""},
+      {"a { map b /* never closed", "{ map b /* never closed", "b"},
+      {"/* never closed a { map b }", "", ""},
+      {"// only a comment { a { map b }", "", ""},
+      {"}}}} a { map b } {{{{", "{ map b ", "b"},
+      {"a { map b } } a { map c }", "{ map b ", "b"},
+      {"a{map b}", "{map b", "b"},
+      {"a // a name\n/* and a note */ { { map b } }", "{ { map b } ", "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load(c.text);
+    const std::string block = gShaderScripts.FindShaderBlock("a");
+    EXPECT_EQ(block, c.block);
+    EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block.c_str(), "map"), c.map);
+    EXPECT_STREQ(gShaderScripts.FindShaderBlock("b"), "");
+  }
+  // Deep nesting without an end: one block to the end of the file, cut to the result.
+  Load("a\n" + std::string(100000, '{'));
+  EXPECT_EQ(strlen(gShaderScripts.FindShaderBlock("a")), static_cast<size_t>(ShaderScripts::kResultSize - 1));
+}
+
 TEST_F(ShaderScriptsTest, TheFirstBlockOfANameWins) {
   WriteText("base/shaders/a.shader", "walls/stone\n{\n\tmap textures/from_a\n}\n");
   WriteText("base/shaders/b.shader", "WALLS/STONE\n{\n\tmap textures/from_b\n}\nwalls/stone\n{\n}\n");
