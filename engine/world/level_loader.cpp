@@ -413,7 +413,9 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     } else {
       if (withTextures) LoadTexture(shaderTextures[i], ImageNameToLoad(main.texturePath).c_str());
       scriptBlockFlags[i] = 1;
-      if (!StringContains(main.detailPath, "none")) {
+      // Only a block that names a detail image gets a detail layer: a block without a detail
+      // value (real scripts write "detail" as a bare stage flag) draws none.
+      if (main.detailOn && !StringContains(main.detailPath, "none")) {
         if (withTextures) LoadTexture(detailTextures[i], ImageNameToLoad(main.detailPath).c_str());
         detailFlags[i] = 1;
       } else {

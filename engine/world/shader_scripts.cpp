@@ -2,17 +2,19 @@
 #include "engine/world/shader_scripts.h"
 
 #include <GL/gl.h>
-#include <strings.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/timer.h"
+#include "engine/world/shader_words.h"
 #include "platform/files.h"
 
 ShaderScripts gShaderScripts;
@@ -22,47 +24,75 @@ namespace {
 // Every lookup that finds nothing answers with this one empty string.
 const char kEmptyResult[] = "";
 
-struct Keyword {
-  const char* name;
-  const char* format;  // reads the word after the keyword, bounded by the result buffer
-};
+// The keywords answered with the word after them on their line; "map" and "clampmap" are
+// read as image names (FindImageValue), "tcMod rotate" as an integer (FindRotateValue).
+constexpr const char* kWordKeywords[] = {"surfaceparm", "detail", "blendfunc"};
 
-// The keywords read as the first word after their first mention; "map" and "clampmap" are
-// read as image names (FindImageValue), "tcMod rotate" as an integer.
-constexpr Keyword kKeywords[] = {
-    {"surfaceparm", "surfaceparm %1023s"},
-    {"detail", "detail %1023s"},
-    {"blendfunc", "blendfunc %1023s"},
-    {"tcMod rotate", nullptr},
-};
-static_assert(ShaderScripts::kResultSize == 1024, "the keyword formats read at most 1023 characters");
+// Copies value, cut to the result buffer, into out.
+void CopyValue(std::string_view value, char (&out)[ShaderScripts::kResultSize]) {
+  const size_t kept = value.size() < sizeof out - 1 ? value.size() : sizeof out - 1;
+  memcpy(out, value.data(), kept);
+  out[kept] = '\0';
+}
 
-bool IsWordEnd(char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)) || c == '{' || c == '}'; }
-
-// The value of the first "map" or "clampmap" word (only "clampmap" when clampOnly) whose value,
-// on the same line, names an image: "$lightmap", "$whiteimage" and every other "$" value are
-// the renderer's own and are passed over, as are stages with no value. Copied, cut to the
-// result buffer, into out; false when the block has none.
-bool FindImageValue(const char* block, bool clampOnly, char (&out)[ShaderScripts::kResultSize]) {
-  for (const char* at = block; *at;) {
-    while (*at && IsWordEnd(*at)) ++at;
-    const char* word = at;
-    while (*at && !IsWordEnd(*at)) ++at;
-    const size_t length = static_cast<size_t>(at - word);
-    const bool isMap = !clampOnly && length == 3 && strncasecmp(word, "map", 3) == 0;
-    const bool isClampMap = length == 8 && strncasecmp(word, "clampmap", 8) == 0;
-    if (!isMap && !isClampMap) continue;
-    while (*at == ' ' || *at == '\t') ++at;
-    const char* value = at;
-    while (*at && !IsWordEnd(*at)) ++at;
-    const size_t valueLength = static_cast<size_t>(at - value);
-    if (valueLength == 0 || *value == '$') continue;
-    const size_t kept = valueLength < sizeof out - 1 ? valueLength : sizeof out - 1;
-    memcpy(out, value, kept);
-    out[kept] = '\0';
+// The value of the first line of keyword (a whole word, any letter case) that has one:
+// stage flags written without a value, such as a lone "detail", are passed over.
+bool FindWordValue(const char* block, const char* keyword, char (&out)[ShaderScripts::kResultSize]) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, keyword)) continue;
+    const std::string_view value = reader.WordOnLine();
+    if (value.empty()) continue;
+    CopyValue(value, out);
     return true;
   }
   return false;
+}
+
+// The value of the first "map" or "clampmap" word (only "clampmap" when clampOnly) whose value,
+// on the same line, names an image: "$lightmap", "$whiteimage" and every other "$" value are
+// the renderer's own and are passed over, as are stages with no value.
+bool FindImageValue(const char* block, bool clampOnly, char (&out)[ShaderScripts::kResultSize]) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "clampmap") && (clampOnly || !IsKeyword(word, "map"))) continue;
+    const std::string_view value = reader.WordOnLine();
+    if (value.empty() || value[0] == '$') continue;
+    CopyValue(value, out);
+    return true;
+  }
+  return false;
+}
+
+// The first "tcMod rotate" line (both words in any letter case): true, with the leading
+// integer of its value in degrees (0 when the line has no number).
+bool FindRotateValue(const char* block, int& degrees) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "tcMod") || !IsKeyword(reader.WordOnLine(), "rotate")) continue;
+    const std::string value(reader.WordOnLine().substr(0, 32));
+    const long read = strtol(value.c_str(), nullptr, 10);
+    degrees = static_cast<int>(read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : read);
+    return true;
+  }
+  return false;
+}
+
+// The surface kind from every "surfaceparm" line of a block: 1 when a value contains
+// "water", then 2 when one contains "fog", then 3 when one contains "mirror" (letter case
+// ignored; a later kind overrides an earlier one, whatever the order of the lines).
+int32_t FindSurfaceKind(const char* block) {
+  bool water = false, fog = false, mirror = false;
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "surfaceparm")) continue;
+    std::string value(reader.WordOnLine());
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    water = water || value.find("water") != std::string::npos;
+    fog = fog || value.find("fog") != std::string::npos;
+    mirror = mirror || value.find("mirror") != std::string::npos;
+  }
+  return mirror ? 3 : fog ? 2 : water ? 1 : 0;
 }
 
 }  // namespace
@@ -131,34 +161,22 @@ const char* ShaderScripts::FindShaderBlock(const char* name) {
 
 const char* ShaderScripts::GetShaderKeyword(const char* block, const char* keyword) {
   if (!result_ || !block || !keyword) return kEmptyResult;
-  // The block is usually this store's own result buffer: read from a copy, write the result.
-  char source[kResultSize];
-  const bool image = strcmp(keyword, "map") == 0, clamp = strcmp(keyword, "clampmap") == 0;
-  if (image || clamp) {
-    if (!FindImageValue(block, clamp, source)) return kEmptyResult;
-    memcpy(result_, source, strlen(source) + 1);
-    return result_;
-  }
-  const Keyword* wanted = nullptr;
-  for (const Keyword& candidate : kKeywords) {
-    if (strcmp(candidate.name, keyword) == 0) {
-      wanted = &candidate;
-      break;
+  // The block is usually this store's own result buffer: read from it, then write the result.
+  char value[kResultSize];
+  bool found = false;
+  if (strcmp(keyword, "map") == 0 || strcmp(keyword, "clampmap") == 0) {
+    found = FindImageValue(block, strcmp(keyword, "clampmap") == 0, value);
+  } else if (strcmp(keyword, "tcMod rotate") == 0) {
+    int degrees = 0;
+    found = FindRotateValue(block, degrees);
+    snprintf(value, sizeof value, "%d", degrees);
+  } else {
+    for (const char* known : kWordKeywords) {
+      if (strcmp(known, keyword) == 0) found = FindWordValue(block, keyword, value);
     }
   }
-  if (!wanted) return kEmptyResult;
-  const char* at = strstr(block, wanted->name);
-  if (!at) return kEmptyResult;
-  const size_t length = strnlen(at, kResultSize - 1);
-  memcpy(source, at, length);
-  source[length] = '\0';
-  if (!wanted->format) {
-    int value = 0;
-    if (sscanf(source, "tcMod rotate %d", &value) != 1) value = 0;
-    snprintf(result_, kResultSize, "%d", value);
-    return result_;
-  }
-  if (sscanf(source, wanted->format, result_) != 1) return kEmptyResult;
+  if (!found) return kEmptyResult;
+  memcpy(result_, value, strlen(value) + 1);
   return result_;
 }
 
@@ -197,12 +215,8 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
     rotateSpeed = static_cast<float>(atoi(rotate));
   }
 
-  const std::string surface = gShaderScripts.GetShaderKeyword(block.c_str(), "surfaceparm");
-  if (!surface.empty()) {
-    if (surface.find("WATER") != std::string::npos) kind = 1;
-    if (surface.find("FOG") != std::string::npos) kind = 2;
-    if (surface.find("MIRROR") != std::string::npos) kind = 3;
-  }
+  // Real blocks carry several surfaceparm lines ("nolightmap", "trans", "water"): all count.
+  kind = FindSurfaceKind(block.c_str());
   return true;
 }
 

@@ -27,10 +27,12 @@ public:
   // The block of name (letter case ignored): from its "{" up to (not including) the matching
   // "}", or to the end of its file when it is not closed; cut to kResultSize - 1 characters.
   const char* FindShaderBlock(const char* name);
-  // One value of a block: the word after "surfaceparm", "detail" or "blendfunc", or the
-  // integer after "tcMod rotate" (keywords found as substrings); for "map" the first "map" or
-  // "clampmap" word whose value names an image (values beginning with "$" do not), for
-  // "clampmap" the first such "clampmap".
+  // One value of a block. Keywords are whole words in any letter case and a value is the
+  // word after its keyword on the same line: the first "surfaceparm", "detail" or
+  // "blendfunc" line that has a value answers that word, the first "tcMod rotate" line its
+  // leading integer (0 when it has none); "map" answers the first "map" or "clampmap" value
+  // that names an image (values beginning with "$" do not), "clampmap" the first such
+  // "clampmap" value. Comments are not read.
   const char* GetShaderKeyword(const char* block, const char* keyword);
   const char* GetText() const;   // the whole combined text ("" when nothing was read)
   // What reading refused, for the engine log ("" when everything was read).
@@ -60,9 +62,9 @@ struct SurfaceShader {
   uint8_t blendOn = 0;
   uint8_t rotateOn = 0;
   char texturePath[512] = {};  // "base/" + the block's "map" value
-  char detailPath[512] = {};   // "base/" + the block's "detail" value
-  uint8_t detailOn = 0;
-  int32_t kind = 0;            // 0 plain, 1 "WATER", 2 "FOG", 3 "MIRROR"
+  char detailPath[512] = {};   // "base/" + the block's "detail" value ("base/" without one)
+  uint8_t detailOn = 0;        // 1: the block names a detail value (possibly "none")
+  int32_t kind = 0;            // 0 plain, 1 "WATER", 2 "FOG", 3 "MIRROR" (any surfaceparm line)
 
   // Fills the shader from name's block; false (textureId := defaultTexture) when it has none.
   bool SetupSurfaceShader(const char* name, uint32_t defaultTexture);

@@ -85,6 +85,10 @@ TEST_F(ShaderScriptsTest, AWholeGamesScriptsAreReadAndIndexed) {
       SurfaceShader shader;
       ASSERT_TRUE(shader.SetupSurfaceShader(name, 0));
       EXPECT_EQ(std::string(shader.texturePath), std::string("base/") + image);
+      EXPECT_EQ(shader.detailOn, 0) << "a bare detail flag names no detail image";
+      EXPECT_STREQ(shader.detailPath, "base/");
+      EXPECT_EQ(shader.kind, 0);
+      EXPECT_EQ(shader.blendOn, 1) << "blendFunc GL_DST_COLOR GL_ZERO of the image stage";
     }
   }
   // A block left open runs to the end of its file, not into the next file.
@@ -170,6 +174,28 @@ TEST_F(ShaderScriptsTest, MalformedScriptsStayInBounds) {
     EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block.c_str(), "map"), c.map);
     EXPECT_STREQ(gShaderScripts.FindShaderBlock("b"), "");
   }
+  // Keyword lines cut anywhere: after the keyword, between "tcMod" and "rotate", in a comment.
+  struct Ending {
+    const char* text;
+    int32_t kind;
+    uint8_t rotateOn;
+  };
+  const Ending endings[] = {
+      {"a { detail", 0, 0},          {"a { detail /* never closed", 0, 0}, {"a { tcMod", 0, 0},
+      {"a { tcMod rotate", 0, 1},    {"a { tcMod rotate -", 0, 1},         {"a { surfaceparm", 0, 0},
+      {"a { surfaceparm Water /", 1, 0}, {"a { blendfunc //", 0, 0},       {"a { surfaceparm fog /* w", 2, 0},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.text);
+    Load(e.text);
+    SurfaceShader shader;
+    ASSERT_TRUE(shader.SetupSurfaceShader("a", 0));
+    EXPECT_EQ(shader.kind, e.kind);
+    EXPECT_EQ(shader.rotateOn, e.rotateOn);
+    EXPECT_EQ(shader.rotateSpeed, 0.0f);
+    EXPECT_EQ(shader.detailOn, 0);
+    EXPECT_EQ(shader.blendOn, 0);
+  }
   // Deep nesting without an end: one block to the end of the file, cut to the result.
   Load("a\n" + std::string(100000, '{'));
   EXPECT_EQ(strlen(gShaderScripts.FindShaderBlock("a")), static_cast<size_t>(ShaderScripts::kResultSize - 1));
@@ -229,7 +255,29 @@ INSTANTIATE_TEST_SUITE_P(
                     "map", ""},
         KeywordCase{"value_on_the_keywords_line", "{\n\tmap\n\tmap textures/d\n", "map", "textures/d"},
         KeywordCase{"clampmap_skips_map", "{\n\tmap textures/a\n\tclampmap textures/b\n", "clampmap",
-                    "textures/b"}),
+                    "textures/b"},
+        // Real-world blocks: whole words in any letter case, values on the keyword's own line.
+        KeywordCase{"detail_flag_has_no_value",
+                    "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/a\n\t\tdetail\n\t\ttcMod scale 9 9\n",
+                    "detail", ""},
+        KeywordCase{"detail_any_case", "{\n\tDetail textures/d\n", "detail", "textures/d"},
+        KeywordCase{"detail_none", "{\n\tmap textures/a\n\tdetail none\n", "detail", "none"},
+        KeywordCase{"detail_value_after_a_flag", "{\n\t{\n\t\tdetail\n\t}\n\tdetail textures/d\n", "detail",
+                    "textures/d"},
+        KeywordCase{"detail_inside_words_is_no_keyword", "{\n\tqer_detailimage textures/d\n\tdetails x\n", "detail",
+                    ""},
+        KeywordCase{"blendfunc_any_case", "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n",
+                    "blendfunc", "GL_DST_COLOR"},
+        KeywordCase{"blendfunc_value_on_its_line", "{\n\tblendfunc\n\tmap textures/a\n", "blendfunc", ""},
+        KeywordCase{"surfaceparm_first_value", "{\n\tsurfaceparm nolightmap\n\tsurfaceparm water\n", "surfaceparm",
+                    "nolightmap"},
+        KeywordCase{"rotate_any_case", "{\n\t{\n\t\ttcmod ROTATE 30\n", "tcMod rotate", "30"},
+        KeywordCase{"rotate_after_other_tcmods", "{\n\ttcMod scale 2 2\n\ttcMod rotate 15\n", "tcMod rotate", "15"},
+        KeywordCase{"rotate_without_value", "{\n\ttcMod rotate\n\tmap 5\n", "tcMod rotate", "0"},
+        KeywordCase{"rotate_split_over_lines", "{\n\ttcMod\n\trotate 5\n", "tcMod rotate", ""},
+        KeywordCase{"comments_are_not_read", "{\n\t// detail textures/old\n\t/* detail textures/older */\n", "detail",
+                    ""},
+        KeywordCase{"comment_after_the_keyword", "{\n\tblendfunc // add\n", "blendfunc", ""}),
 
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -300,6 +348,64 @@ TEST_F(ShaderScriptsTest, SurfaceShaderFields) {
   SurfaceShader none;
   EXPECT_FALSE(none.SetupSurfaceShader("nowhere", 42));
   EXPECT_EQ(none.textureId, 42u);
+}
+
+struct SurfaceCase {
+  const char* label;
+  const char* lines;  // the block's body
+  int32_t kind;
+  uint8_t detailOn;
+  const char* detailPath;
+};
+
+class SurfaceFromBlock : public ShaderScriptsTest, public ::testing::WithParamInterface<SurfaceCase> {};
+
+TEST_P(SurfaceFromBlock, KindAndDetail) {
+  const SurfaceCase c = GetParam();
+  Load(std::string("surface\n{\n") + c.lines + "}\n");
+  SurfaceShader shader;
+  ASSERT_TRUE(shader.SetupSurfaceShader("surface", 0));
+  EXPECT_EQ(shader.kind, c.kind);
+  EXPECT_EQ(shader.detailOn, c.detailOn);
+  EXPECT_STREQ(shader.detailPath, c.detailPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, SurfaceFromBlock,
+    ::testing::Values(
+        SurfaceCase{"water", "\tsurfaceparm WATER\n", 1, 0, "base/"},
+        SurfaceCase{"water_and_fog_in_one_value", "\tsurfaceparm WATER_FOG\n", 2, 0, "base/"},
+        SurfaceCase{"mirror", "\tsurfaceparm MIRROR\n", 3, 0, "base/"},
+        SurfaceCase{"every_line_counts", "\tsurfaceparm nolightmap\n\tsurfaceparm trans\n\tsurfaceparm water\n", 1, 0,
+                    "base/"},
+        SurfaceCase{"fog_after_nolightmap", "\tsurfaceparm nolightmap\n\tSurfaceParm Fog\n", 2, 0, "base/"},
+        SurfaceCase{"fog_wins_over_water_in_any_order", "\tsurfaceparm fog\n\tsurfaceparm water\n", 2, 0, "base/"},
+        SurfaceCase{"mirror_wins", "\tsurfaceparm Mirror\n\tsurfaceparm FOG\n", 3, 0, "base/"},
+        SurfaceCase{"no_kind", "\tsurfaceparm nolightmap\n\tsurfaceparm trans\n", 0, 0, "base/"},
+        SurfaceCase{"commented_out", "\t// surfaceparm water\n", 0, 0, "base/"},
+        SurfaceCase{"value_on_the_next_line", "\tsurfaceparm\n\tfog\n", 0, 0, "base/"},
+        SurfaceCase{"detail_image", "\tmap textures/a\n\tdetail textures/d\n", 0, 1, "base/textures/d"},
+        SurfaceCase{"detail_none", "\tmap textures/a\n\tdetail none\n", 0, 1, "base/none"},
+        SurfaceCase{"detail_stage_flag",
+                    "\tsurfaceparm nolightmap\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/d\n"
+                    "\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n",
+                    0, 0, "base/"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ShaderScriptsTest, RealWorldBlockAnswersItsImageStage) {
+  Load("textures/base/floor\n{\n\tqer_editorimage textures/base/floor.tga\n\tsurfaceparm nolightmap\n"
+       "\tsurfaceparm water\n\t{\n\t\tmap $lightmap\n\t\trgbGen identity\n\t}\n"
+       "\t{\n\t\tmap textures/base/floor.tga\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcMod Rotate 20\n\t}\n}\n");
+  SurfaceShader shader;
+  ASSERT_TRUE(shader.SetupSurfaceShader("textures/base/floor", 0));
+  EXPECT_STREQ(shader.texturePath, "base/textures/base/floor.tga");
+  EXPECT_EQ(shader.blendOn, 1);
+  EXPECT_EQ(shader.blendSrc, 0u) << "GL_DST_COLOR is none of the blend names: the factors stay";
+  EXPECT_EQ(shader.blendDst, 0u);
+  EXPECT_EQ(shader.rotateOn, 1);
+  EXPECT_EQ(shader.rotateSpeed, 20.0f);
+  EXPECT_EQ(shader.kind, 1);
+  EXPECT_EQ(shader.detailOn, 0);
 }
 
 TEST_F(ShaderScriptsTest, OverlongValuesStayInsideThePaths) {

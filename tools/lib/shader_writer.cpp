@@ -16,7 +16,8 @@ std::string MultiStageShaderBlock(const std::string& name, const std::string& im
   text += "\t{\n\t\tmap $lightmap\n\t\trgbGen identity\n\t}\n";
   text += "\t{\n\t\t" + std::string(clamp ? "clampMap " : "map ") + image + "\n";
   text += "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\trgbGen identity\n\t}\n";
-  text += "\t{\n\t\tmap $whiteimage\n\t\tblendfunc add // { a brace in a comment\n\t}\n";
+  text += "\t{\n\t\tmap $whiteimage\n\t\tblendfunc add // { a brace in a comment\n";
+  text += "\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n";
   text += "}\n\n";
   return text;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Shader scripts in the layout of a whole game's scripts folder, as the usual tools write
 // them: comments, editor keywords, and one nested "{ ... }" per stage, the first stage
-// drawing the lightmap ("map $lightmap") and a later one the image.
+// drawing the lightmap ("map $lightmap"), a later one the image and the last one marked as
+// a detail stage by a bare "detail" flag.
 #include <string>
 
 // One block named name whose image stage maps image (a path below base/, as written, with
