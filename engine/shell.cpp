@@ -277,6 +277,8 @@ int RunEngine(const char* commandLine) {
   gInstance = &kModuleToken;
   gInput = new InputManager;
 
+  // The scripts were read before the log was open: what they refused is written now.
+  if (*gShaderScripts.GetReadNotice()) gEngineLog.WriteEngineLog("%s", gShaderScripts.GetReadNotice());
   WriteTextFile("base/settings/shaders.def", gShaderScripts.GetText());
   CloseTextFile();
   Say("Show Window->OK");

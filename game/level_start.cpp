@@ -1,7 +1,8 @@
-// The level start: load the world, refuse a level without a start point, and put the player
-// on one of its start points.
+// The level start: load the world, report a level file that cannot be played, refuse a level
+// without a start point, and put the player on one of its start points.
 #include "game/level_start.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/engine_log.h"
@@ -9,11 +10,29 @@
 #include "engine/world/spawners.h"
 #include "game/camera.h"
 #include "game/game_world.h"
+#include "game/mission.h"
 #include "game/scene.h"
+#include "platform/message_box.h"
 #include "platform/random.h"
+
+namespace {
+
+// A level that cannot be played says which file and why, rather than that it has no start.
+void ReportUnplayableLevel(const char* file, const char* reason) {
+  char text[600];
+  snprintf(text, sizeof text, "Cannot play the level %s: %s", file, reason);
+  gEngineLog.WriteEngineLog("%s", text);
+  platform::ShowMessageBox(text, "Error");
+}
+
+}  // namespace
 
 bool StartMap(const char* name) {
   gGameWorld.LoadGameWorld(name);
+  if (gMission.levelError[0] != '\0') {
+    ReportUnplayableLevel(gMission.levelFile, gMission.levelError);
+    return false;
+  }
 
   if (gStartPointCount <= 0) {
     DebugMessage("No Startpoint in map! (info_player_deathmatch not found!)");

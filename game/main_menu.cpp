@@ -99,6 +99,16 @@ const char* LevelToStart() {
   return "";
 }
 
+// The level could not be played: the menu takes over again as it was before the mission was
+// chosen. Without the menu there is nothing to go back to: the program ends, with status 1,
+// through the normal shutdown.
+void AbandonLoading() {
+  gLoadingLevel = 0;
+  gLoadingProgress = 0;
+  gConsoleLevelRequested = 0;
+  if (gMenuRun == 0) platform::PostQuitMessage(1);
+}
+
 void RunLoadingStages() {
   if (gLoadingProgress > 34 && !gSceneStarted) {
     InitScene();
@@ -109,7 +119,10 @@ void RunLoadingStages() {
     gGlStateSet = 1;
   }
   if (gLoadingProgress > 113 && !gMapStarted) {
-    StartMap(LevelToStart());
+    if (!StartMap(LevelToStart())) {
+      AbandonLoading();
+      return;
+    }
     gMapStarted = 1;
   }
   if (gLoadingProgress > 150) {

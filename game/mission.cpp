@@ -75,9 +75,19 @@ static void ReplaceLevelMap(Mission& mission) {
   mission.levelMap = new LevelMap();
 }
 
+// Loads the level file at path into the mission's map and remembers why it failed, if it did.
+static void LoadMissionLevel(Mission& mission, const char* path) {
+  snprintf(mission.levelFile, sizeof mission.levelFile, "%s", path);
+  if (!mission.levelMap->LoadLevel(path)) {
+    snprintf(mission.levelError, sizeof mission.levelError, "%s", mission.levelMap->GetLoadError());
+  }
+}
+
 bool Mission::LoadMission(const char* name) {
   if (name == nullptr) name = "";
   char path[kPathSize];
+  levelFile[0] = '\0';
+  levelError[0] = '\0';
 
   if (!gMenuRun) {
     FILE* file = FormatPath(path, "base/missions/%s.cnt", name) ? platform::OpenFile(path, "r") : nullptr;
@@ -89,7 +99,7 @@ bool Mission::LoadMission(const char* name) {
     // Without a level line the level keeps its earlier name (empty for a fresh mission).
     (void)fscanf(file, "level: %63s\n", level);
     char levelPath[kPathSize];
-    if (FormatPath(levelPath, "base/missions/%s.lvl", level)) levelMap->LoadLevel(levelPath);
+    if (FormatPath(levelPath, "base/missions/%s.lvl", level)) LoadMissionLevel(*this, levelPath);
     ReadMissionSettings(file, *this);
     fclose(file);
     return true;
@@ -112,7 +122,13 @@ bool Mission::LoadMission(const char* name) {
     }
   }
   ReplaceLevelMap(*this);
-  if (nameFits) levelMap->LoadLevel(path);
+  if (nameFits) {
+    LoadMissionLevel(*this, path);
+  } else {
+    snprintf(levelFile, sizeof levelFile, "base/missions/%s", name);
+    snprintf(levelError, sizeof levelError, "%s",
+             strpbrk(name, "/\\") ? "the name reaches out of base/missions" : "the name is too long for a path");
+  }
   return true;
 }
 

@@ -27,6 +27,10 @@ public:
   Vec3 fogColour;
   float fogDensity = 0.0f;       // GL density is this / 1000
   uint8_t fog = 0;               // nonzero: the level is drawn in fog
+  // The level file the last LoadMission asked for, and why it cannot be played ("" when it
+  // loaded, or when no level was asked for: the menu-less form without its mission file).
+  char levelFile[256] = {};
+  char levelError[256] = {};
 };
 
 extern Mission gMission;

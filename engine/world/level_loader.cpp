@@ -153,9 +153,9 @@ private:
     for (size_t i = 0; i < d.faces.size(); ++i) {
       MapFace& f = d.faces[i];
       if (!InRange(f.shaderIndex, d.shaders.size())) return Fail("face %zu: shader %d", i, f.shaderIndex);
-      if (f.effectIndex != -1 && !InRange(f.effectIndex, d.effects.size())) {
-        return Fail("face %zu: effect %d", i, f.effectIndex);
-      }
+      // An effect index that names no effect record means the face has none, as for
+      // lightmaps: compilers leave flare faces naming effect 0 in levels that have no effects.
+      if (!InRange(f.effectIndex, d.effects.size())) f.effectIndex = -1;
       if (!RangeFits(f.firstVertex, f.vertexCount, vertexTotal)) {
         return Fail("face %zu: vertices %d + %d of %zu", i, f.firstVertex, f.vertexCount, vertexTotal);
       }
@@ -176,7 +176,10 @@ private:
     return true;
   }
 
-  bool CheckPatch(const LevelData& d, size_t i) {
+  // Only the control points' positions must be finite. Compilers leave the lightmap (and at
+  // times the texture) coordinates of unlit patches undefined, and nothing reads those: they
+  // become 0.
+  bool CheckPatch(LevelData& d, size_t i) {
     const MapFace& f = d.faces[i];
     const int32_t w = f.patchWidth, h = f.patchHeight;
     if (w < 3 || h < 3 || (w & 1) == 0 || (h & 1) == 0) return Fail("patch face %zu: %d x %d control points", i, w, h);
@@ -184,11 +187,12 @@ private:
       return Fail("patch face %zu: %d x %d control points but %d vertices", i, w, h, f.vertexCount);
     }
     for (int32_t k = 0; k < f.vertexCount; ++k) {
-      const MapVertex& v = d.vertices[f.firstVertex + k];
-      if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y) || !std::isfinite(v.position.z) ||
-          !std::isfinite(v.textureU) || !std::isfinite(v.textureV) || !std::isfinite(v.lightmapU) ||
-          !std::isfinite(v.lightmapV)) {
+      MapVertex& v = d.vertices[f.firstVertex + k];
+      if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y) || !std::isfinite(v.position.z)) {
         return Fail("patch face %zu: control point %d is not a finite number", i, k);
+      }
+      for (float* coordinate : {&v.textureU, &v.textureV, &v.lightmapU, &v.lightmapV}) {
+        if (!std::isfinite(*coordinate)) *coordinate = 0.0f;
       }
     }
     return true;
@@ -318,21 +322,25 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   std::vector<uint8_t> bytes;
   const FileRead read = fileName ? ReadLevelFile(fileName, bytes) : FileRead::kMissing;
   if (read == FileRead::kMissing) {
+    snprintf(loadError_, sizeof loadError_, "%s", "the file cannot be opened");
     platform::ShowMessageBox("Could not find LVL file!", "Error");
     return false;
   }
   if (read == FileRead::kTooLarge) {
-    gConsole.PrintToConsole("@1LVL file %s refused: larger than 2 GB\n", fileName);
+    snprintf(loadError_, sizeof loadError_, "%s", "larger than 2 GB");
+    gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, loadError_);
     return false;
   }
   LevelData d;
   {
     LevelReader reader(bytes);
     if (!reader.Read(d)) {
-      gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, reader.reason());
+      snprintf(loadError_, sizeof loadError_, "%s", reader.reason());
+      gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, loadError_);
       return false;
     }
   }
+  loadError_[0] = '\0';
 
   // 3-4. Counts and arrays.
   vertexCount = static_cast<int32_t>(d.vertices.size());
@@ -397,15 +405,18 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     // Both shaders come from the same block: the second is a copy, not a second lookup.
     SurfaceShader& main = mainSurfaceShaders[i];
     main = special;
+    // Scripts name images with an extension that need not be the one on disk.
     if (!hasBlock) {
       if (withTextures) LoadTexture(shaderTextures[i], path);
       scriptBlockFlags[i] = 0;
       detailFlags[i] = 0;
     } else {
-      if (withTextures) LoadTexture(shaderTextures[i], main.texturePath);
+      if (withTextures) LoadTexture(shaderTextures[i], ImageNameToLoad(main.texturePath).c_str());
       scriptBlockFlags[i] = 1;
-      if (!StringContains(main.detailPath, "none")) {
-        if (withTextures) LoadTexture(detailTextures[i], main.detailPath);
+      // Only a block that names a detail image gets a detail layer: a block without a detail
+      // value (real scripts write "detail" as a bare stage flag) draws none.
+      if (main.detailOn && !StringContains(main.detailPath, "none")) {
+        if (withTextures) LoadTexture(detailTextures[i], ImageNameToLoad(main.detailPath).c_str());
         detailFlags[i] = 1;
       } else {
         detailFlags[i] = 0;

@@ -312,42 +312,55 @@ bool Md3Loader::LoadShaderList(Md3Part* part, const char* path) {
 
 namespace {
 
-// Words separated by white space, with the means to drop the rest of a line.
-class WordReader {
-public:
-  explicit WordReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-  bool NextWord(std::string& word) {
-    while (position_ < bytes_.size() && std::isspace(bytes_[position_])) ++position_;
-    if (position_ >= bytes_.size()) return false;
-    const size_t start = position_;
-    while (position_ < bytes_.size() && !std::isspace(bytes_[position_])) ++position_;
-    word.assign(reinterpret_cast<const char*>(bytes_.data()) + start, position_ - start);
-    return true;
+// The white-space separated words of one line of text.
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    const size_t start = at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at > start) words.push_back(text.substr(start, at - start));
   }
+  return words;
+}
 
-  bool NextInteger(int32_t& value) {
-    std::string word;
-    if (!NextWord(word)) return false;
-    return ParseInteger(word, value);
-  }
+bool ParseInteger(const std::string& word, int32_t& value) {
+  char* end = nullptr;
+  const long long parsed = strtoll(word.c_str(), &end, 10);
+  if (end == word.c_str()) return false;
+  value = ClampToInt32(parsed);
+  return true;
+}
 
-  void SkipLine() {
-    while (position_ < bytes_.size() && bytes_[position_] != '\n') ++position_;
-  }
-
-  static bool ParseInteger(const std::string& word, int32_t& value) {
-    char* end = nullptr;
-    const long long parsed = strtoll(word.c_str(), &end, 10);
-    if (end == word.c_str()) return false;
-    value = ClampToInt32(parsed);
-    return true;
-  }
-
-private:
-  const std::vector<uint8_t>& bytes_;
-  size_t position_ = 0;
+// One record line of an animation.cfg: four integers, then the name. Tools write the name as
+// a comment ("0 30 0 25 // BOTH_DEATH1"), often followed by more words and numbers of their
+// own, so the numbers are read only before the "//", and the name is the word after the
+// comment mark (or, without one, the second word after the numbers).
+struct RecordLine {
+  int32_t startFrame = 0, frameCount = 0, loopingFrames = 0, fps = 0;
+  std::string name;
 };
+
+bool ReadRecordLine(const std::string& line, RecordLine& record) {
+  const size_t comment = line.find("//");
+  const std::vector<std::string> words = SplitWords(line.substr(0, comment));
+  // Keyword lines ("sex m", "headoffset 0 0 0") and comment lines are no records.
+  if (words.empty() || !std::isdigit(static_cast<unsigned char>(words[0][0]))) return false;
+  if (words.size() < 4 || !ParseInteger(words[0], record.startFrame) || !ParseInteger(words[1], record.frameCount) ||
+      !ParseInteger(words[2], record.loopingFrames) || !ParseInteger(words[3], record.fps))
+    return false;
+  record.name.clear();
+  if (words.size() >= 6) {
+    record.name = words[5];
+  } else if (comment != std::string::npos) {
+    const std::vector<std::string> remark = SplitWords(line.substr(comment + 2));
+    if (!remark.empty()) record.name = remark[0];
+  } else if (words.size() == 5) {
+    record.name = words[4];
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -370,33 +383,30 @@ bool LoadAnimationConfig(Md3Part& upper, Md3Part& lower, const char* path) {
   std::vector<Md3Animation> table(25);
   size_t r = 0;
   int64_t legsOffset = 0;
-  WordReader reader(bytes);
-  std::string word;
-  while (reader.NextWord(word)) {
-    if (!std::isdigit(static_cast<unsigned char>(word[0]))) {
-      reader.SkipLine();  // keyword and comment lines
+  std::string line;
+  RecordLine read;
+  for (size_t at = 0; at <= bytes.size(); ++at) {
+    if (at < bytes.size() && bytes[at] != '\n') {
+      line.push_back(static_cast<char>(bytes[at]));
       continue;
     }
-    int32_t startFrame = 0, frameCount = 0, loopingFrames = 0, fps = 0;
-    if (!WordReader::ParseInteger(word, startFrame) || !reader.NextInteger(frameCount) ||
-        !reader.NextInteger(loopingFrames) || !reader.NextInteger(fps))
-      break;
-    std::string comment, name;
-    if (!reader.NextWord(comment) || !reader.NextWord(name)) break;
+    const bool isRecord = ReadRecordLine(line, read);
+    line.clear();
+    if (!isRecord) continue;
     if (r >= table.size()) table.resize(r + 1);
     Md3Animation& record = table[r];
-    record.name = name;
-    record.startFrame = startFrame;
-    record.endFrame = ClampToInt32(static_cast<int64_t>(startFrame) + frameCount);
-    record.loopingFrames = loopingFrames;
-    record.framesPerSecond = fps;
+    record.name = read.name;
+    record.startFrame = read.startFrame;
+    record.endFrame = ClampToInt32(static_cast<int64_t>(read.startFrame) + read.frameCount);
+    record.loopingFrames = read.loopingFrames;
+    record.framesPerSecond = read.fps;
 
-    if (StringContains(name, "BOTH")) {
+    if (StringContains(record.name, "BOTH")) {
       upper.animations.push_back(record);
       lower.animations.push_back(record);
-    } else if (StringContains(name, "TORSO")) {
+    } else if (StringContains(record.name, "TORSO")) {
       upper.animations.push_back(record);
-    } else if (StringContains(name, "LEGS")) {
+    } else if (StringContains(record.name, "LEGS")) {
       // The file numbers the torso frames before the legs frames; the lower model holds only
       // the legs frames after the shared ones.
       if (legsOffset == 0) legsOffset = static_cast<int64_t>(table[13].startFrame) - table[6].startFrame;

@@ -163,7 +163,7 @@ void Md3Model::LoadPartTextures(Md3Part& part, const char* directory) {
       material.textureIndex = kTextureSlots - 1;
       continue;
     }
-    LoadTexture(textures[slot], JoinPath(directory, material.file.c_str(), "").c_str());
+    LoadTexture(textures[slot], ImageNameToLoad(JoinPath(directory, material.file.c_str(), "")).c_str());
     material.textureIndex = static_cast<int32_t>(slot);
     loadedTextureNames.push_back(material.file);
   }

@@ -3,13 +3,18 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/timer.h"
+#include "engine/world/shader_words.h"
 #include "platform/files.h"
 
 ShaderScripts gShaderScripts;
@@ -19,123 +24,159 @@ namespace {
 // Every lookup that finds nothing answers with this one empty string.
 const char kEmptyResult[] = "";
 
-struct Keyword {
-  const char* name;
-  const char* format;  // reads the word after the keyword, bounded by the result buffer
-};
+// The keywords answered with the word after them on their line; "map" and "clampmap" are
+// read as image names (FindImageValue), "tcMod rotate" as an integer (FindRotateValue).
+constexpr const char* kWordKeywords[] = {"surfaceparm", "detail", "blendfunc"};
 
-// The order in which a block is searched.
-constexpr Keyword kKeywords[] = {
-    {"map", "map %1023s"},
-    {"surfaceparm", "surfaceparm %1023s"},
-    {"detail", "detail %1023s"},
-    {"clampmap", "clampmap %1023s"},
-    {"blendfunc", "blendfunc %1023s"},
-    {"tcMod rotate", nullptr},
-};
-static_assert(ShaderScripts::kResultSize == 1024, "the keyword formats read at most 1023 characters");
+// Copies value, cut to the result buffer, into out.
+void CopyValue(std::string_view value, char (&out)[ShaderScripts::kResultSize]) {
+  const size_t kept = value.size() < sizeof out - 1 ? value.size() : sizeof out - 1;
+  memcpy(out, value.data(), kept);
+  out[kept] = '\0';
+}
+
+// The value of the first line of keyword (a whole word, any letter case) that has one:
+// stage flags written without a value, such as a lone "detail", are passed over.
+bool FindWordValue(const char* block, const char* keyword, char (&out)[ShaderScripts::kResultSize]) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, keyword)) continue;
+    const std::string_view value = reader.WordOnLine();
+    if (value.empty()) continue;
+    CopyValue(value, out);
+    return true;
+  }
+  return false;
+}
+
+// The value of the first "map" or "clampmap" word (only "clampmap" when clampOnly) whose value,
+// on the same line, names an image: "$lightmap", "$whiteimage" and every other "$" value are
+// the renderer's own and are passed over, as are stages with no value.
+bool FindImageValue(const char* block, bool clampOnly, char (&out)[ShaderScripts::kResultSize]) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "clampmap") && (clampOnly || !IsKeyword(word, "map"))) continue;
+    const std::string_view value = reader.WordOnLine();
+    if (value.empty() || value[0] == '$') continue;
+    CopyValue(value, out);
+    return true;
+  }
+  return false;
+}
+
+// The first "tcMod rotate" line (both words in any letter case): true, with the leading
+// integer of its value in degrees (0 when the line has no number).
+bool FindRotateValue(const char* block, int& degrees) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "tcMod") || !IsKeyword(reader.WordOnLine(), "rotate")) continue;
+    const std::string value(reader.WordOnLine().substr(0, 32));
+    const long read = strtol(value.c_str(), nullptr, 10);
+    degrees = static_cast<int>(read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : read);
+    return true;
+  }
+  return false;
+}
+
+// The surface kind from every "surfaceparm" line of a block: 1 when a value contains
+// "water", then 2 when one contains "fog", then 3 when one contains "mirror" (letter case
+// ignored; a later kind overrides an earlier one, whatever the order of the lines).
+int32_t FindSurfaceKind(const char* block) {
+  bool water = false, fog = false, mirror = false;
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "surfaceparm")) continue;
+    std::string value(reader.WordOnLine());
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    water = water || value.find("water") != std::string::npos;
+    fog = fog || value.find("fog") != std::string::npos;
+    mirror = mirror || value.find("mirror") != std::string::npos;
+  }
+  return mirror ? 3 : fog ? 2 : water ? 1 : 0;
+}
 
 }  // namespace
 
 ShaderScripts::ShaderScripts() {
   result_ = new char[kResultSize]();
-  text_ = new char[kTextSize]();
   ReadShaderDirectory("base/shaders");
 }
 
 ShaderScripts::~ShaderScripts() { FreeShaderScripts(); }
 
 void ShaderScripts::FreeShaderScripts() {
-  delete[] text_;
-  text_ = nullptr;
+  std::string().swap(text_);
+  index_.Clear();
   delete[] result_;
   result_ = nullptr;
-  length_ = 0;
 }
 
 void ShaderScripts::ClearShaderText() {
-  if (!text_) return;
-  memset(text_, 0, kTextSize);
-  length_ = 0;
+  text_.clear();
+  index_.Clear();
+  notice_.clear();
 }
 
-const char* ShaderScripts::GetText() const { return text_ ? text_ : kEmptyResult; }
+const char* ShaderScripts::GetText() const { return text_.c_str(); }
 
 const char* ShaderScripts::ReadShaderDirectory(const char* folder) {
-  if (!text_ || !folder) return GetText();
-  // Name order decides which block wins when two files mention one name, so it must not
-  // depend on the order the file system happens to give.
-  std::vector<std::string> names = platform::ListFolder(folder, ".shader");
-  if (names.size() > static_cast<size_t>(kMaxFiles)) {
-    fprintf(stderr, "Shader scripts: only the first %d of %zu files in %s are read\n", kMaxFiles, names.size(), folder);
-    names.resize(kMaxFiles);
-  }
+  if (!result_ || !folder) return GetText();
+  // Name order decides which block wins when two files name one block, so it must not depend
+  // on the order the file system happens to give.
+  const std::vector<std::string> names = platform::ListFolder(folder, ".shader");
   std::vector<unsigned char> bytes;
   for (const std::string& name : names) {
-    if (name.size() > static_cast<size_t>(kMaxFileName)) {
-      fprintf(stderr, "Shader scripts: file name too long, skipped: %.64s...\n", name.c_str());
-      continue;
-    }
-    if (!platform::ReadWholeFile(std::string(folder) + "/" + name, bytes)) continue;
-    // A file counts up to its first NUL byte.
-    const size_t fileLength = strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const size_t room = static_cast<size_t>(kTextSize - 1 - length_);
-    const size_t taken = fileLength < room ? fileLength : room;
-    memcpy(text_ + length_, bytes.data(), taken);
-    length_ += static_cast<int>(taken);
-    text_[length_] = '\0';
-    if (taken < fileLength) {
-      fprintf(stderr, "Shader scripts: the text is full (%d characters); the rest from %s on is dropped\n",
-              kTextSize - 1, name.c_str());
+    const std::string path = std::string(folder) + "/" + name;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(platform::ResolvePath(path), error);
+    if (error) continue;
+    if (size > kMaxTextBytes - text_.size()) {
+      char line[256];
+      snprintf(line, sizeof line, "Shader scripts: more than %zu MB of text; %.64s and the files after it are not read",
+               kMaxTextBytes >> 20, name.c_str());
+      fprintf(stderr, "%s\n", line);
+      notice_ = line;
       break;
     }
+    if (!platform::ReadWholeFile(path, bytes)) continue;
+    // A file counts up to its first NUL byte; the files follow each other with no separator.
+    const size_t fileLength = strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t begin = text_.size();
+    text_.append(reinterpret_cast<const char*>(bytes.data()), fileLength);
+    index_.AddFile(text_, begin, text_.size());
   }
-  return text_;
+  return GetText();
 }
 
 const char* ShaderScripts::FindShaderBlock(const char* name) {
-  if (!text_ || !result_ || !name || !*name) return kEmptyResult;
-  const char* mention = strstr(text_, name);
-  if (!mention) return kEmptyResult;
-  const char* open = strchr(mention, '{');
-  if (!open) return kEmptyResult;
-  const char* close = strchr(open, '}');
-  if (!close) return kEmptyResult;  // a block cut off by the end of the text is no block
-  size_t length = static_cast<size_t>(close - open);
-  if (length > static_cast<size_t>(kResultSize - 1)) {
-    fprintf(stderr, "Shader scripts: the block of %.64s is longer than %d characters and is cut\n", name,
-            kResultSize - 1);
-    length = kResultSize - 1;
-  }
-  memcpy(result_, open, length);
+  if (!result_) return kEmptyResult;
+  const ShaderBlockIndex::Block* block = index_.FindBlock(name);
+  if (!block) return kEmptyResult;
+  size_t length = block->end - block->open;
+  if (length > static_cast<size_t>(kResultSize - 1)) length = kResultSize - 1;
+  memcpy(result_, text_.data() + block->open, length);
   result_[length] = '\0';
   return result_;
 }
 
 const char* ShaderScripts::GetShaderKeyword(const char* block, const char* keyword) {
   if (!result_ || !block || !keyword) return kEmptyResult;
-  const Keyword* wanted = nullptr;
-  for (const Keyword& candidate : kKeywords) {
-    if (strcmp(candidate.name, keyword) == 0) {
-      wanted = &candidate;
-      break;
+  // The block is usually this store's own result buffer: read from it, then write the result.
+  char value[kResultSize];
+  bool found = false;
+  if (strcmp(keyword, "map") == 0 || strcmp(keyword, "clampmap") == 0) {
+    found = FindImageValue(block, strcmp(keyword, "clampmap") == 0, value);
+  } else if (strcmp(keyword, "tcMod rotate") == 0) {
+    int degrees = 0;
+    found = FindRotateValue(block, degrees);
+    snprintf(value, sizeof value, "%d", degrees);
+  } else {
+    for (const char* known : kWordKeywords) {
+      if (strcmp(known, keyword) == 0) found = FindWordValue(block, keyword, value);
     }
   }
-  if (!wanted) return kEmptyResult;
-  const char* at = strstr(block, wanted->name);
-  if (!at) return kEmptyResult;
-  // The block is usually this store's own result buffer: read from a copy, write the result.
-  char source[kResultSize];
-  const size_t length = strnlen(at, kResultSize - 1);
-  memcpy(source, at, length);
-  source[length] = '\0';
-  if (!wanted->format) {
-    int value = 0;
-    if (sscanf(source, "tcMod rotate %d", &value) != 1) value = 0;
-    snprintf(result_, kResultSize, "%d", value);
-    return result_;
-  }
-  if (sscanf(source, wanted->format, result_) != 1) return kEmptyResult;
+  if (!found) return kEmptyResult;
+  memcpy(result_, value, strlen(value) + 1);
   return result_;
 }
 
@@ -174,12 +215,8 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
     rotateSpeed = static_cast<float>(atoi(rotate));
   }
 
-  const std::string surface = gShaderScripts.GetShaderKeyword(block.c_str(), "surfaceparm");
-  if (!surface.empty()) {
-    if (surface.find("WATER") != std::string::npos) kind = 1;
-    if (surface.find("FOG") != std::string::npos) kind = 2;
-    if (surface.find("MIRROR") != std::string::npos) kind = 3;
-  }
+  // Real blocks carry several surfaceparm lines ("nolightmap", "trans", "water"): all count.
+  kind = FindSurfaceKind(block.c_str());
   return true;
 }
 

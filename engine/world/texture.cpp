@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,23 @@ constexpr char kBasePrefix[] = "base/";
 constexpr size_t kBasePrefixLength = sizeof kBasePrefix - 1;
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The position of name's image extension (".tga", ".jpg", ".bmp" in any letter case), or npos.
+size_t ImageExtensionAt(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || name.size() - dot != 4) return std::string::npos;
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos && dot < slash) return std::string::npos;
+  for (const char* known : {".tga", ".jpg", ".bmp"}) {
+    if (strcasecmp(name.c_str() + dot, known) == 0) return dot;
+  }
+  return std::string::npos;
+}
+
+std::string WithoutImageExtension(const std::string& name) {
+  const size_t dot = ImageExtensionAt(name);
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
 
 // Gives GL the image and a complete mipmap chain that starts from it. Where the driver can
 // take the image at its own size, level 0 is the image itself and the driver derives the
@@ -174,7 +192,8 @@ bool LoadTexture(Texture& texture, const char* name) {
     const std::string block = found;
     const std::string map = gShaderScripts.GetShaderKeyword(block.c_str(), "map");
     if (*gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap")) texture.clamp = 1;
-    const std::string image = "base/" + map;
+    // Scripts name their images with an extension; the candidates add their own.
+    const std::string image = "base/" + WithoutImageExtension(map);
     const Candidate mapped[3] = {{Reader::Jpg, image + ".jpg"}, {Reader::Tga, image + ".tga"}, {Reader::Bmp, image + ".bmp"}};
     if (image.size() + 4 < kNameBufferSize && (TryFiles(texture, mapped) || TryArchive(texture, mapped))) return true;
     UseNotFoundTexture(texture);
@@ -270,4 +289,12 @@ void UploadJpgTexture(Texture& texture, const char* path) {
   // Kept for callers that map texture coordinates by the image size.
   texture.width = image->width;
   texture.height = image->height;
+}
+
+std::string ImageNameToLoad(const std::string& name) {
+  const size_t dot = ImageExtensionAt(name);
+  if (dot == std::string::npos) return name;
+  const bool lowerCase = std::none_of(name.begin() + dot, name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (lowerCase && FileExists(name.c_str())) return name;
+  return name.substr(0, dot);
 }

@@ -3,6 +3,7 @@
 // shader scripts and the pk3 archive. Held by value; never cached; the GL name is not deleted.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct Texture {
   uint32_t glName = 0;
@@ -36,6 +37,12 @@ extern float gMaxAnisotropy;
 // Finds the image for name (extension in the name, files on disk, the shader scripts, the
 // pk3 archive) and uploads it. False when the texture fell back to gNotFoundTexture's name.
 bool LoadTexture(Texture& texture, const char* name);
+// Skins and shader scripts name images with an extension that is often not the one on disk
+// (skin.jpg beside skin.tga), or in capitals, which LoadTexture does not take for an extension.
+// Such a name comes back without its extension, so that LoadTexture tries every image
+// extension, the shader scripts and the archive in turn; a lower-case name of a file that
+// exists, and every other name, comes back as it is.
+std::string ImageNameToLoad(const std::string& name);
 bool LoadTgaTexture(Texture& texture, const char* path);
 bool LoadBmpTexture(Texture& texture, const char* path);
 bool LoadJpgTexture(Texture& texture, const char* path);

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "game/scene.h"
 #include "engine/world/shader_scripts.h"
 #include "tools/lib/image_writers.h"
+#include "tools/lib/shader_writer.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST_F(ShaderScriptsTest, FilesAreReadInNameOrderAndTheFirstMentionWins) {
   EXPECT_EQ(std::filesystem::current_path(), before) << "reading must not change the process's folder";
   EXPECT_STREQ(gShaderScripts.GetText(),
                "other\n{\n\tmap walls/stone\n}\nwalls/stone\n{\n\tmap textures/from_b\n}\n");
-  // The first mention lies in a.shader's map line: the block after it is b.shader's.
+  // a.shader mentions the name first, in a map line: that is no block of the name.
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("walls/stone"), "{\n\tmap textures/from_b\n");
 }
 
@@ -58,48 +60,153 @@ TEST_F(ShaderScriptsTest, MissingFolderLeavesTheTextEmpty) {
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("x"), "");
 }
 
-TEST_F(ShaderScriptsTest, TextStopsAtItsSizeWithoutOverrun) {
-  // 30 files of 500 characters: 15000 characters for a 9999-character store.
-  for (int i = 0; i < 30; ++i) {
-    char name[64];
-    snprintf(name, sizeof name, "base/shaders/f%02d.shader", i);
-    WriteText(name, std::string(499, static_cast<char>('a' + i % 26)) + "\n");
-  }
+TEST_F(ShaderScriptsTest, AWholeGamesScriptsAreReadAndIndexed) {
+  // 60 files of 60 nested, multi-stage blocks (about 1.3 MB, as a game's folder), every fifth
+  // file ending inside its last block; the first stage of each block maps the lightmap.
+  ASSERT_TRUE(WriteGameShaderFolder("base/shaders", 60, 60, true));
+  WriteText("base/shaders/" + std::string(130, 'z') + ".shader", "last/word\n{\n\tmap textures/long_name\n}\n");
   gShaderScripts.ReadShaderDirectory("base/shaders");
-  EXPECT_EQ(strlen(gShaderScripts.GetText()), static_cast<size_t>(ShaderScripts::kTextSize - 1));
-  // A second folder finds the store full and changes nothing.
-  WriteText("base/more/z.shader", "zzz");
-  gShaderScripts.ReadShaderDirectory("base/more");
-  EXPECT_EQ(strlen(gShaderScripts.GetText()), static_cast<size_t>(ShaderScripts::kTextSize - 1));
+  EXPECT_GT(strlen(gShaderScripts.GetText()), 1000000u);
+  EXPECT_EQ(gShaderScripts.GetBlockCount(), 60u * 60u + 1u);
+  EXPECT_STREQ(gShaderScripts.GetReadNotice(), "");
+  for (int f : {0, 31, 59}) {
+    for (int b : {0, 3, 30, 59}) {
+      char name[64], image[64];
+      snprintf(name, sizeof name, "textures/set%03d/surface%04d", f, b);
+      snprintf(image, sizeof image, "textures/set%03d/image%04d.tga", f, b);
+      SCOPED_TRACE(name);
+      const std::string block = gShaderScripts.FindShaderBlock(name);
+      ASSERT_EQ(block.substr(0, 2), "{\n");
+      if (!(f % 5 == 4 && b == 59)) {
+        EXPECT_EQ(block.back(), '\n') << "up to the matching brace: " << block;
+        EXPECT_EQ(std::count(block.begin(), block.end(), '{'), 5) << "three stages and a comment";
+      }
+      EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block.c_str(), "map"), image);
+      EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap"), b % 7 == 3 ? image : "");
+      SurfaceShader shader;
+      ASSERT_TRUE(shader.SetupSurfaceShader(name, 0));
+      EXPECT_EQ(std::string(shader.texturePath), std::string("base/") + image);
+      EXPECT_EQ(shader.detailOn, 0) << "a bare detail flag names no detail image";
+      EXPECT_STREQ(shader.detailPath, "base/");
+      EXPECT_EQ(shader.kind, 0);
+      EXPECT_EQ(shader.blendOn, 1) << "blendFunc GL_DST_COLOR GL_ZERO of the image stage";
+    }
+  }
+  // A block left open runs to the end of its file, not into the next file.
+  const std::string open = gShaderScripts.FindShaderBlock("textures/set004/surface0059");
+  EXPECT_NE(open.find("$whiteimage"), std::string::npos) << open;
+  EXPECT_EQ(open.find("scripts of"), std::string::npos) << open;
+  EXPECT_EQ(open.find("set005"), std::string::npos) << open;
+  EXPECT_STREQ(gShaderScripts.GetShaderKeyword(gShaderScripts.FindShaderBlock("last/word"), "map"),
+               "textures/long_name")
+      << "every file is read, whatever its name's length";
 }
 
-TEST_F(ShaderScriptsTest, AtMostFiveHundredFilesAndNoOverlongNames) {
-  for (int i = 0; i < 502; ++i) {
+TEST_F(ShaderScriptsTest, TextBeyondTheLimitIsRefusedWithANotice) {
+  WriteText("base/shaders/a.shader", "first\n{\n\tmap textures/a\n}\n");
+  WriteText("base/shaders/b.shader", std::string(ShaderScripts::kMaxTextBytes, 'x'));
+  WriteText("base/shaders/c.shader", "after\n{\n\tmap textures/c\n}\n");
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  EXPECT_STREQ(gShaderScripts.GetText(), "first\n{\n\tmap textures/a\n}\n");
+  EXPECT_NE(std::string(gShaderScripts.GetReadNotice()).find("b.shader and the files after it are not read"),
+            std::string::npos)
+      << gShaderScripts.GetReadNotice();
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("after"), "");
+  EXPECT_STRNE(gShaderScripts.FindShaderBlock("first"), "");
+}
+
+TEST_F(ShaderScriptsTest, ManyFilesAreAllRead) {
+  for (int i = 0; i < 602; ++i) {
     char name[64];
     snprintf(name, sizeof name, "base/shaders/f%03d.shader", i);
     WriteText(name, "x");
   }
-  WriteText("base/shaders/" + std::string(130, 'a') + ".shader", "LONG");
   gShaderScripts.ReadShaderDirectory("base/shaders");
-  const std::string text = gShaderScripts.GetText();
-  EXPECT_EQ(text.find("LONG"), std::string::npos);
-  // The overlong name sorts first and takes one of the 500 places without being read.
-  EXPECT_EQ(text.size(), 499u);
+  EXPECT_EQ(strlen(gShaderScripts.GetText()), 602u);
 }
 
 TEST_F(ShaderScriptsTest, BlockLookups) {
-  Load("sky/red\n{\n\tmap env/red\n}\nsky/redder\n{\n\tmap env/redder\n}\nopen/end\n{\n\tmap x\n");
+  Load("sky/red\n{\n\tmap env/red\n}\nsky/redder // the same, brighter\n{\n\tmap env/redder\n}\n"
+       "{\n\tmap nameless\n}\nstray }\n/* a { comment */ stages\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n"
+       "\t\tmap textures/inner\n\t}\n}\nopen/end\n{\n\tmap x\n");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("sky/red"), "{\n\tmap env/red\n");
-  EXPECT_STREQ(gShaderScripts.FindShaderBlock("redder"), "{\n\tmap env/redder\n");  // any substring
-  EXPECT_STREQ(gShaderScripts.FindShaderBlock("Sky/Red"), "");                    // case-sensitive
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("Sky/Redder"), "{\n\tmap env/redder\n");  // case ignored
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("redder"), "") << "names, not substrings";
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("stray"), "");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("stages"),
+               "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/inner\n\t}\n");
+  EXPECT_STREQ(gShaderScripts.GetShaderKeyword(gShaderScripts.FindShaderBlock("stages"), "map"), "textures/inner");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("nothing"), "");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock(""), "");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock(nullptr), "");
-  EXPECT_STREQ(gShaderScripts.FindShaderBlock("open/end"), "") << "a block without its closing brace";
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("open/end"), "{\n\tmap x\n") << "an open block runs to the file's end";
   // "Not found" is one empty string, never null and never the result buffer.
   const char* none = gShaderScripts.FindShaderBlock("nothing");
   EXPECT_EQ(none, gShaderScripts.GetShaderKeyword("{ map x", "nokeyword"));
   EXPECT_NE(none, gShaderScripts.FindShaderBlock("sky/red"));
+}
+
+TEST_F(ShaderScriptsTest, MalformedScriptsStayInBounds) {
+  // Text that ends anywhere: inside a comment, a name, a block, a stage or a value. Each is
+  // indexed and answered without reading past the text; "a" is the block when one begins.
+  struct Case {
+    const char* text;
+    const char* block;  // of "a"
+    const char* map;    // of that block
+  };
+  const Case cases[] = {
+      {"a", "", ""},
+      {"a {", "{", ""},
+      {"a\n{\n\t{\n\t\tmap", "{\n\t{\n\t\tmap", ""},
+      {"a\n{\n\tmap $lightmap", "{\n\tmap $lightmap", ""},
+      {"a { map b /* never closed", "{ map b /* never closed", "b"},
+      {"/* never closed a { map b }", "", ""},
+      {"// only a comment { a { map b }", "", ""},
+      {"}}}} a { map b } {{{{", "{ map b ", "b"},
+      {"a { map b } } a { map c }", "{ map b ", "b"},
+      {"a{map b}", "{map b", "b"},
+      {"a // a name\n/* and a note */ { { map b } }", "{ { map b } ", "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load(c.text);
+    const std::string block = gShaderScripts.FindShaderBlock("a");
+    EXPECT_EQ(block, c.block);
+    EXPECT_STREQ(gShaderScripts.GetShaderKeyword(block.c_str(), "map"), c.map);
+    EXPECT_STREQ(gShaderScripts.FindShaderBlock("b"), "");
+  }
+  // Keyword lines cut anywhere: after the keyword, between "tcMod" and "rotate", in a comment.
+  struct Ending {
+    const char* text;
+    int32_t kind;
+    uint8_t rotateOn;
+  };
+  const Ending endings[] = {
+      {"a { detail", 0, 0},          {"a { detail /* never closed", 0, 0}, {"a { tcMod", 0, 0},
+      {"a { tcMod rotate", 0, 1},    {"a { tcMod rotate -", 0, 1},         {"a { surfaceparm", 0, 0},
+      {"a { surfaceparm Water /", 1, 0}, {"a { blendfunc //", 0, 0},       {"a { surfaceparm fog /* w", 2, 0},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.text);
+    Load(e.text);
+    SurfaceShader shader;
+    ASSERT_TRUE(shader.SetupSurfaceShader("a", 0));
+    EXPECT_EQ(shader.kind, e.kind);
+    EXPECT_EQ(shader.rotateOn, e.rotateOn);
+    EXPECT_EQ(shader.rotateSpeed, 0.0f);
+    EXPECT_EQ(shader.detailOn, 0);
+    EXPECT_EQ(shader.blendOn, 0);
+  }
+  // Deep nesting without an end: one block to the end of the file, cut to the result.
+  Load("a\n" + std::string(100000, '{'));
+  EXPECT_EQ(strlen(gShaderScripts.FindShaderBlock("a")), static_cast<size_t>(ShaderScripts::kResultSize - 1));
+}
+
+TEST_F(ShaderScriptsTest, TheFirstBlockOfANameWins) {
+  WriteText("base/shaders/a.shader", "walls/stone\n{\n\tmap textures/from_a\n}\n");
+  WriteText("base/shaders/b.shader", "WALLS/STONE\n{\n\tmap textures/from_b\n}\nwalls/stone\n{\n}\n");
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  EXPECT_STREQ(gShaderScripts.FindShaderBlock("walls/stone"), "{\n\tmap textures/from_a\n");
 }
 
 TEST_F(ShaderScriptsTest, LongBlockIsCutToTheResultBuffer) {
@@ -139,7 +246,40 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"keyword_without_value", "{\n\tmap", "map", ""},
         KeywordCase{"unknown_keyword", "{\n\tsort 3\n", "sort", ""},
         KeywordCase{"absent_keyword", "{\n\tmap a\n", "detail", ""},
-        KeywordCase{"empty_block", "", "map", ""}),
+        KeywordCase{"empty_block", "", "map", ""},
+        KeywordCase{"lightmap_stage_skipped", "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/a.tga\n", "map",
+                    "textures/a.tga"},
+        KeywordCase{"every_dollar_value_skipped", "{\n\tclampmap $whiteimage\n\tmap $other\n\tclampMap textures/c\n",
+                    "map", "textures/c"},
+        KeywordCase{"only_dollar_values", "{\n\tmap $lightmap\n", "map", ""},
+        KeywordCase{"map_inside_words_is_no_keyword", "{\n\tsurfaceparm nolightmap\n\t{\n\t\tanimMap 10 a b\n",
+                    "map", ""},
+        KeywordCase{"value_on_the_keywords_line", "{\n\tmap\n\tmap textures/d\n", "map", "textures/d"},
+        KeywordCase{"clampmap_skips_map", "{\n\tmap textures/a\n\tclampmap textures/b\n", "clampmap",
+                    "textures/b"},
+        // Real-world blocks: whole words in any letter case, values on the keyword's own line.
+        KeywordCase{"detail_flag_has_no_value",
+                    "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/a\n\t\tdetail\n\t\ttcMod scale 9 9\n",
+                    "detail", ""},
+        KeywordCase{"detail_any_case", "{\n\tDetail textures/d\n", "detail", "textures/d"},
+        KeywordCase{"detail_none", "{\n\tmap textures/a\n\tdetail none\n", "detail", "none"},
+        KeywordCase{"detail_value_after_a_flag", "{\n\t{\n\t\tdetail\n\t}\n\tdetail textures/d\n", "detail",
+                    "textures/d"},
+        KeywordCase{"detail_inside_words_is_no_keyword", "{\n\tqer_detailimage textures/d\n\tdetails x\n", "detail",
+                    ""},
+        KeywordCase{"blendfunc_any_case", "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n",
+                    "blendfunc", "GL_DST_COLOR"},
+        KeywordCase{"blendfunc_value_on_its_line", "{\n\tblendfunc\n\tmap textures/a\n", "blendfunc", ""},
+        KeywordCase{"surfaceparm_first_value", "{\n\tsurfaceparm nolightmap\n\tsurfaceparm water\n", "surfaceparm",
+                    "nolightmap"},
+        KeywordCase{"rotate_any_case", "{\n\t{\n\t\ttcmod ROTATE 30\n", "tcMod rotate", "30"},
+        KeywordCase{"rotate_after_other_tcmods", "{\n\ttcMod scale 2 2\n\ttcMod rotate 15\n", "tcMod rotate", "15"},
+        KeywordCase{"rotate_without_value", "{\n\ttcMod rotate\n\tmap 5\n", "tcMod rotate", "0"},
+        KeywordCase{"rotate_split_over_lines", "{\n\ttcMod\n\trotate 5\n", "tcMod rotate", ""},
+        KeywordCase{"comments_are_not_read", "{\n\t// detail textures/old\n\t/* detail textures/older */\n", "detail",
+                    ""},
+        KeywordCase{"comment_after_the_keyword", "{\n\tblendfunc // add\n", "blendfunc", ""}),
+
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ShaderScriptsTest, KeywordOfTheBlockInTheResultBuffer) {
@@ -209,6 +349,64 @@ TEST_F(ShaderScriptsTest, SurfaceShaderFields) {
   SurfaceShader none;
   EXPECT_FALSE(none.SetupSurfaceShader("nowhere", 42));
   EXPECT_EQ(none.textureId, 42u);
+}
+
+struct SurfaceCase {
+  const char* label;
+  const char* lines;  // the block's body
+  int32_t kind;
+  uint8_t detailOn;
+  const char* detailPath;
+};
+
+class SurfaceFromBlock : public ShaderScriptsTest, public ::testing::WithParamInterface<SurfaceCase> {};
+
+TEST_P(SurfaceFromBlock, KindAndDetail) {
+  const SurfaceCase c = GetParam();
+  Load(std::string("surface\n{\n") + c.lines + "}\n");
+  SurfaceShader shader;
+  ASSERT_TRUE(shader.SetupSurfaceShader("surface", 0));
+  EXPECT_EQ(shader.kind, c.kind);
+  EXPECT_EQ(shader.detailOn, c.detailOn);
+  EXPECT_STREQ(shader.detailPath, c.detailPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, SurfaceFromBlock,
+    ::testing::Values(
+        SurfaceCase{"water", "\tsurfaceparm WATER\n", 1, 0, "base/"},
+        SurfaceCase{"water_and_fog_in_one_value", "\tsurfaceparm WATER_FOG\n", 2, 0, "base/"},
+        SurfaceCase{"mirror", "\tsurfaceparm MIRROR\n", 3, 0, "base/"},
+        SurfaceCase{"every_line_counts", "\tsurfaceparm nolightmap\n\tsurfaceparm trans\n\tsurfaceparm water\n", 1, 0,
+                    "base/"},
+        SurfaceCase{"fog_after_nolightmap", "\tsurfaceparm nolightmap\n\tSurfaceParm Fog\n", 2, 0, "base/"},
+        SurfaceCase{"fog_wins_over_water_in_any_order", "\tsurfaceparm fog\n\tsurfaceparm water\n", 2, 0, "base/"},
+        SurfaceCase{"mirror_wins", "\tsurfaceparm Mirror\n\tsurfaceparm FOG\n", 3, 0, "base/"},
+        SurfaceCase{"no_kind", "\tsurfaceparm nolightmap\n\tsurfaceparm trans\n", 0, 0, "base/"},
+        SurfaceCase{"commented_out", "\t// surfaceparm water\n", 0, 0, "base/"},
+        SurfaceCase{"value_on_the_next_line", "\tsurfaceparm\n\tfog\n", 0, 0, "base/"},
+        SurfaceCase{"detail_image", "\tmap textures/a\n\tdetail textures/d\n", 0, 1, "base/textures/d"},
+        SurfaceCase{"detail_none", "\tmap textures/a\n\tdetail none\n", 0, 1, "base/none"},
+        SurfaceCase{"detail_stage_flag",
+                    "\tsurfaceparm nolightmap\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/d\n"
+                    "\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n",
+                    0, 0, "base/"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ShaderScriptsTest, RealWorldBlockAnswersItsImageStage) {
+  Load("textures/base/floor\n{\n\tqer_editorimage textures/base/floor.tga\n\tsurfaceparm nolightmap\n"
+       "\tsurfaceparm water\n\t{\n\t\tmap $lightmap\n\t\trgbGen identity\n\t}\n"
+       "\t{\n\t\tmap textures/base/floor.tga\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcMod Rotate 20\n\t}\n}\n");
+  SurfaceShader shader;
+  ASSERT_TRUE(shader.SetupSurfaceShader("textures/base/floor", 0));
+  EXPECT_STREQ(shader.texturePath, "base/textures/base/floor.tga");
+  EXPECT_EQ(shader.blendOn, 1);
+  EXPECT_EQ(shader.blendSrc, 0u) << "GL_DST_COLOR is none of the blend names: the factors stay";
+  EXPECT_EQ(shader.blendDst, 0u);
+  EXPECT_EQ(shader.rotateOn, 1);
+  EXPECT_EQ(shader.rotateSpeed, 20.0f);
+  EXPECT_EQ(shader.kind, 1);
+  EXPECT_EQ(shader.detailOn, 0);
 }
 
 TEST_F(ShaderScriptsTest, OverlongValuesStayInsideThePaths) {

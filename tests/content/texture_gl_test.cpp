@@ -147,7 +147,9 @@ protected:
       "t/shaded\n{\n\tmap t/e\n}\n"
       "t/clamped\n{\n\tclampmap t/e\n}\n"
       "t/archived\n{\n\tmap textures/p/f\n}\n"
-      "t/emptyblock\n{\n\tmap t/none\n}\n";
+      "t/emptyblock\n{\n\tmap t/none\n}\n"
+      "t/staged\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap t/e.jpg\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n}\n"
+      "t/staged_archived\n{\n\t{\n\t\tclampMap textures/q/g.jpg\n\t}\n}\n";
 };
 
 TEST_P(LookupChain, PicksTheRightImage) {
@@ -200,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "base/temp/textures/q/g.tga"},
         LookupCase{"fallback_no_block", "base/t/nothing", false, kNotFound, false, 1},
         LookupCase{"fallback_with_block", "t/emptyblock", false, kNotFound, false, 0},
+        LookupCase{"shader_stages_with_extension", "T/Staged", true, {70, 80, 90}},
+        LookupCase{"shader_stage_in_archive_other_extension", "t/staged_archived", true, {0, 100, 200}, false, 0, 1, 0,
+                   "base/temp/textures/q/g.tga"},
         LookupCase{"env_clamps_to_edge", "base/env/h", true, {5, 50, 150}, false, 0, 0, 1},
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
         LookupCase{"shorter_than_base", "bas", false, kNotFound, false, 1}),

@@ -1,7 +1,8 @@
 // The game world end to end: the real Brivan, started without the menu on a generated base/
 // tree, on the X server the test runner gives it alone. A mission in thick green fog shows as
 // green on its screenshot and keeps running while the gun fires; without its mission file the
-// program ends by itself with status 0 and says why in its log.
+// program ends by itself with status 0 and says why in its log; with a level file that is no
+// level it says which file and why, and ends with status 1.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -11,12 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "tests/gameworld/gameworld_support.h"
 #include "tests/support/brivan_process.h"
 #include "tools/lib/engine_cfg.h"
+#include "tools/lib/lvl_writer.h"
 #include "tools/lib/mission_writer.h"
 
 namespace {
@@ -146,6 +149,52 @@ TEST_F(GameWorldE2e, ShotsLeaveAnImpactWhereTheViewMeetsTheWall) {
   brivan_.Signal(SIGTERM);
   ASSERT_TRUE(brivan_.WaitForExit(30));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
+}
+
+// The mission's level cannot be played: the program says which file and why, and ends through
+// its normal shutdown with status 1. A level that loads without a start point ends as before.
+TEST_F(GameWorldE2e, AnUnplayableLevelEndsTheProgramWithItsReason) {
+  struct Case {
+    const char* label;
+    bool refused;  // a file that is no level; otherwise a level without a start point
+    int status;
+    const char* says;  // the message box's line in the log
+  };
+  const Case cases[] = {
+      {"refused", true, 1,
+       "MessageBox [Error]: Cannot play the level base/missions/test.lvl: the file is shorter than its header and lump directory "
+       "(100 bytes)"},
+      {"no start point", false, 0,
+       "MessageBox [Engine Debug Message:]: No Startpoint in map! (info_player_deathmatch not found!)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.refused) {
+      ASSERT_TRUE(lvl::SaveFile(Base("missions/test.lvl"), std::vector<uint8_t>(100, 7)));
+    } else {
+      lvl::LvlContents level = lvl::BuildTestLevel();
+      const size_t start = level.entities.find("info_player_deathmatch");
+      ASSERT_NE(start, std::string::npos);
+      level.entities.replace(start, strlen("info_player_deathmatch"), "info_player_elsewhere_");
+      ASSERT_TRUE(lvl::SaveLvl(Base("missions/test.lvl"), level));
+    }
+    std::filesystem::remove(Base("engine.log"));
+    Start();
+    ASSERT_TRUE(brivan_.WaitForExit(60)) << "still running\n" << Log();
+    EXPECT_TRUE(WIFEXITED(brivan_.status()));
+    EXPECT_EQ(WEXITSTATUS(brivan_.status()), c.status);
+    const std::string log = Log();
+    const size_t says = log.find(c.says);
+    const size_t shutdown = log.find("-==[ Engine shutdown at ");
+    ASSERT_NE(says, std::string::npos) << log;
+    ASSERT_NE(shutdown, std::string::npos) << log;
+    EXPECT_LT(says, shutdown);
+    if (c.refused) {
+      EXPECT_EQ(log.find("No Startpoint"), std::string::npos) << log;
+      EXPECT_NE(log.find("Engine shutdown->OK"), std::string::npos) << "the normal shutdown\n" << log;
+    }
+    EXPECT_EQ(brivan_.Err().find("Game running"), std::string::npos);
+  }
 }
 
 TEST_F(GameWorldE2e, WithoutItsMissionFileTheProgramEndsWithStatusZero) {

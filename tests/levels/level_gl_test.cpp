@@ -11,7 +11,9 @@
 #include "engine/world/spawners.h"
 #include "level_test_support.h"
 #include "support/gl_test_context.h"
+#include "engine/world/shader_scripts.h"
 #include "tools/lib/lvl_writer.h"
+#include "tools/lib/shader_writer.h"
 
 namespace {
 
@@ -57,6 +59,42 @@ TEST(LevelGl, LoadsWithTexturesAndLightmaps) {
   }
   EXPECT_TRUE(glIsTexture(map.effectTextures[0].glName));
   for (const Texture& sky : map.skyTextures) EXPECT_TRUE(glIsTexture(sky.glName));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ResetSpawnerTables();
+}
+
+TEST(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
+  // The level's shaders are named by multi-stage blocks (a lightmap stage first) in the last of
+  // 41 script files of 60 blocks each, and their image stages name ".jpg" or ".TGA" files
+  // where the images on disk are ".tga": every shader still gets its image.
+  GlTestContext gl;
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  const char* build = getenv("BRIVAN_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  leveltest::TempWorkFolder folder;
+  ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
+  ASSERT_TRUE(WriteGameShaderFolder("base/shaders", 40, 60));
+  std::string scripts;
+  const std::vector<std::string> names = lvl::TestLevelShaderNames();
+  for (size_t i = 0; i < names.size(); ++i) scripts += MultiStageShaderBlock(names[i], names[i] + (i % 2 ? ".TGA" : ".jpg"));
+  leveltest::WriteText("base/shaders/zz_level.shader", scripts);
+  gShaderScripts.ClearShaderText();
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  ASSERT_EQ(gShaderScripts.GetBlockCount(), 40u * 60u + 4u + names.size());  // and the demo's own
+  ResetSpawnerTables();
+
+  LevelMap map;
+  const bool loaded = map.LoadLevel("base/missions/test.lvl");
+  gShaderScripts.ClearShaderText();
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(map.shaderCount, static_cast<int>(names.size()));
+  for (int i = 0; i < map.shaderCount; ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(map.scriptBlockFlags[i], 1);
+    EXPECT_STREQ(map.mainSurfaceShaders[i].texturePath, ("base/" + names[i] + (i % 2 ? ".TGA" : ".jpg")).c_str());
+    EXPECT_TRUE(glIsTexture(map.shaderTextures[i].glName));
+    EXPECT_EQ(map.shaderTextures[i].width, 64) << "the image itself, not the not-found texture";
+  }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   ResetSpawnerTables();
 }

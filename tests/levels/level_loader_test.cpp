@@ -298,7 +298,19 @@ TEST_F(LevelLoad, ShaderFlagTable) {
                        "textures/fogvol\n{\n\tsurfaceparm FOG\n\tmap textures/brivan/ceiling\n}\n"
                        "textures/mirror1\n{\n\tsurfaceparm MIRROR\n\tmap textures/brivan/stone\n}\n"
                        "textures/detailed\n{\n\tmap textures/brivan/wall\n\tdetail textures/brivan/grain\n}\n"
-                       "textures/nodetail\n{\n\tmap textures/brivan/floor\n\tdetail none\n}\n");
+                       "textures/nodetail\n{\n\tmap textures/brivan/floor\n\tdetail none\n}\n"
+                       // Real-world blocks: stages nest, keywords come in any letter case, a block
+                       // carries several surfaceparm lines and "detail" stands alone as a stage flag.
+                       "textures/liquids/slime\n{\n\tqer_editorimage textures/brivan/water\n"
+                       "\tsurfaceparm nolightmap\n\tsurfaceparm trans\n\tsurfaceparm water\n"
+                       "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/brivan/water\n"
+                       "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcMod rotate 10\n\t}\n}\n"
+                       "textures/haze\n{\n\tsurfaceparm nolightmap\n\tSurfaceParm Fog\n"
+                       "\t{\n\t\tmap $lightmap\n\t}\n}\n"
+                       "textures/grainy\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/brivan/floor\n"
+                       "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n\t{\n\t\tmap textures/brivan/grain\n"
+                       "\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n}\n"
+                       "textures/ourdetail\n{\n\tMap textures/brivan/wall\n\tDETAIL textures/brivan/grain\n}\n");
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");
 
@@ -311,12 +323,16 @@ TEST_F(LevelLoad, ShaderFlagTable) {
       {"env/night", 1, 0, 0, 0, 0, 0},
       {"textures/sky1", 1, 0, 0, 0, 0, 0},
       {"textures/liquids/water_still", 0, 1, 0, 0, 0, 0},  // by its name, without a block
-      {"textures/pool", 0, 1, 0, 0, 1, 1},                 // by its block, whatever the name
-      {"textures/fogvol", 0, 0, 1, 0, 1, 1},
-      {"textures/mirror1", 0, 0, 0, 1, 1, 1},
+      {"textures/pool", 0, 1, 0, 0, 1, 0},                 // by its block, whatever the name
+      {"textures/fogvol", 0, 0, 1, 0, 1, 0},               // no detail line: no detail layer
+      {"textures/mirror1", 0, 0, 0, 1, 1, 0},
       {"textures/detailed", 0, 0, 0, 0, 1, 1},
       {"textures/nodetail", 0, 0, 0, 0, 1, 0},
       {"textures/plain", 0, 0, 0, 0, 0, 0},
+      {"textures/liquids/slime", 0, 1, 0, 0, 1, 0},  // the third surfaceparm line, in lower case
+      {"textures/haze", 0, 0, 1, 0, 1, 0},
+      {"textures/grainy", 0, 0, 0, 0, 1, 0},         // "detail" as a stage flag names no image
+      {"textures/ourdetail", 0, 0, 0, 0, 1, 1},
   };
   lvl::LevelBuilder b;
   for (const Row& row : rows) b.AddShader(row.name);
@@ -338,8 +354,10 @@ TEST_F(LevelLoad, ShaderFlagTable) {
     EXPECT_EQ(map.detailFlags[i], rows[i].detail);
   }
   const std::string log = ReadText("base/engine.log");
-  EXPECT_NE(log.find("[4] base/textures/pool chan: 0 contents: 1 sky: 0 shader: 1 detail: 1"), std::string::npos)
+  EXPECT_NE(log.find("[4] base/textures/pool chan: 0 contents: 1 sky: 0 shader: 1 detail: 0"), std::string::npos)
       << log;
+  EXPECT_NE(log.find("[7] base/textures/detailed chan: 0 contents: 1 sky: 0 shader: 1 detail: 1"), std::string::npos);
+  EXPECT_NE(log.find("[12] base/textures/grainy chan: 0 contents: 1 sky: 0 shader: 1 detail: 0"), std::string::npos);
   EXPECT_NE(log.find("[8] base/textures/nodetail chan: 0 contents: 1 sky: 0 shader: 1 detail: 0"), std::string::npos);
 }
 

@@ -153,8 +153,6 @@ TEST_F(Malformed, EveryBadIndex) {
   const IndexCase cases[] = {
       {"face shader -1", [](lvl::LvlContents& c) { c.faces[0].shaderIndex = -1; }},
       {"face shader past end", [](lvl::LvlContents& c) { c.faces[0].shaderIndex = static_cast<int>(c.shaders.size()); }},
-      {"face effect -2", [](lvl::LvlContents& c) { c.faces[0].effectIndex = -2; }},
-      {"face effect past end", [](lvl::LvlContents& c) { c.faces[0].effectIndex = static_cast<int>(c.effects.size()); }},
       {"face first vertex -1", [](lvl::LvlContents& c) { c.faces[0].firstVertex = -1; }},
       {"face vertex count -1", [](lvl::LvlContents& c) { c.faces[0].vertexCount = -1; }},
       {"face vertices past end",
@@ -243,7 +241,10 @@ TEST_F(Malformed, BadPatches) {
       {"product overflows", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 65537; f.patchHeight = 65537; }},
       {"NaN control point", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex + 4].position.z = nan; }},
       {"infinite control point", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex].position.x = -inf; }},
-      {"NaN texture coordinate", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex + 2].textureU = nan; }},
+      {"NaN position beside NaN lightmap coordinates", [=](MapFace& f, std::vector<MapVertex>& v) {
+         v[f.firstVertex + 3].lightmapU = nan;
+         v[f.firstVertex + 3].position.y = nan;
+       }},
   };
   for (const auto& test : cases) {
     lvl::LvlContents c = good;
@@ -294,6 +295,85 @@ TEST_F(Malformed, PatchesShareOneVertexBudget) {
   EXPECT_LE(map.vertexCount - fileVertices, kMaxTessellatedVertices);
   EXPECT_EQ(map.faces.back().vertexCount, 9);  // left as it is
   EXPECT_EQ(static_cast<int>(map.vertices.size()), map.vertexCount);
+}
+
+// Forms that the usual map compilers write and that load: undefined coordinates that nothing
+// reads, and effect indices that name no effect record.
+TEST_F(Malformed, RealWorldFormsLoad) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(lvl::LvlContents&, int patch)> change;
+    std::function<void(const LevelMap&, int patch)> check;
+  };
+  auto noEffect = [](int face) {
+    return [face](const LevelMap& map, int) { EXPECT_EQ(map.faces[face < 0 ? map.faceCount + face : face].effectIndex, -1); };
+  };
+  auto finitePatch = [](const LevelMap& map, int patch) {
+    const MapFace& f = map.faces[patch];
+    ASSERT_GT(f.vertexCount, 9) << "tessellated";
+    for (int k = 0; k < f.vertexCount; ++k) {
+      const MapVertex& v = map.vertices[f.firstVertex + k];
+      ASSERT_TRUE(std::isfinite(v.textureU) && std::isfinite(v.textureV) && std::isfinite(v.lightmapU) &&
+                  std::isfinite(v.lightmapV))
+          << "vertex " << k;
+    }
+  };
+  const Case cases[] = {
+      {"unlit patch whose control points carry NaN lightmap coordinates",
+       [=](lvl::LvlContents& c, int patch) {
+         MapFace& f = c.faces[patch];
+         f.lightmapIndex = -1;
+         for (int k = 0; k < f.vertexCount; ++k) {
+           c.vertices[f.firstVertex + k].lightmapU = nan;
+           c.vertices[f.firstVertex + k].lightmapV = nan;
+         }
+       },
+       finitePatch},
+      {"patch lit by lightmap -3 with infinite lightmap and NaN texture coordinates",
+       [=](lvl::LvlContents& c, int patch) {
+         MapFace& f = c.faces[patch];
+         f.lightmapIndex = -3;
+         c.vertices[f.firstVertex + 2].textureU = nan;
+         c.vertices[f.firstVertex + 4].textureV = -inf;
+         c.vertices[f.firstVertex + 5].lightmapV = inf;
+       },
+       [=](const LevelMap& map, int patch) {
+         finitePatch(map, patch);
+         EXPECT_EQ(map.faces[patch].lightmapIndex, -1);
+       }},
+      {"flare face naming effect 0 in a level without effect records",
+       [](lvl::LvlContents& c, int) {
+         c.effects.clear();
+         for (MapFace& f : c.faces) f.effectIndex = -1;
+         MapFace flare{};
+         flare.shaderIndex = 0;
+         flare.effectIndex = 0;
+         flare.type = 4;
+         flare.lightmapIndex = -1;
+         c.faces.push_back(flare);
+       },
+       noEffect(-1)},
+      {"face effect -2", [](lvl::LvlContents& c, int) { c.faces[0].effectIndex = -2; }, noEffect(0)},
+      {"face effect past end",
+       [](lvl::LvlContents& c, int) { c.faces[0].effectIndex = static_cast<int>(c.effects.size()); }, noEffect(0)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    lvl::LvlContents c = lvl::BuildTestLevel();
+    int patch = -1;
+    for (size_t i = 0; i < c.faces.size(); ++i) {
+      if (c.faces[i].type == kFaceTypePatch) patch = static_cast<int>(i);
+    }
+    ASSERT_GE(patch, 0);
+    test.change(c, patch);
+    ResetSpawnerTables();
+    LevelMap map;
+    ASSERT_TRUE(map.LoadLevel(Save(lvl::WriteLvl(c)).c_str(), LevelLoadMode::DataOnly));
+    EXPECT_EQ(gStartPointCount, 1) << "the entities were spawned";
+    test.check(map, patch);
+  }
 }
 
 TEST_F(Malformed, GarbageBytes) {

@@ -256,6 +256,52 @@ TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   EXPECT_EQ(Err().find("Game running"), std::string::npos) << "no mission started";
 }
 
+TEST_F(GameE2e, AMissionThatCannotBePlayedLeavesTheMenuInPlace) {
+  // A file in the missions folder that is no level: its button sorts first.
+  {
+    FILE* bad = fopen(Base("missions/bad.lvl").c_str(), "wb");
+    ASSERT_NE(bad, nullptr);
+    fputs("not a level at all", bad);
+    fclose(bad);
+  }
+  Settings(true, false);
+  Start();
+  auto click = [&](int x, int y) {
+    Run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    Sleep(300);
+    Run("xdotool click 1");
+  };
+  auto saysWhy = [&](const std::string& file, const std::string& reason) {
+    const std::string text = "MessageBox [Error]: Cannot play the level base/missions/" + file + ": " + reason;
+    EXPECT_TRUE(WaitFor([&] { return Log().find(text) != std::string::npos; }, 60)) << Log();
+    Sleep(1000);  // the menu's passes go on
+    EXPECT_FALSE(brivan_.Reap()) << "the program keeps running\n" << Log();
+    EXPECT_EQ(Err().find("Game running"), std::string::npos);
+    EXPECT_EQ(Log().find("No Startpoint"), std::string::npos);
+  };
+  click(512, 362);  // bad.lvl
+  saysWhy("bad.lvl", "the file is shorter than its header and lump directory (18 bytes)");
+  const Shot menu = Screenshot();
+  for (int y : {362, 392, 422}) {
+    EXPECT_GT(menu.At(512, y, 2), menu.At(700, y, 2) + 60) << "the mission button at y " << y << " is back";
+  }
+
+  // The console's load takes the same way back.
+  Press("grave");
+  Sleep(800);
+  Run("xdotool type --delay 60 'load nowhere'");
+  Sleep(1200 + 250 * 12);
+  Press("Return", 250);
+  saysWhy("nowhere.lvl", "the file cannot be opened");
+  Press("grave");
+  Sleep(800);
+
+  click(512, 422);  // test.lvl: a level that loads starts as ever
+  WaitForGame();
+  ExpectLevelDrawn(Screenshot());
+  QuitWithEscape();
+}
+
 TEST_F(GameE2e, EscapeInTheMenuQuits) {
   Settings(true, false);
   Start();

@@ -444,6 +444,43 @@ TEST_F(AnimationConfigTest, RoutesRecordsAndShiftsTheLegs) {
   }
 }
 
+TEST_F(AnimationConfigTest, NumbersInCommentsAreNeverRecords) {
+  // The demo character's table, then the same file as tools write it: comments that carry
+  // numbers after each record and on lines of their own, and a comment mark without a blank.
+  ASSERT_TRUE(Load(tools::CharacterAnimationConfig()));
+  const std::vector<std::string> upperNames = Names(upper), lowerNames = Names(lower);
+  std::vector<int32_t> lowerStarts;
+  for (const Md3Animation& a : lower.animations) lowerStarts.push_back(a.startFrame);
+  ASSERT_EQ(lowerNames.size(), 18u);
+
+  const std::string full = tools::CharacterAnimationConfig();
+  std::string commented;
+  size_t start = 0;
+  int records = 0;
+  while (start < full.size()) {
+    const size_t end = full.find('\n', start);
+    std::string line = full.substr(start, end - start);
+    start = end == std::string::npos ? full.size() : end + 1;
+    if (!line.empty() && isdigit(static_cast<unsigned char>(line[0]))) {
+      if (++records % 2) {
+        line += "  96 103 (frames)";
+      } else {
+        const size_t mark = line.find("// ");
+        if (mark != std::string::npos) line.erase(mark + 2, 1);  // "//LEGS_WALK"
+      }
+      commented += "// LEGS_WALKCR 96 103\n" + line + "\t// 7 8 9 10\n";
+    } else {
+      commented += line + "\n";
+    }
+  }
+  ASSERT_TRUE(Load(commented));
+  EXPECT_EQ(Names(upper), upperNames);
+  EXPECT_EQ(Names(lower), lowerNames);
+  std::vector<int32_t> starts;
+  for (const Md3Animation& a : lower.animations) starts.push_back(a.startFrame);
+  EXPECT_EQ(starts, lowerStarts) << "the legs offset comes from the same records";
+}
+
 TEST_F(AnimationConfigTest, SubstringRules) {
   ASSERT_TRUE(Load("0 5 0 10 // TORSO_BOTH_X\n"   // BOTH anywhere wins
                    "5 5 0 10 // LEGS_TORSO\n"     // TORSO before LEGS

@@ -17,6 +17,7 @@
 #include "tools/lib/md2_writer.h"
 #include "tools/lib/md3_writer.h"
 
+using models_test::Messages;
 using models_test::ModelFilesTest;
 
 namespace {
@@ -132,6 +133,26 @@ TEST_F(ModelsGlTest, CharacterPartsHangOnTheirTags) {
   EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
   EXPECT_STREQ(HueName(HueAt(0, 40, 0)), "black");   // above the head
   EXPECT_STREQ(HueName(HueAt(30, 0, 0)), "black");   // beside the body
+}
+
+TEST_F(ModelsGlTest, SkinNamesWithAnExtensionNotOnDiskFindTheImageThatIs) {
+  // Skins as tools write them: ".jpg" (and a capitalised ".TGA" or ".bmp") for images that are
+  // TGA files on disk. Each part still draws in its own image's colour, with no JPEG box.
+  ASSERT_TRUE(tools::WriteCharacter(folder_.path(), "gork"));
+  const std::string p = folder_.File("gork");
+  ASSERT_TRUE(tools::WriteText(p + "_lower.skin", "tag_torso,\nl_hips,models/gork/lower.jpg\nl_legs,models/gork/lower.TGA\n"));
+  ASSERT_TRUE(tools::WriteText(p + "_upper.skin", "u_torso,models/gork/upper.jpg\nu_arms,models/gork/upper.jpg\n"));
+  ASSERT_TRUE(tools::WriteText(p + "_head.skin", "h_head,models/gork/head.bmp\n"));
+  Md3Model model;
+  ASSERT_TRUE(model.LoadMd3Model(folder_.path().c_str(), "gork"));
+  EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? "" : Messages()[0]);
+  model.SetTorsoAnimation("TORSO_STAND");
+  model.SetLegsAnimation("LEGS_IDLE");
+  model.DrawMd3Model();
+  EXPECT_STREQ(HueName(HueAt(0, -15, 0)), "green");  // legs
+  EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");    // hips
+  EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");     // torso
+  EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
 }
 
 TEST_F(ModelsGlTest, LinkedPartFollowsTheInterpolatedTag) {
