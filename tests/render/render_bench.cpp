@@ -13,8 +13,9 @@
 //
 // with the GL calls per frame as gl_call_counts.h counts them. An empty frame (clear and swap)
 // at the same size is measured first, as the floor of what any frame costs, and then a frame
-// of text as heavy as the game's debug overlay (40 printed lines, a black copy under each,
-// from the given face, Debian's DejaVu Sans by default) on its own. Prints figures only:
+// of text as heavy as the game's debug overlay on its own (twenty lines, each printed in black
+// one unit down and right and then in colour, from the given face, Debian's DejaVu Sans by
+// default). Prints figures only:
 // speed never fails the run.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
