@@ -138,6 +138,7 @@ bool OpenAudio(Output& out, const TestTone& tone) {
 // The next piece of the tone from sample `first`; a last piece shorter than the encoder's
 // frame is padded with silence.
 bool EncodeTone(Output& out, const TestTone& tone, int64_t first, int64_t total) {
+  const int64_t lead = static_cast<int64_t>(tone.startSeconds * tone.sampleRate);
   AVFrame* frame = out.sound;
   if (av_frame_make_writable(frame) < 0) return false;
   const int channels = tone.channels;
@@ -146,7 +147,7 @@ bool EncodeTone(Output& out, const TestTone& tone, int64_t first, int64_t total)
     const double value = n < total ? tone.amplitude * std::sin(2.0 * M_PI * tone.frequency * n / tone.sampleRate) : 0.0;
     for (int c = 0; c < channels; ++c) PutSample(frame, channels, i, c, value);
   }
-  frame->pts = first;
+  frame->pts = lead + first;
   return Encode(out.audio, frame, out.packet, out.format, out.audioStream);
 }
 
@@ -172,7 +173,8 @@ bool WriteFilm(const std::string& path, int width, int height, int fps, const st
   size_t picture = 0;
   while (picture < frames.size() || toneWritten < toneSamples) {
     const double pictureTime = picture < frames.size() ? static_cast<double>(picture) / fps : 1e30;
-    const double toneTime = toneWritten < toneSamples ? static_cast<double>(toneWritten) / tone->sampleRate : 1e30;
+    const double toneTime =
+        toneWritten < toneSamples ? tone->startSeconds + static_cast<double>(toneWritten) / tone->sampleRate : 1e30;
     if (pictureTime <= toneTime) {
       if (av_frame_make_writable(out.picture) < 0) return fail("picture");
       FillPicture(out.picture, frames[picture]);

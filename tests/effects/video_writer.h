@@ -18,6 +18,7 @@ struct TestTone {
   int sampleRate = 44100;
   int channels = 2;
   double amplitude = 0.5;  // of full scale
+  double startSeconds = 0.0;  // where the sound begins in the film (the pictures begin at 0)
 };
 
 // An MPEG-4 video in the container that the path's extension names (".avi", ".mkv"), width x
