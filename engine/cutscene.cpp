@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>

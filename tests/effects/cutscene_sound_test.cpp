@@ -41,7 +41,8 @@ struct ShownFrame {
 };
 std::vector<ShownFrame> gShown;
 std::string gCapturePath;
-int gEscapeAtFrame = -1;
+int gEndAtFrame = -1;
+platform::Message gEndMessage;  // posted when frame gEndAtFrame is drawn
 
 size_t CapturedBytes() {
   std::error_code error;
@@ -56,7 +57,7 @@ void RecordFrame(int frameIndex) {
   glReadPixels(400, 300, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, shown.rgb);
   shown.capturedBytes = CapturedBytes();
   gShown.push_back(shown);
-  if (frameIndex == gEscapeAtFrame) platform::PostMessage(gMainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+  if (frameIndex == gEndAtFrame) platform::PostMessage(gMainWindow, gEndMessage.message, gEndMessage.wParam, 0);
 }
 
 class CutsceneSound : public ::testing::Test {
@@ -69,7 +70,7 @@ protected:
 
   void SetUp() override {
     gShown.clear();
-    gEscapeAtFrame = -1;
+    gEndAtFrame = -1;
     SetCutsceneFrameHook(RecordFrame);
     OpenCutsceneWindow();
   }
@@ -192,24 +193,46 @@ TEST_F(CutsceneSound, ASoundLongerThanThePicturesPlaysToItsEndUnderTheLastPictur
   EXPECT_GE(SecondsOf(returnedAt), SecondsOf(tone.end) - 0.15);
 }
 
-TEST_F(CutsceneSound, EscapeStopsTheSoundAtOnce) {
+TEST_F(CutsceneSound, EndingTheFilmEarlyStopsTheSoundAtOnce) {
   const std::string film = Film("escape.mkv", 75, Tone(3.0, 550));
-  OpenDiskAudio("escape.raw");
-  gEscapeAtFrame = 10;
-  EXPECT_EQ(PlayCutscene(film.c_str(), nullptr), kCutsceneOk);
-  const size_t returnedAt = CapturedBytes() / kBytesPerFrame;
-  WaitForCaptured(0.4);  // the device goes on writing: what comes now must be silence
-  const std::vector<int16_t> sound = FinishCapture();
+  struct Ending {
+    const char* what;
+    uint32_t message;
+    uintptr_t key;
+  } endings[] = {
+      {"Escape", WM_KEYDOWN, VK_ESCAPE},
+      {"Enter", WM_KEYDOWN, VK_RETURN},
+      {"Space", WM_KEYDOWN, VK_SPACE},
+      {"a close request", WM_CLOSE, 0},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    gShown.clear();
+    gEndAtFrame = 10;
+    gEndMessage.message = ending.message;
+    gEndMessage.wParam = ending.key;
+    OpenDiskAudio(std::string("ended_") + std::to_string(&ending - endings) + ".raw");
+    EXPECT_EQ(PlayCutscene(film.c_str(), nullptr), kCutsceneOk);
+    const size_t returnedAt = CapturedBytes() / kBytesPerFrame;
+    WaitForCaptured(0.4);  // the device goes on writing: what comes now must be silence
+    const std::vector<int16_t> sound = FinishCapture();
 
-  const ToneSpan tone = FindTone(sound, kRate);
-  ASSERT_TRUE(tone.Heard());
-  EXPECT_NEAR(tone.frequency, 550.0, 550.0 * 0.015);
-  EXPECT_LT(tone.Seconds(kRate), 1.5);  // of the film's 3 s
-  // Silent from the return on: at most the buffer mixed before the film ended and the bytes
-  // the file had not taken yet come after that point.
-  EXPECT_LE(SecondsOf(tone.end), SecondsOf(returnedAt) + 0.1);
-  EXPECT_GE(SecondsOf(sound.size()), SecondsOf(tone.end) + 0.3);
-  EXPECT_EQ(gShown.back().index, 10);
+    const ToneSpan tone = FindTone(sound, kRate);
+    ASSERT_TRUE(tone.Heard());
+    EXPECT_NEAR(tone.frequency, 550.0, 550.0 * 0.015);
+    EXPECT_LT(tone.Seconds(kRate), 1.5);  // of the film's 3 s
+    // Silent from the return on: at most the buffer mixed before the film ended and the
+    // bytes the file had not taken yet come after that point.
+    EXPECT_LE(SecondsOf(tone.end), SecondsOf(returnedAt) + 0.1);
+    EXPECT_GE(SecondsOf(sound.size()), SecondsOf(tone.end) + 0.3);
+    ASSERT_FALSE(gShown.empty());
+    EXPECT_EQ(gShown.back().index, 10);
+    // A close request is handed back to the main loop, which would end the program.
+    platform::Message message;
+    bool closeReposted = false;
+    while (platform::PeekMessage(message)) closeReposted = closeReposted || message.message == WM_CLOSE;
+    EXPECT_EQ(closeReposted, ending.message == WM_CLOSE);
+  }
 }
 
 TEST_F(CutsceneSound, WithoutAnAudioDeviceTheFilmPlaysSilentlyOnItsOwnClock) {
