@@ -501,11 +501,12 @@ bool EnterDesktopFullscreen(WindowHandle window) {
   window->savedBordered = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_BORDERLESS) == 0;
   window->desktopFullscreen = true;
   PlaceWindow(window, false, screen.x, screen.y, screen.w, screen.h);
-  SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // as the window system made it: SDL waits for the new size
   SDL_GetWindowSize(window->sdl, &width, &height);
-  if (width != screen.w || height != screen.h) {
-    snprintf(gError, sizeof gError, "the window stayed %dx%d on a %dx%d screen", width, height, screen.w, screen.h);
+  const bool covered = width == screen.w && height == screen.h;
+  if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && !covered) {
+    snprintf(gError, sizeof gError, "the window stayed %dx%d on a %dx%d screen: %s", width, height, screen.w,
+             screen.h, SDL_GetError());
     LeaveDesktopFullscreen(window);
     return false;
   }
