@@ -17,6 +17,7 @@
 
 #include "cutscene_window.h"
 #include "engine/cutscene.h"
+#include "engine/engine_log.h"
 #include "engine/sound.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
@@ -250,9 +251,19 @@ TEST_F(CutsceneSound, WithoutAnAudioDeviceTheFilmPlaysSilentlyOnItsOwnClock) {
   const std::string film = Film("silent.mkv", 10, Tone(6.0, 440));
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   EXPECT_FALSE(InitSoundSystem(kRate, 32));
+  // The engine's log, in a folder of its own, says why the film is silent.
+  const fs::path previous = fs::current_path();
+  fs::create_directories(dir / "run" / "base");
+  fs::current_path(dir / "run");
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PlayCutscene(film.c_str(), nullptr), kCutsceneOk);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  gEngineLog.CloseEngineLog();
+  fs::current_path(previous);
+  std::ifstream logFile(dir / "run" / "base" / "engine.log");
+  const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("silent.mkv plays without sound: no audio device"), std::string::npos) << log;
   ASSERT_EQ(gShown.size(), 10u);
   EXPECT_NEAR(gShown[9].rgb[2], kBlue.b, 15);
   EXPECT_LT(seconds, 5.0);  // the pictures' 0.4 s, not the unheard sound's 6 s
