@@ -2,13 +2,18 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/cutscene_clock.h"
+#include "engine/engine_log.h"
 #include "engine/shell.h"
+#include "platform/film_sound.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/video.h"
@@ -48,10 +53,120 @@ MessageOutcome HandleCutsceneMessage(const platform::Message& message) {
   return outcome;
 }
 
-void DrawFrame(GLuint texture, int width, int height, const std::vector<uint8_t>& rgb) {
-  glBindTexture(GL_TEXTURE_2D, texture);
+// One film being played: its pictures, its sound and the clock between them.
+struct Playback {
+  platform::VideoDecoder& pictures;
+  platform::FilmSound sound;
+  CutsceneClock clock;
+  GLuint texture = 0;
+  bool repost = false;
+
+  explicit Playback(platform::VideoDecoder& decoder) : pictures(decoder) {}
+};
+
+// Handles every waiting message and keeps the sound fed; false once the film is to end.
+bool KeepPlaying(Playback& playback) {
+  platform::Message message;
+  while (gCutscenePlaying && platform::PeekMessage(message)) {
+    const MessageOutcome outcome = HandleCutsceneMessage(message);
+    if (outcome.stop) gCutscenePlaying = 0;
+    playback.repost = playback.repost || outcome.repost;
+  }
+  if (gCutscenePlaying) playback.sound.Feed();
+  return gCutscenePlaying != 0;
+}
+
+// Waits, responsive to keys, until the film's clock reaches `due`; false when the film was
+// ended meanwhile.
+bool WaitForFilmTime(Playback& playback, double due) {
+  for (;;) {
+    if (!KeepPlaying(playback)) return false;
+    const double early = due - playback.clock.GetCutsceneTime();
+    if (early <= 0.0) return true;
+    // The sound's clock moves a device buffer at a time: look at it often.
+    const double nap = std::min(early, playback.clock.FollowsSound() ? 0.005 : 0.010);
+    std::this_thread::sleep_for(std::chrono::duration<double>(nap));
+  }
+}
+
+// The last picture stays while the sound plays on; false when the film was ended meanwhile.
+bool WaitForSoundEnd(Playback& playback) {
+  while (playback.sound.IsPlaying() && !playback.sound.Finished()) {
+    if (!KeepPlaying(playback)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void StartFilmSound(Playback& playback, const char* fileName, double firstPictureSeconds) {
+  switch (playback.sound.Start(fileName, firstPictureSeconds)) {
+    case platform::FilmSoundResult::kNoDevice:
+      gEngineLog.WriteEngineLog("Cut-scene %s plays without sound: no audio device", fileName);
+      break;
+    case platform::FilmSoundResult::kUndecodable:
+      gEngineLog.WriteEngineLog("Cut-scene %s plays without sound: %s", fileName, playback.sound.Problem());
+      break;
+    default: break;
+  }
+  playback.clock.StartCutsceneClock(firstPictureSeconds, &playback.sound);
+}
+
+void BeginFilmDrawing(Playback& playback) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_FOG);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glColor4f(1, 1, 1, 1);
+
+  glGenTextures(1, &playback.texture);
+  glBindTexture(GL_TEXTURE_2D, playback.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, playback.pictures.Width(), playback.pictures.Height(), 0, GL_RGB,
+               GL_UNSIGNED_BYTE, nullptr);
+  // The screen is black until the first picture. The swap also makes the GL surface take the
+  // window's new size when it went full screen: the first picture is drawn at that size.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  platform::SwapBuffers(gDeviceContext);
+}
+
+void EndFilmDrawing(Playback& playback) {
+  glDeleteTextures(1, &playback.texture);
+  playback.texture = 0;
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+}
+
+// The picture fills the window, whose size changes when it goes full screen: the viewport
+// and the matrices are set for every picture, since the window's size handler sets its own.
+void DrawFrame(const Playback& playback, const std::vector<uint8_t>& rgb) {
+  int clientWidth = 0, clientHeight = 0;
+  platform::GetClientSize(gMainWindow, clientWidth, clientHeight);
+  if (clientWidth > 0 && clientHeight > 0) glViewport(0, 0, clientWidth, clientHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glBindTexture(GL_TEXTURE_2D, playback.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, playback.pictures.Width(), playback.pictures.Height(), GL_RGB,
+                  GL_UNSIGNED_BYTE, rgb.data());
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBegin(GL_QUADS);  // rows come from the top: texture row 0 goes to the top of the window
   glTexCoord2f(0, 1); glVertex2f(-1, -1);
@@ -80,80 +195,53 @@ int32_t ReportOpenFailure(platform::VideoOpenResult result, const char* fileName
   }
 }
 
-// Plays the opened video; returns whether a close or quit request arrived meanwhile.
-bool PlayFrames(platform::VideoDecoder& decoder) {
-  const int width = decoder.Width(), height = decoder.Height();
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_BLEND);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_FOG);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glColor4f(1, 1, 1, 1);
-  int clientWidth = 0, clientHeight = 0;
-  platform::GetClientSize(gMainWindow, clientWidth, clientHeight);
-  if (clientWidth > 0 && clientHeight > 0) glViewport(0, 0, clientWidth, clientHeight);
+// Shows the pictures from the first one (already decoded) at their times on the film's
+// clock. While the sound sets the pace, a picture whose successor is already due is left
+// out, so that the pictures catch up with the sound instead of falling further behind: the
+// next picture is decoded ahead for that.
+void ShowPictures(Playback& playback, std::vector<uint8_t>& rgb, double seconds) {
+  std::vector<uint8_t> next;
+  double nextSeconds = 0.0;
+  for (int frameIndex = 0;; ++frameIndex) {
+    const bool haveNext = playback.pictures.NextFrame(next, nextSeconds);
+    const bool behind =
+        playback.clock.FollowsSound() && haveNext && playback.clock.GetCutsceneTime() >= nextSeconds;
+    if (behind) {
+      if (!KeepPlaying(playback)) return;
+    } else {
+      if (!WaitForFilmTime(playback, seconds)) return;
+      DrawFrame(playback, rgb);
+      if (gFrameHook) gFrameHook(frameIndex);
+      platform::SwapBuffers(gDeviceContext);
+    }
+    if (!haveNext) return;
+    std::swap(rgb, next);
+    seconds = nextSeconds;
+  }
+}
 
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+// Plays the opened film; returns whether a close or quit request arrived meanwhile.
+bool PlayFilm(platform::VideoDecoder& decoder, const char* fileName) {
+  Playback playback(decoder);
   std::vector<uint8_t> rgb;
   double seconds = 0.0;
-  double firstSeconds = 0.0;  // the film's clock starts at its first frame's stamp
-  bool repost = false;
-  int frameIndex = 0;
   gCutscenePlaying = 1;
-  while (gCutscenePlaying) {
-    if (!decoder.NextFrame(rgb, seconds)) break;  // the end of the film
-    if (frameIndex == 0) firstSeconds = seconds;
-    // Each frame is shown at its time stamp; the window stays responsive while we wait.
-    const Clock::time_point due =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds - firstSeconds));
-    for (;;) {
-      platform::Message message;
-      while (gCutscenePlaying && platform::PeekMessage(message)) {
-        const MessageOutcome outcome = HandleCutsceneMessage(message);
-        if (outcome.stop) gCutscenePlaying = 0;
-        repost = repost || outcome.repost;
-      }
-      if (!gCutscenePlaying) break;
-      const Clock::time_point now = Clock::now();
-      if (now >= due) break;
-      std::this_thread::sleep_for(std::min<Clock::duration>(due - now, std::chrono::milliseconds(10)));
+  if (decoder.NextFrame(rgb, seconds)) {
+    BeginFilmDrawing(playback);
+    // The first picture's stamp starts the film's clock (films cut from a longer one start
+    // late), and the sound is placed against it.
+    StartFilmSound(playback, fileName, seconds);
+    ShowPictures(playback, rgb, seconds);
+    // A sound longer than the pictures plays to its end under the last picture.
+    if (gCutscenePlaying) WaitForSoundEnd(playback);
+    playback.sound.Stop();  // at once, whatever ended the film
+    if (*playback.sound.Problem()) {
+      gEngineLog.WriteEngineLog("Cut-scene %s: its sound broke off: %s", fileName, playback.sound.Problem());
     }
-    if (!gCutscenePlaying) break;
-    DrawFrame(texture, width, height, rgb);
-    if (gFrameHook) gFrameHook(frameIndex);
-    platform::SwapBuffers(gDeviceContext);
-    ++frameIndex;
+    EndFilmDrawing(playback);
   }
   gCutscenePlaying = 0;
-
-  glDeleteTextures(1, &texture);
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopAttrib();
-  return repost;
+  return playback.repost;
 }
 
 }  // namespace
@@ -178,6 +266,10 @@ int32_t PlayCutscene(const char* fileName, const void* /*instance*/) {
   const platform::VideoOpenResult opened = decoder.Open(fileName);
   if (opened != platform::VideoOpenResult::kOk) return ReportOpenFailure(opened, fileName);
 
-  if (PlayFrames(decoder)) platform::PostMessage(gMainWindow, WM_CLOSE, 0, 0);
+  const bool fullscreen = platform::EnterDesktopFullscreen(gMainWindow);
+  if (!fullscreen) gEngineLog.WriteEngineLog("Cut-scene %s plays in the window: %s", fileName, platform::LastError());
+  const bool repost = PlayFilm(decoder, fileName);
+  if (fullscreen) platform::LeaveDesktopFullscreen(gMainWindow);
+  if (repost) platform::PostMessage(gMainWindow, WM_CLOSE, 0, 0);
   return kCutsceneOk;
 }

@@ -1,6 +1,10 @@
 #pragma once
-// Cut-scenes: a video file played in the engine's window until it ends or the player presses
-// Enter, Escape or Space. Blocks the calling thread; the window's messages are handled inside.
+// Cut-scenes: a film played full screen in the engine's window, its pictures with its sound,
+// until it ends or the player presses Enter, Escape or Space (or asks to close the window).
+// The window goes back to its size and place afterwards. With sound the pictures follow the
+// sound's clock; a film without sound, or without an audio device to play it on, plays
+// silently on its own clock. Blocks the calling thread; the window's messages are handled
+// inside.
 #include <cstdint>
 
 // Result codes, with the values the engine's callers know from the system it was written for.
@@ -18,7 +22,8 @@ int32_t PlayCutscene(const char* fileName, const void* instance);
 // Shows a formatted error in a box titled "PlayCutscene Error" (at most 1023 characters).
 void ShowCutsceneError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Called after each frame is drawn and before it is shown (frame index from 0). For tests and
+// Called after each frame is drawn and before it is shown, with the film's frame number from 0
+// (a frame left out to keep up with the sound is neither drawn nor reported). For tests and
 // tools that want to look at the frame; null by default.
 using CutsceneFrameHook = void (*)(int frameIndex);
 void SetCutsceneFrameHook(CutsceneFrameHook hook);

@@ -179,6 +179,45 @@ void SetAudioVoiceLoop(int voice, bool loop) {
   gMixer->SetVoiceLoop(voice, loop);
 }
 
+bool OpenAudioStream(int capacityFrames) {
+  if (!gMixer || !gDevice || capacityFrames <= 0) return false;
+  MixerLock lock;
+  gMixer->OpenStream(capacityFrames);
+  return true;
+}
+
+void CloseAudioStream() {
+  if (!gMixer) return;
+  MixerLock lock;
+  gMixer->CloseStream();
+}
+
+int WriteAudioStream(const int16_t* frames, int count) {
+  if (!gMixer) return 0;
+  MixerLock lock;
+  return gMixer->WriteStream(frames, count);
+}
+
+int GetAudioStreamSpace() {
+  if (!gMixer) return 0;
+  MixerLock lock;
+  return gMixer->GetStreamSpace();
+}
+
+int GetAudioStreamQueued() {
+  if (!gMixer) return 0;
+  MixerLock lock;
+  return gMixer->GetStreamQueued();
+}
+
+int64_t GetAudioStreamFramesPlayed() {
+  if (!gMixer) return 0;
+  MixerLock lock;
+  return gMixer->GetStreamFramesPlayed();
+}
+
+int GetAudioFrequency() { return gMixer ? gFrequency : 0; }
+
 bool IsAudioVoicePlaying(int voice) {
   if (!gMixer) return false;
   MixerLock lock;

@@ -6,6 +6,8 @@
 // No audio device is never a failure: when the device cannot be opened the mixer still
 // runs without output, so every sound keeps working silently. Before OpenAudio (or after
 // CloseAudio) every call is harmless: loads give -1 and the voice calls do nothing.
+#include <cstdint>
+
 namespace platform {
 
 // Opens the default output device at the rate given (16-bit stereo) with room for
@@ -26,6 +28,17 @@ void RestartAudioVoice(int voice);  // from the start, playing
 void SetAudioVoicePaused(int voice, bool paused);
 void SetAudioVoiceLevel(int voice, int level);  // clamped to 0..255
 void SetAudioVoiceLoop(int voice, bool loop);
+
+// The stream: 16-bit mono frames at the output rate, written while they play (a film's
+// sound). Opening gives it a ring of capacityFrames; false without a device, when nothing
+// would be heard and its frames would never be played. Closing silences it at once.
+bool OpenAudioStream(int capacityFrames);
+void CloseAudioStream();
+int WriteAudioStream(const int16_t* frames, int count);  // frames taken: as many as fit
+int GetAudioStreamSpace();
+int GetAudioStreamQueued();
+int64_t GetAudioStreamFramesPlayed();  // frames the device has taken since the stream opened
+int GetAudioFrequency();               // the output rate; 0 before OpenAudio
 
 bool IsAudioVoicePlaying(int voice);
 int GetAudioVoiceLevel(int voice);  // -1 for a voice that is not live

@@ -149,12 +149,37 @@ void SoundMixer::Mix(int16_t* out, int frames, int channels) {
         voice.position += run;
       }
     }
+    if (streamOpen_) {
+      int16_t streamed[kBlockFrames];
+      const int got = stream_.Read(streamed, block);
+      for (int i = 0; i < got; ++i) sum[i] += streamed[i];
+      streamPlayed_ += got;
+    }
     for (int frame = 0; frame < block; ++frame) {
       const int16_t value = static_cast<int16_t>(std::clamp(sum[frame], -32768, 32767));
       for (int channel = 0; channel < channels; ++channel) *out++ = value;
     }
   }
 }
+
+void SoundMixer::OpenStream(int capacityFrames) {
+  stream_.Resize(capacityFrames);
+  streamPlayed_ = 0;
+  streamOpen_ = true;
+}
+
+void SoundMixer::CloseStream() {
+  stream_.Resize(0);
+  streamOpen_ = false;
+}
+
+int SoundMixer::WriteStream(const int16_t* frames, int count) {
+  return streamOpen_ ? stream_.Write(frames, count) : 0;
+}
+
+int SoundMixer::GetStreamSpace() const { return streamOpen_ ? stream_.Space() : 0; }
+
+int SoundMixer::GetStreamQueued() const { return streamOpen_ ? stream_.Queued() : 0; }
 
 bool SoundMixer::IsVoicePlaying(int voice) const {
   const Voice* found = FindVoice(voice);

@@ -8,8 +8,13 @@
 // was released never reaches the one that took its slot. Every operation on a handle that is
 // not live (-1 included) does nothing. The class is not thread-safe: the audio device wrapper
 // locks around it.
+//
+// Besides the voices there is one stream: sound decoded while it plays (a film's), written
+// into a ring sized when the stream opens and mixed at full level until it runs dry.
 #include <cstdint>
 #include <vector>
+
+#include "platform/sample_ring.h"
 
 namespace platform {
 
@@ -34,8 +39,18 @@ public:
   void SetVoiceLevel(int voice, int level);   // clamped to 0..255
   void SetVoiceLoop(int voice, bool loop);
 
-  // Adds every playing voice into interleaved output frames (each channel gets the same
-  // signal) and clamps to the 16-bit range. The output is overwritten, not added to.
+  // Opening sizes the stream's ring (its only allocation) and restarts its count of frames
+  // played; closing silences it at once and drops what was still queued.
+  void OpenStream(int capacityFrames);
+  void CloseStream();
+  bool IsStreamOpen() const { return streamOpen_; }
+  int WriteStream(const int16_t* frames, int count);  // frames taken: as many as fit
+  int GetStreamSpace() const;
+  int GetStreamQueued() const;
+  int64_t GetStreamFramesPlayed() const { return streamPlayed_; }  // mixed since it opened
+
+  // Adds every playing voice and the stream into interleaved output frames (each channel gets
+  // the same signal) and clamps to the 16-bit range. The output is overwritten, not added to.
   void Mix(int16_t* out, int frames, int channels);
 
   // State of a voice, for tests and diagnostics. A voice that is not live reads as stopped.
@@ -67,6 +82,9 @@ private:
   std::vector<Sample> samples_;
   std::vector<Voice> voices_;
   uint16_t firstGeneration_ = 0;
+  SampleRing stream_;
+  bool streamOpen_ = false;
+  int64_t streamPlayed_ = 0;
 };
 
 }  // namespace platform

@@ -22,6 +22,9 @@ struct Window {
   bool shownOnce = false;
   bool focusGiven = false;
   bool fullscreen = false;
+  bool desktopFullscreen = false;           // entered for a while; the place and size below come back
+  int savedX = 0, savedY = 0, savedWidth = 0, savedHeight = 0;
+  bool savedBordered = true;
   int clientWidth = 0;
   int clientHeight = 0;
 };
@@ -463,6 +466,59 @@ void RestoreDisplayMode(WindowHandle window) {
   if (!window || !window->sdl || !window->fullscreen) return;
   SDL_SetWindowFullscreen(window->sdl, 0);
   window->fullscreen = false;
+}
+
+namespace {
+
+void PlaceWindow(Window* window, bool bordered, int x, int y, int width, int height) {
+  SDL_SetWindowBordered(window->sdl, bordered ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowSize(window->sdl, width, height);
+  SDL_SetWindowPosition(window->sdl, x, y);
+}
+
+}  // namespace
+
+// The window manager's full-screen state alone is not enough: without a window manager
+// (or with one that ignores it) nothing would change, so the window is also made a borderless
+// one covering the screen, which every window system honours.
+bool EnterDesktopFullscreen(WindowHandle window) {
+  if (!window || !window->sdl) {
+    snprintf(gError, sizeof gError, "no window");
+    return false;
+  }
+  if (window->fullscreen || window->desktopFullscreen ||
+      (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) != 0) {
+    return true;
+  }
+  const int display = SDL_GetWindowDisplayIndex(window->sdl);
+  SDL_Rect screen;
+  if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) {
+    SetError("SDL_GetDisplayBounds");
+    return false;
+  }
+  SDL_GetWindowPosition(window->sdl, &window->savedX, &window->savedY);
+  SDL_GetWindowSize(window->sdl, &window->savedWidth, &window->savedHeight);
+  window->savedBordered = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_BORDERLESS) == 0;
+  window->desktopFullscreen = true;
+  PlaceWindow(window, false, screen.x, screen.y, screen.w, screen.h);
+  int width = 0, height = 0;  // as the window system made it: SDL waits for the new size
+  SDL_GetWindowSize(window->sdl, &width, &height);
+  const bool covered = width == screen.w && height == screen.h;
+  if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && !covered) {
+    snprintf(gError, sizeof gError, "the window stayed %dx%d on a %dx%d screen: %s", width, height, screen.w,
+             screen.h, SDL_GetError());
+    LeaveDesktopFullscreen(window);
+    return false;
+  }
+  return true;
+}
+
+void LeaveDesktopFullscreen(WindowHandle window) {
+  if (!window || !window->sdl || !window->desktopFullscreen) return;
+  window->desktopFullscreen = false;
+  SDL_SetWindowFullscreen(window->sdl, 0);
+  PlaceWindow(window, window->savedBordered, window->savedX, window->savedY, window->savedWidth,
+              window->savedHeight);
 }
 
 bool PeekMessage(Message& message) {

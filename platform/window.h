@@ -91,6 +91,12 @@ uint32_t GetNativeWindowId(WindowHandle window);
 bool ChangeDisplayMode(WindowHandle window, int width, int height);
 void RestoreDisplayMode(WindowHandle window);
 
+// Full screen in the desktop's own mode for a while (a film), then back to the size, place
+// and mode the window had. A window already full screen stays as it is, and leaving then
+// changes nothing. False (with LastError) when the display cannot: the window is unchanged.
+bool EnterDesktopFullscreen(WindowHandle window);
+void LeaveDesktopFullscreen(WindowHandle window);
+
 // The message queue.
 bool PeekMessage(Message& message);  // takes one message; false at once when there is none
 void TranslateMessage(const Message& message);

@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   zlib1g-dev libminizip-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
-  libgtk-3-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libgtk-3-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils unar
 )

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cutscene_window.h"
 #include "engine/cutscene.h"
-#include "engine/settings.h"
 #include "engine/shell.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -21,14 +21,18 @@ namespace {
 
 struct SeenFrame {
   unsigned char rgb[3];
+  int width, height;          // the window's client size while the frame was drawn
+  unsigned char corner[3];    // the top right corner of the window
 };
 std::vector<SeenFrame> gSeen;
 int gEscapeAtFrame = -1;
 
 void RecordFrame(int frameIndex) {
-  SeenFrame seen;
+  SeenFrame seen{};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(400, 300, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, seen.rgb);
+  platform::GetClientSize(gMainWindow, seen.width, seen.height);
+  glReadPixels(seen.width - 4, seen.height - 4, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, seen.corner);
   gSeen.push_back(seen);
   if (frameIndex == gEscapeAtFrame) platform::PostMessage(gMainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
 }
@@ -49,22 +53,6 @@ protected:
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
 
-  static void OpenEngineWindow() {
-    ASSERT_TRUE(platform::InitPlatform()) << platform::LastError();
-    ASSERT_STREQ(platform::GetVideoDriverName(), "x11") << "needs a real X display";
-    gScreenWidth = 800;
-    gScreenHeight = 600;
-    platform::WindowParams params;
-    params.title = "cut-scene test";
-    params.width = 800;
-    params.height = 600;
-    params.proc = EngineWindowProc;
-    gMainWindow = platform::CreateMainWindow(params);
-    ASSERT_NE(gMainWindow, nullptr) << platform::LastError();
-    ASSERT_NE(gRenderContext, nullptr);
-    platform::ShowWindow(gMainWindow, true);
-  }
-
   void SetUp() override {
     gSeen.clear();
     gEscapeAtFrame = -1;
@@ -83,7 +71,7 @@ TEST_F(Cutscene, RefusedWithoutANameOrAWindow) {
 }
 
 TEST_F(Cutscene, PlaysToItsEndShowingItsColours) {
-  if (!gMainWindow) OpenEngineWindow();
+  OpenCutsceneWindow();
   ASSERT_NE(gMainWindow, nullptr);
   EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneOk);
   ASSERT_EQ(gSeen.size(), 20u);
@@ -94,8 +82,37 @@ TEST_F(Cutscene, PlaysToItsEndShowingItsColours) {
   EXPECT_EQ(gCutscenePlaying, 0);
 }
 
+TEST_F(Cutscene, PlaysFullScreenAndGivesTheWindowItsSizeBack) {
+  OpenCutsceneWindow();
+  ASSERT_NE(gMainWindow, nullptr);
+  int screenWidth = 0, screenHeight = 0;
+  ASSERT_TRUE(platform::GetDesktopSize(screenWidth, screenHeight));
+  ASSERT_GT(screenWidth, 800) << "the screen must be larger than the window";
+  EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneOk);
+  ASSERT_EQ(gSeen.size(), 20u);
+  for (size_t i = 0; i < gSeen.size(); ++i) {
+    EXPECT_EQ(gSeen[i].width, screenWidth) << i;
+    EXPECT_EQ(gSeen[i].height, screenHeight) << i;
+  }
+  // The picture fills the whole screen, not the window's old corner of it.
+  EXPECT_NEAR(gSeen[2].corner[0], 220, 15);
+  EXPECT_NEAR(gSeen[15].corner[2], 220, 15);
+  int width = 0, height = 0;
+  platform::GetClientSize(gMainWindow, width, height);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  // A second film goes full screen again and comes back the same.
+  gSeen.clear();
+  EXPECT_EQ(PlayCutscene((dir / "late.mkv").c_str(), nullptr), kCutsceneOk);
+  ASSERT_FALSE(gSeen.empty());
+  EXPECT_EQ(gSeen[0].width, screenWidth);
+  platform::GetClientSize(gMainWindow, width, height);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+}
+
 TEST_F(Cutscene, AFilmWhoseStampsStartLateShowsItsFirstFrameAtOnce) {
-  if (!gMainWindow) OpenEngineWindow();
+  OpenCutsceneWindow();
   ASSERT_NE(gMainWindow, nullptr);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PlayCutscene((dir / "late.mkv").c_str(), nullptr), kCutsceneOk);
@@ -107,7 +124,7 @@ TEST_F(Cutscene, AFilmWhoseStampsStartLateShowsItsFirstFrameAtOnce) {
 }
 
 TEST_F(Cutscene, EscapeEndsItEarly) {
-  if (!gMainWindow) OpenEngineWindow();
+  OpenCutsceneWindow();
   ASSERT_NE(gMainWindow, nullptr);
   gEscapeAtFrame = 1;
   EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneOk);
@@ -115,7 +132,7 @@ TEST_F(Cutscene, EscapeEndsItEarly) {
 }
 
 TEST_F(Cutscene, FilesItCannotPlayReturnTheirFailureCodes) {
-  if (!gMainWindow) OpenEngineWindow();
+  OpenCutsceneWindow();
   ASSERT_NE(gMainWindow, nullptr);
   EXPECT_EQ(PlayCutscene((dir / "missing.avi").c_str(), nullptr), kCutsceneFileNotFound);
   EXPECT_EQ(PlayCutscene((dir / "sound.wav").c_str(), nullptr), kCutsceneNoInterface);

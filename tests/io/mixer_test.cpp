@@ -228,3 +228,68 @@ TEST(Mixer, MixingAllocatesNothing) {
   // Blocks join without a seam: frame 4096 + 1000 of the loop and of the constant.
   EXPECT_EQ(out[999u * 2u], static_cast<int16_t>(1000 + (4096 + 999) % 300 + 7));
 }
+
+TEST(MixerStream, PlaysWhatWasWrittenAfterTheVoicesAndCountsIt) {
+  SoundMixer mixer(2);
+  const int voice = mixer.ReserveVoice(mixer.AddSample(Constant(100, 10)));
+  mixer.RestartVoice(voice);
+  EXPECT_EQ(mixer.WriteStream(Ramp(4).data(), 4), 0);  // not open: nothing is taken
+  mixer.OpenStream(8);
+  const std::vector<int16_t> ramp = Ramp(12);
+  EXPECT_EQ(mixer.WriteStream(ramp.data(), 12), 8);  // only what fits
+  EXPECT_EQ(mixer.GetStreamQueued(), 8);
+  EXPECT_EQ(mixer.GetStreamSpace(), 0);
+  const std::vector<int16_t> left = MixLeft(mixer, 10);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(left[static_cast<size_t>(i)], 1000 + i + 10) << i;
+  EXPECT_EQ(left[8], 10);  // run dry: the voices go on alone
+  EXPECT_EQ(mixer.GetStreamFramesPlayed(), 8);
+  // Writing wraps round the ring without a seam.
+  EXPECT_EQ(mixer.WriteStream(ramp.data() + 8, 4), 4);
+  EXPECT_EQ(mixer.WriteStream(ramp.data(), 6), 4);
+  const std::vector<int16_t> next = MixLeft(mixer, 8);
+  EXPECT_EQ(next[0], 1008 + 10);
+  EXPECT_EQ(next[3], 1011 + 10);
+  EXPECT_EQ(next[4], 1000 + 10);
+  EXPECT_EQ(next[7], 1003 + 10);
+  EXPECT_EQ(mixer.GetStreamFramesPlayed(), 16);
+}
+
+TEST(MixerStream, ClosingSilencesItAtOnceAndReopeningStartsAfresh) {
+  SoundMixer mixer(1);
+  mixer.OpenStream(1000);
+  EXPECT_EQ(mixer.WriteStream(Constant(1000, 500).data(), 1000), 1000);
+  EXPECT_EQ(MixLeft(mixer, 4)[3], 500);
+  mixer.CloseStream();
+  EXPECT_FALSE(mixer.IsStreamOpen());
+  for (int16_t value : MixLeft(mixer, 16)) EXPECT_EQ(value, 0);
+  EXPECT_EQ(mixer.GetStreamQueued(), 0);
+  mixer.OpenStream(10);
+  EXPECT_EQ(mixer.GetStreamFramesPlayed(), 0);
+  EXPECT_EQ(mixer.GetStreamSpace(), 10);
+  for (int16_t value : MixLeft(mixer, 4)) EXPECT_EQ(value, 0);  // opened empty: silent
+}
+
+TEST(MixerStream, LoudStreamAndVoicesAreClamped) {
+  SoundMixer mixer(1);
+  const int voice = mixer.ReserveVoice(mixer.AddSample(Constant(10, 30000)));
+  mixer.RestartVoice(voice);
+  mixer.OpenStream(10);
+  mixer.WriteStream(Constant(2, 30000).data(), 2);
+  EXPECT_EQ(MixLeft(mixer, 1)[0], 32767);
+}
+
+TEST(MixerStream, MixingTheStreamAllocatesNothing) {
+  SoundMixer mixer(1);
+  mixer.OpenStream(5000);
+  const std::vector<int16_t> ramp = Ramp(5000, 0);
+  std::vector<int16_t> out(3000u * 2u);
+  const long before = gAllocations.load();
+  mixer.WriteStream(ramp.data(), 5000);
+  mixer.Mix(out.data(), 3000, 2);
+  mixer.WriteStream(ramp.data(), 3000);
+  mixer.Mix(out.data(), 3000, 2);
+  EXPECT_EQ(gAllocations.load(), before);
+  EXPECT_EQ(out[0], 3000);  // where the first write left off
+  EXPECT_EQ(out[1999u * 2u], 4999);
+  EXPECT_EQ(out[2000u * 2u], 0);  // the second write, after the ring wrapped
+}
