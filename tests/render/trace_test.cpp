@@ -244,6 +244,84 @@ TEST(Traces, TreeDepthIsBoundedAtLoad) {
   }
 }
 
+// The patch bridge of BuildPatchFloorLevel in GL axes: x 256..768, y 0, z -384..-128, over a
+// pit whose floor lies at y -1024. Nothing but the patch is beneath the bridge.
+TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/bridge.lvl", lvl::BuildPatchFloorLevel()));
+  auto map = std::make_unique<LevelMap>();
+  ASSERT_TRUE(map->LoadLevel("base/missions/bridge.lvl", LevelLoadMode::DataOnly));
+  ASSERT_EQ(map->patchCollision.GetPatchCount(), 1);
+  EXPECT_EQ(map->patchCollision.GetTriangleCount(), 4);
+
+  const Vec3 none(0, 0, 0), up(0, 1, 0), down(0, -1, 0);
+  const float eps = TraceEpsilon;
+  const float feet = 24, head = 32, half = 15;  // the player's box
+  struct Case {
+    const char* what;
+    Sweep sweep;
+    Vec3 start, end;
+    float reach;  // sphere radius; a box is the player's box
+    float fraction;
+    Vec3 normal;
+  };
+  const Case cases[] = {
+      {"ray dropped onto the middle", Sweep::Ray, Vec3(512, 100, -256), Vec3(512, -900, -256), 0, Hit(100, 1000), up},
+      {"ray dropped onto a seam of triangles", Sweep::Ray, Vec3(384, 100, -256), Vec3(384, -900, -256), 0,
+       Hit(100, 1000), up},
+      {"ray up from below", Sweep::Ray, Vec3(512, -100, -256), Vec3(512, 100, -256), 0, Hit(100, 200), down},
+      {"ray dropped past the bridge's side into the pit", Sweep::Ray, Vec3(512, 100, -100), Vec3(512, -900, -100), 0, 1,
+       none},
+      {"ray dropped on the very edge", Sweep::Ray, Vec3(512, 100, -128.01f), Vec3(512, -900, -128.01f), 0,
+       Hit(100, 1000), up},
+      {"ray grazing the surface", Sweep::Ray, Vec3(300, 0.01f, -256), Vec3(700, 0.01f, -256), 0, 1, none},
+      {"ray along the surface's plane", Sweep::Ray, Vec3(300, 0, -256), Vec3(700, 0, -256), 0, 1, none},
+      {"ray slanting down onto it", Sweep::Ray, Vec3(400, 100, -256), Vec3(600, -100, -256), 0, Hit(100, 200), up},
+      {"sphere dropped onto it", Sweep::Sphere, Vec3(512, 100, -256), Vec3(512, -900, -256), 8, Hit(92, 1000), up},
+      {"sphere up from below", Sweep::Sphere, Vec3(512, -100, -256), Vec3(512, 100, -256), 8, Hit(92, 200), down},
+      {"box dropped onto it", Sweep::Box, Vec3(512, 100, -256), Vec3(512, -900, -256), 0, Hit(100 - feet, 1000), up},
+      {"box up from below", Sweep::Box, Vec3(512, -100, -256), Vec3(512, 100, -256), 0, Hit(100 - head, 200), down},
+      {"box overhanging the edge", Sweep::Box, Vec3(512, 100, -128 + half - 1), Vec3(512, -900, -128 + half - 1), 0,
+       Hit(100 - feet, 1000), up},
+      {"box clear of the edge", Sweep::Box, Vec3(512, 100, -128 + half + 1), Vec3(512, -900, -128 + half + 1), 0, 1,
+       none},
+      {"box walking along on it", Sweep::Box, Vec3(300, feet + eps, -256), Vec3(700, feet + eps, -256), 0, 1, none},
+      {"box walking off its side", Sweep::Box, Vec3(512, feet + eps, -256), Vec3(512, feet + eps, -60), 0, 1, none},
+      {"box already through it, moving along it", Sweep::Box, Vec3(512, 10, -256), Vec3(600, 10, -256), 0, 1, none},
+      {"box passing beneath it", Sweep::Box, Vec3(512, -40, -30), Vec3(512, -40, -256), 0, 1, none},
+      {"box coming at its edge from the side", Sweep::Box, Vec3(512, feet + eps, -30), Vec3(512, feet + eps, -256), 0,
+       1, none},
+      {"box sunk into it, pushed further in", Sweep::Box, Vec3(512, 10, -256), Vec3(512, -10, -256), 0, 0, up},
+      {"box sunk into it, moving off it", Sweep::Box, Vec3(512, 10, -256), Vec3(512, 30, -256), 0, 1, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TraceResult r;
+    switch (c.sweep) {
+      case Sweep::Ray: r = map->TraceRay(c.start, c.end); break;
+      case Sweep::Sphere: r = map->TraceSphere(c.start, c.end, c.reach); break;
+      case Sweep::Box: r = map->TraceBox(c.start, c.end, Vec3(-half, -feet, -half), Vec3(half, head, half)); break;
+    }
+    EXPECT_NEAR(r.fraction, c.fraction, 1e-6);
+    EXPECT_NEAR(r.normal.x, c.normal.x, 1e-6);
+    EXPECT_NEAR(r.normal.y, c.normal.y, 1e-6);
+    EXPECT_NEAR(r.normal.z, c.normal.z, 1e-6);
+    EXPECT_EQ(r.startOut, 1) << "a surface has no inside";
+    EXPECT_EQ(gTraceResult.fraction, r.fraction);
+    EXPECT_NEAR(r.end.y, c.start.y + (c.end.y - c.start.y) * r.fraction, 1e-3);
+  }
+  // A hit leaves the sweep the epsilon above the surface, as on a brush floor.
+  EXPECT_NEAR(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).end.y, eps, 1e-4);
+  // Dropped into the pit beside the bridge, the ray reaches the pit's floor.
+  const TraceResult pit = map->TraceRay(Vec3(512, 100, -64), Vec3(512, -2000, -64));
+  EXPECT_NEAR(pit.end.y, -1024 + eps, 1e-3);
+  // Unloading drops the patches with everything else.
+  map->UnloadLevel();
+  EXPECT_EQ(map->patchCollision.GetPatchCount(), 0);
+  EXPECT_EQ(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).fraction, 1.0f);
+}
+
 TEST(FindLeaf, BothSidesOfASplitAndOnIt) {
   TestLevel level;
   level.AddShader(kSolid);
