@@ -1,5 +1,5 @@
-// Collision records of the level's patches, built once at load, and the sweep of a ray,
-// sphere or box against their triangles with the brushes' epsilon.
+// Collision records of the level's patches and their tree of boxes, built once at load, and
+// the sweep of a ray, sphere or box against their triangles with the brushes' epsilon.
 #include "engine/world/patch_collision.h"
 
 #include <algorithm>
@@ -10,8 +10,12 @@
 
 namespace {
 
-// Triangles per run: small enough that a run's bounds stay tight along a row of the patch.
-constexpr int kRunLength = 16;
+// Triangles per run: few enough that a run's bounds stay tight along a row of the patch.
+constexpr int kRunLength = 4;
+// Runs per leaf of the tree, and its depth (halving the runs at each level, a level of
+// 2^31 triangles needs fewer than 32).
+constexpr int kRunsPerLeaf = 2;
+constexpr int kMaxTreeLevels = 40;
 // Triangles thinner than this (twice their area) have no usable plane and stop nothing.
 constexpr float kMinTwiceArea = 1e-4f;
 constexpr int32_t kContentsSolid = 1;
@@ -21,6 +25,10 @@ inline Vec3 Cross(const Vec3& a, const Vec3& b) {
   return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 inline Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline Vec3 CentreOf(const Vec3& mins, const Vec3& maxs) {
+  return Vec3((mins.x + maxs.x) * 0.5f, (mins.y + maxs.y) * 0.5f, (mins.z + maxs.z) * 0.5f);
+}
+inline float AxisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 inline Vec3 Min(const Vec3& a, const Vec3& b) {
   return Vec3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
 }
@@ -30,6 +38,30 @@ inline Vec3 Max(const Vec3& a, const Vec3& b) {
 inline bool Overlaps(const Vec3& aMins, const Vec3& aMaxs, const Vec3& bMins, const Vec3& bMaxs) {
   return aMins.x <= bMaxs.x && aMaxs.x >= bMins.x && aMins.y <= bMaxs.y && aMaxs.y >= bMins.y &&
          aMins.z <= bMaxs.z && aMaxs.z >= bMins.z;
+}
+
+// Narrows [t0, t1] to where the sweep's start + t x move lies within lo..hi on one axis.
+inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0, float& t1) {
+  if (move == 0.0f) return origin >= lo && origin <= hi;
+  float a = (lo - origin) * inverse;
+  float b = (hi - origin) * inverse;
+  if (a > b) std::swap(a, b);
+  if (a > t0) t0 = a;
+  if (b < t1) t1 = b;
+  return t0 <= t1;
+}
+
+// Whether the shape, swept from the start up to the fraction given, comes within the margin
+// of the box: a long slanting sweep passes by most boxes its own bounds overlap.
+inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s, float upTo) {
+  constexpr float kMargin = kPatchSweepMargin;
+  float t0 = 0.0f, t1 = upTo;
+  return ClipToSlab(mins.x - s.maxs.x - kMargin, maxs.x - s.mins.x + kMargin, s.start.x, s.move.x, s.inverseMove.x,
+                    t0, t1) &&
+         ClipToSlab(mins.y - s.maxs.y - kMargin, maxs.y - s.mins.y + kMargin, s.start.y, s.move.y, s.inverseMove.y,
+                    t0, t1) &&
+         ClipToSlab(mins.z - s.maxs.z - kMargin, maxs.z - s.mins.z + kMargin, s.start.z, s.move.z, s.inverseMove.z,
+                    t0, t1);
 }
 
 // The sweep's distances from a plane at its start and end, as a brush side measures them:
@@ -50,14 +82,11 @@ inline void MeasureSweep(const Vec3& n, float d, const PatchSweep& sweep, float&
 }  // namespace
 
 void PatchCollision::ClearPatchCollision() {
-  std::vector<Patch>().swap(patches_);
+  patchCount_ = 0;
   std::vector<Run>().swap(runs_);
+  std::vector<Node>().swap(nodes_);
   std::vector<Vec3>().swap(corners_);
-  std::vector<int32_t>().swap(leafFirst_);
-  std::vector<int32_t>().swap(leafCount_);
-  std::vector<int32_t>().swap(leafPatches_);
-  std::vector<uint32_t>().swap(checkedStamp_);
-  traceStamp_ = 0;
+  std::vector<Plane>().swap(planes_);
 }
 
 void PatchCollision::BuildPatchCollision(const LevelMap& map) {
@@ -69,141 +98,133 @@ void PatchCollision::BuildPatchCollision(const LevelMap& map) {
     if (shader < 0 || shader >= map.shaderCount) continue;
     // The brushes' rule: water and shaders without the solid bit stop nothing.
     if (!(map.shaderRecords[shader].contents & kContentsSolid) || map.waterFlags[shader]) continue;
-    if (face.firstMeshIndex < 0 || face.meshIndexCount < 3 ||
-        static_cast<int64_t>(face.firstMeshIndex) + face.meshIndexCount > map.meshIndexCount) {
-      continue;
-    }
-
-    Patch patch;
-    patch.firstRun = static_cast<int32_t>(runs_.size());
-    patch.runCount = 0;
-    patch.bounds = {Vec3(1e30f, 1e30f, 1e30f), Vec3(-1e30f, -1e30f, -1e30f)};
-    Run run{};
-    run.triangleCount = 0;
-    for (int k = 0; k + 2 < face.meshIndexCount; k += 3) {
-      Vec3 corner[3];
-      bool inside = true;
-      for (int c = 0; c < 3; ++c) {
-        const int64_t v = static_cast<int64_t>(face.firstVertex) + map.meshIndices[face.firstMeshIndex + k + c];
-        if (v < 0 || v >= map.vertexCount) {
-          inside = false;
-          break;
-        }
-        corner[c] = map.vertices[v].position;
-      }
-      if (!inside) continue;
-      const Vec3 normal = Cross(Sub(corner[1], corner[0]), Sub(corner[2], corner[0]));
-      if (!(std::sqrt(Dot(normal, normal)) > kMinTwiceArea)) continue;  // also refuses NaN
-
-      if (run.triangleCount == 0) {
-        run.firstTriangle = static_cast<int32_t>(corners_.size() / 3);
-        run.bounds = {corner[0], corner[0]};
-      }
-      for (const Vec3& p : corner) {
-        corners_.push_back(p);
-        run.bounds.mins = Min(run.bounds.mins, p);
-        run.bounds.maxs = Max(run.bounds.maxs, p);
-      }
-      if (++run.triangleCount == kRunLength) {
-        runs_.push_back(run);
-        run.triangleCount = 0;
-      }
-    }
-    if (run.triangleCount > 0) runs_.push_back(run);
-    patch.runCount = static_cast<int32_t>(runs_.size()) - patch.firstRun;
-    if (patch.runCount == 0) continue;
-    for (int r = patch.firstRun; r < patch.firstRun + patch.runCount; ++r) {
-      patch.bounds.mins = Min(patch.bounds.mins, runs_[r].bounds.mins);
-      patch.bounds.maxs = Max(patch.bounds.maxs, runs_[r].bounds.maxs);
-    }
-    patches_.push_back(patch);
+    AddPatchRuns(map, f);
   }
-
-  // Each patch goes into every leaf its bounds (widened a little) reach.
-  std::vector<std::vector<int32_t>> lists(static_cast<size_t>(map.leafCount));
-  if (!map.nodes.empty()) {
-    for (int p = 0; p < GetPatchCount(); ++p) {
-      Bounds wide = patches_[p].bounds;
-      wide.mins = Sub(wide.mins, Vec3(1, 1, 1));
-      wide.maxs = Vec3(wide.maxs.x + 1, wide.maxs.y + 1, wide.maxs.z + 1);
-      AddPatchToLeaves(map, 0, p, wide, 0, lists);
-    }
-  }
-  leafFirst_.assign(lists.size(), 0);
-  leafCount_.assign(lists.size(), 0);
-  for (size_t leaf = 0; leaf < lists.size(); ++leaf) {
-    leafFirst_[leaf] = static_cast<int32_t>(leafPatches_.size());
-    leafCount_[leaf] = static_cast<int32_t>(lists[leaf].size());
-    leafPatches_.insert(leafPatches_.end(), lists[leaf].begin(), lists[leaf].end());
-  }
-  checkedStamp_.assign(patches_.size(), 0);
+  if (runs_.empty()) return;
+  nodes_.reserve(runs_.size() * 2);
+  nodes_.push_back(Node{});
+  BuildTree(0, 0, static_cast<int32_t>(runs_.size()), 0);
 }
 
-void PatchCollision::AddPatchToLeaves(const LevelMap& map, int node, int patch, const Bounds& bounds, int depth,
-                                      std::vector<std::vector<int32_t>>& lists) const {
-  // The loader refuses deeper trees; the walk keeps to that bound all the same.
-  if (depth > kMaxTreeDepth) return;
-  if (node < 0) {
-    const size_t leaf = static_cast<size_t>(-(node + 1));
-    if (leaf < lists.size() && (lists[leaf].empty() || lists[leaf].back() != patch)) lists[leaf].push_back(patch);
+void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
+  const MapFace& face = map.faces[f];
+  if (face.firstMeshIndex < 0 || face.meshIndexCount < 3 ||
+      static_cast<int64_t>(face.firstMeshIndex) + face.meshIndexCount > map.meshIndexCount) {
     return;
   }
-  if (node >= map.nodeCount) return;
-  const MapNode& n = map.nodes[node];
-  const MapPlane& plane = map.planes[n.plane];
-  const Vec3 centre((bounds.mins.x + bounds.maxs.x) * 0.5f, (bounds.mins.y + bounds.maxs.y) * 0.5f,
-                    (bounds.mins.z + bounds.maxs.z) * 0.5f);
-  const Vec3 half = Sub(bounds.maxs, centre);
-  const float reach = std::fabs(half.x * plane.normal.x) + std::fabs(half.y * plane.normal.y) +
-                      std::fabs(half.z * plane.normal.z);
-  const float s = Dot(plane.normal, centre) - plane.distance;
-  if (s + reach >= 0) AddPatchToLeaves(map, n.front, patch, bounds, depth + 1, lists);
-  if (s - reach < 0) AddPatchToLeaves(map, n.back, patch, bounds, depth + 1, lists);
-}
+  const size_t runsBefore = runs_.size();
+  Run run{};
+  for (int k = 0; k + 2 < face.meshIndexCount; k += 3) {
+    Vec3 corner[3];
+    bool inside = true;
+    for (int c = 0; c < 3; ++c) {
+      const int64_t v = static_cast<int64_t>(face.firstVertex) + map.meshIndices[face.firstMeshIndex + k + c];
+      if (v < 0 || v >= map.vertexCount) {
+        inside = false;
+        break;
+      }
+      corner[c] = map.vertices[v].position;
+    }
+    if (!inside) continue;
+    const Vec3 normal = Cross(Sub(corner[1], corner[0]), Sub(corner[2], corner[0]));
+    const float twiceArea = std::sqrt(Dot(normal, normal));
+    if (!(twiceArea > kMinTwiceArea) || !std::isfinite(twiceArea)) continue;  // also refuses NaN
+    const Vec3 unit(normal.x / twiceArea, normal.y / twiceArea, normal.z / twiceArea);
 
-const int32_t* PatchCollision::GetLeafPatches(int leaf, int* count) const {
-  if (leaf < 0 || static_cast<size_t>(leaf) >= leafCount_.size() || leafCount_[leaf] == 0) {
-    *count = 0;
-    return nullptr;
-  }
-  *count = leafCount_[leaf];
-  return leafPatches_.data() + leafFirst_[leaf];
-}
-
-void PatchCollision::BeginPatchTrace() {
-  if (patches_.empty()) return;
-  if (++traceStamp_ == 0) {  // after 2^32 traces the stamps start over
-    std::fill(checkedStamp_.begin(), checkedStamp_.end(), 0u);
-    traceStamp_ = 1;
-  }
-}
-
-bool PatchCollision::MarkPatchChecked(int patch) {
-  if (checkedStamp_[patch] == traceStamp_) return false;
-  checkedStamp_[patch] = traceStamp_;
-  return true;
-}
-
-void PatchCollision::ClipSweepToPatch(int patch, const PatchSweep& sweep, TraceResult& result) const {
-  const Patch& p = patches_[patch];
-  if (!Overlaps(p.bounds.mins, p.bounds.maxs, sweep.sweptMins, sweep.sweptMaxs)) return;
-  for (int r = p.firstRun; r < p.firstRun + p.runCount; ++r) {
-    const Run& run = runs_[r];
-    if (!Overlaps(run.bounds.mins, run.bounds.maxs, sweep.sweptMins, sweep.sweptMaxs)) continue;
-    for (int t = run.firstTriangle; t < run.firstTriangle + run.triangleCount; ++t) {
-      const Vec3* c = &corners_[static_cast<size_t>(t) * 3];
-      const Vec3 mins = Min(Min(c[0], c[1]), c[2]);
-      const Vec3 maxs = Max(Max(c[0], c[1]), c[2]);
-      if (Overlaps(mins, maxs, sweep.sweptMins, sweep.sweptMaxs)) ClipSweepToTriangle(c, sweep, result);
+    if (run.triangleCount == 0) {
+      run.firstTriangle = static_cast<int32_t>(planes_.size());
+      run.bounds = {corner[0], corner[0]};
+    }
+    planes_.push_back(Plane{unit, Dot(unit, corner[0])});
+    for (const Vec3& p : corner) {
+      corners_.push_back(p);
+      run.bounds.mins = Min(run.bounds.mins, p);
+      run.bounds.maxs = Max(run.bounds.maxs, p);
+    }
+    if (++run.triangleCount == kRunLength) {
+      runs_.push_back(run);
+      run.triangleCount = 0;
     }
   }
+  if (run.triangleCount > 0) runs_.push_back(run);
+  if (runs_.size() > runsBefore) ++patchCount_;
 }
 
-void PatchCollision::ClipSweepToTriangle(const Vec3* c, const PatchSweep& sweep, TraceResult& result) const {
-  Vec3 n = Cross(Sub(c[1], c[0]), Sub(c[2], c[0]));
-  const float length = std::sqrt(Dot(n, n));
-  n = Vec3(n.x / length, n.y / length, n.z / length);
-  float d = Dot(n, c[0]);
+void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth) {
+  Bounds bounds = runs_[firstRun].bounds;
+  Bounds centres = {Vec3(1e30f, 1e30f, 1e30f), Vec3(-1e30f, -1e30f, -1e30f)};
+  for (int32_t r = firstRun; r < firstRun + runCount; ++r) {
+    const Bounds& b = runs_[r].bounds;
+    bounds.mins = Min(bounds.mins, b.mins);
+    bounds.maxs = Max(bounds.maxs, b.maxs);
+    const Vec3 centre = CentreOf(b.mins, b.maxs);
+    centres.mins = Min(centres.mins, centre);
+    centres.maxs = Max(centres.maxs, centre);
+  }
+  Node& node = nodes_[index];
+  node.bounds = bounds;
+  node.child = -1;
+  node.firstRun = firstRun;
+  node.runCount = runCount;
+  if (runCount <= kRunsPerLeaf || depth >= kMaxTreeLevels) return;
+
+  // Halves along the longest side of the runs' centres.
+  const Vec3 size = Sub(centres.maxs, centres.mins);
+  const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+  const int32_t half = runCount / 2;
+  std::nth_element(runs_.begin() + firstRun, runs_.begin() + firstRun + half, runs_.begin() + firstRun + runCount,
+                   [axis](const Run& a, const Run& b) {
+                     return AxisOf(CentreOf(a.bounds.mins, a.bounds.maxs), axis) <
+                            AxisOf(CentreOf(b.bounds.mins, b.bounds.maxs), axis);
+                   });
+  const int32_t child = static_cast<int32_t>(nodes_.size());
+  nodes_[index].child = child;
+  nodes_.push_back(Node{});
+  nodes_.push_back(Node{});
+  BuildTree(child, firstRun, half, depth + 1);
+  BuildTree(child + 1, firstRun + half, runCount - half, depth + 1);
+}
+
+void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const {
+  if (nodes_.empty()) return;
+  // Each level pops one node and pushes at most two.
+  int32_t stack[kMaxTreeLevels + 2];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& node = nodes_[stack[--top]];
+    // Only what lies before the nearest hit so far can still be hit.
+    if (!Overlaps(node.bounds.mins, node.bounds.maxs, sweep.sweptMins, sweep.sweptMaxs) ||
+        !SweepReaches(node.bounds.mins, node.bounds.maxs, sweep, result.fraction)) {
+      continue;
+    }
+    if (node.child < 0) {
+      for (int32_t r = node.firstRun; r < node.firstRun + node.runCount; ++r) ClipSweepToRun(runs_[r], sweep, result);
+      continue;
+    }
+    // The child nearer along the move first: its hits cut the search of the other short.
+    const Vec3& move = sweep.move;
+    const Node& a = nodes_[node.child];
+    const Node& b = nodes_[node.child + 1];
+    const bool aFirst = Dot(Sub(CentreOf(a.bounds.mins, a.bounds.maxs), sweep.start), move) <=
+                        Dot(Sub(CentreOf(b.bounds.mins, b.bounds.maxs), sweep.start), move);
+    stack[top++] = aFirst ? node.child + 1 : node.child;
+    stack[top++] = aFirst ? node.child : node.child + 1;
+  }
+}
+
+void PatchCollision::ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const {
+  if (run.triangleCount > 1 && !SweepReaches(run.bounds.mins, run.bounds.maxs, sweep, result.fraction)) return;
+  for (int t = run.firstTriangle; t < run.firstTriangle + run.triangleCount; ++t) {
+    const Vec3* c = &corners_[static_cast<size_t>(t) * 3];
+    ClipSweepToTriangle(c, planes_[t], sweep, result);
+  }
+}
+
+void PatchCollision::ClipSweepToTriangle(const Vec3* c, const Plane& plane, const PatchSweep& sweep,
+                                         TraceResult& result) const {
+  Vec3 n = plane.normal;
+  float d = plane.distance;
   // The surface faces the side the shape comes from.
   if (Dot(n, sweep.centre) - d < 0) {
     n = Vec3(-n.x, -n.y, -n.z);
@@ -220,11 +241,21 @@ void PatchCollision::ClipSweepToTriangle(const Vec3* c, const PatchSweep& sweep,
   float exit = 1.0f;
   Vec3 hitNormal = n;
 
+  // The back of the solid, kPatchThickness behind the surface: a sweep that passes further
+  // behind it (having crossed the surface's plane beside the triangle) misses it.
+  MeasureSweep(Vec3(-n.x, -n.y, -n.z), kPatchThickness - d, sweep, sd, ed);
+  if (sd > 0 && ed > 0) return;
+  if (ed > 0) {
+    const float f = (sd + TraceEpsilon) / (sd - ed);  // leaving through the back
+    if (f < exit) exit = f;
+  }
+
   // The planes through the edges, upright on the surface and facing away from the triangle,
-  // then the faces of its bounding box on the surface's side (without them a box would meet
-  // the edge planes beyond the corners): clipped as a brush's sides are.
+  // then the faces of its bounding box (without them a box would meet the edge planes beyond
+  // the corners, and a sliver's edges far beyond them): clipped as a brush's sides are.
   const Vec3 lo = Min(Min(c[0], c[1]), c[2]);
   const Vec3 hi = Max(Max(c[0], c[1]), c[2]);
+  if (!SweepReaches(lo, hi, sweep, result.fraction)) return;
   for (int side = 0; side < 9; ++side) {
     Vec3 en;
     float ad;
@@ -241,12 +272,12 @@ void PatchCollision::ClipSweepToTriangle(const Vec3* c, const PatchSweep& sweep,
       const bool positive = (side - 3) % 2 == 0;
       const float sign = positive ? 1.0f : -1.0f;
       en = Vec3(axis == 0 ? sign : 0.0f, axis == 1 ? sign : 0.0f, axis == 2 ? sign : 0.0f);
-      // A face behind the surface would close the solid with no thickness, and a ray would
-      // leave it where it enters: the solid stays open behind.
-      if (Dot(en, n) < 0.0f) continue;
       const float bound = axis == 0 ? (positive ? hi.x : lo.x) : axis == 1 ? (positive ? hi.y : lo.y)
                                                                           : (positive ? hi.z : lo.z);
       ad = sign * bound;
+      // A face behind the surface moves back by the thickness, or it would close the solid
+      // with none (a ray would leave it where it enters).
+      if (Dot(en, n) < 0.0f) ad += kPatchThickness;
     }
     MeasureSweep(en, ad, sweep, sd, ed);
     if (sd > 0 && ed > 0) return;  // wholly beyond this side

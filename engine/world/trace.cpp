@@ -1,6 +1,6 @@
 // Sweeps through the level's brushes and patches: the BSP walk narrows the sweep to the leaves
-// it touches, each solid brush of those leaves clips it against its side planes, and each
-// patch listed in them (once per trace) against its triangles.
+// it touches and each solid brush of those leaves clips it against its side planes; then the
+// patches' own tree of boxes clips what is left of it against their triangles.
 #include "engine/world/trace.h"
 
 #include "engine/world/level_map.h"
@@ -45,13 +45,16 @@ void SetUpPatchSweep(Vec3 start, Vec3 end) {
   PatchSweep& s = gPatchSweep;
   s.start = start;
   s.end = end;
+  s.move = Vec3(end.x - start.x, end.y - start.y, end.z - start.z);
+  s.inverseMove = Vec3(s.move.x != 0.0f ? 1.0f / s.move.x : 0.0f, s.move.y != 0.0f ? 1.0f / s.move.y : 0.0f,
+                       s.move.z != 0.0f ? 1.0f / s.move.z : 0.0f);
   s.isBox = gTraceType == kTraceBox;
   s.radius = s.isBox ? 0.0f : gTraceRadius;
   s.mins = s.isBox ? gTraceMins : Vec3(-gTraceRadius, -gTraceRadius, -gTraceRadius);
   s.maxs = s.isBox ? gTraceMaxs : Vec3(gTraceRadius, gTraceRadius, gTraceRadius);
   s.centre = Vec3(start.x + (s.mins.x + s.maxs.x) * 0.5f, start.y + (s.mins.y + s.maxs.y) * 0.5f,
                   start.z + (s.mins.z + s.maxs.z) * 0.5f);
-  const float margin = TraceEpsilon + 1.0f;
+  const float margin = kPatchSweepMargin;
   s.sweptMins = Vec3((start.x < end.x ? start.x : end.x) + s.mins.x - margin,
                      (start.y < end.y ? start.y : end.y) + s.mins.y - margin,
                      (start.z < end.z ? start.z : end.z) + s.mins.z - margin);
@@ -62,11 +65,12 @@ void SetUpPatchSweep(Vec3 start, Vec3 end) {
 
 // Walks the tree from the root and sets where the sweep stopped.
 TraceResult FinishTrace(LevelMap& map, Vec3 start, Vec3 end) {
+  if (!map.nodes.empty()) map.CheckNode(0, 0.0f, 1.0f, start, end);
+  // The patches after the brushes: a brush hit already limits how far they are searched.
   if (map.patchCollision.GetPatchCount() > 0) {
     SetUpPatchSweep(start, end);
-    map.patchCollision.BeginPatchTrace();
+    map.patchCollision.ClipSweepToPatches(gPatchSweep, gTraceResult);
   }
-  if (!map.nodes.empty()) map.CheckNode(0, 0.0f, 1.0f, start, end);
   gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
   return gTraceResult;
 }
@@ -101,20 +105,13 @@ void LevelMap::CheckNode(int nodeIndex, float startFraction, float endFraction, 
   if (gTraceResult.fraction <= startFraction) return;  // something nearer was hit already
 
   if (nodeIndex < 0) {
-    const int leafIndex = -(nodeIndex + 1);
-    const MapLeaf& leaf = leaves[leafIndex];
+    const MapLeaf& leaf = leaves[-(nodeIndex + 1)];
     for (int i = 0; i < leaf.leafBrushCount; ++i) {
       const MapBrush& brush = brushes[leafBrushes[leaf.firstLeafBrush + i]];
       if (brush.sideCount <= 0) continue;
       // Water is solid in its contents but never stops a sweep.
       const int32_t shader = brush.shaderIndex;
       if ((shaderRecords[shader].contents & kContentsSolid) && !waterFlags[shader]) CheckBrush(brush);
-    }
-    int patchCount = 0;
-    const int32_t* leafPatches = patchCollision.GetLeafPatches(leafIndex, &patchCount);
-    for (int i = 0; i < patchCount; ++i) {
-      if (patchCollision.MarkPatchChecked(leafPatches[i]))
-        patchCollision.ClipSweepToPatch(leafPatches[i], gPatchSweep, gTraceResult);
     }
     return;
   }
