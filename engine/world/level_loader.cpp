@@ -318,21 +318,25 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   std::vector<uint8_t> bytes;
   const FileRead read = fileName ? ReadLevelFile(fileName, bytes) : FileRead::kMissing;
   if (read == FileRead::kMissing) {
+    snprintf(loadError_, sizeof loadError_, "%s", "the file cannot be opened");
     platform::ShowMessageBox("Could not find LVL file!", "Error");
     return false;
   }
   if (read == FileRead::kTooLarge) {
-    gConsole.PrintToConsole("@1LVL file %s refused: larger than 2 GB\n", fileName);
+    snprintf(loadError_, sizeof loadError_, "%s", "larger than 2 GB");
+    gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, loadError_);
     return false;
   }
   LevelData d;
   {
     LevelReader reader(bytes);
     if (!reader.Read(d)) {
-      gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, reader.reason());
+      snprintf(loadError_, sizeof loadError_, "%s", reader.reason());
+      gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, loadError_);
       return false;
     }
   }
+  loadError_[0] = '\0';
 
   // 3-4. Counts and arrays.
   vertexCount = static_cast<int32_t>(d.vertices.size());

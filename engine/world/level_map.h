@@ -230,6 +230,8 @@ public:
   // console) when the file cannot be read or does not hold a consistent level; the map then
   // stays empty and nothing else has happened: no texture, no spawner, no entity dump.
   bool LoadLevel(const char* fileName, LevelLoadMode mode = LevelLoadMode::Full);
+  // Why the last LoadLevel returned false, in words ("" after a load that succeeded).
+  const char* GetLoadError() const { return loadError_; }
   // Releases every array and object of the level; the counts go back to 0.
   void UnloadLevel();
   // Tessellates the Bezier patch of face faceIndex into new vertices and mesh indices.
@@ -310,4 +312,5 @@ private:
 
   // Vertices the patches of this level have added so far (bounded by kMaxTessellatedVertices).
   int64_t tessellatedVertices_ = 0;
+  char loadError_[256] = "";
 };
