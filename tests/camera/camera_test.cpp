@@ -313,7 +313,7 @@ TEST_F(CameraPlayer, ClimbsStepsUpToTenUnits) {
 }
 
 // The bridge level: a flat patch (GL x 256..768, y 0, z -384..-128) between two brush
-// ledges, over a pit whose floor lies at y -1024.
+// ledges, over a deep pit.
 TEST_F(CameraPlayer, StandsOnAndWalksAcrossAPatchFloorWithNothingBeneath) {
   ASSERT_TRUE(lvl::SaveLvl("base/missions/bridge.lvl", lvl::BuildPatchFloorLevel()));
   auto bridge = std::make_unique<LevelMap>();

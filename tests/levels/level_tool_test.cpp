@@ -39,7 +39,7 @@ const char* const kTestLevelCounts =
     "faces: 29\nvertices: 127\npatches: 1\nshaders: 6\nlightmaps: 2\neffects: 1\nbrushes: 11\nentities: 12\n"
     "starts: 1\n";
 const char* const kBridgeCounts =
-    "faces: 17\nvertices: 79\npatches: 1\nshaders: 3\nlightmaps: 1\neffects: 0\nbrushes: 8\nentities: 2\nstarts: 1\n";
+    "faces: 13\nvertices: 63\npatches: 1\nshaders: 3\nlightmaps: 1\neffects: 0\nbrushes: 8\nentities: 2\nstarts: 1\n";
 
 TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   TempWorkFolder folder;
@@ -79,8 +79,8 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
        "bridge.lvl --drop-starts --drop 100 256 200 --drop 512 60 40",
        std::string("loaded: yes\n") + kBridgeCounts +
            "drop 100 256 200: lands at 24.03, fell 175.97, on brush\n"
-           "drop 512 60 40: lands at -999.97, fell 1039.97, on brush\n"
-           "drop 512 256 40: lands at 24.03, fell 15.97, on patch\n"
+           "drop 512 60 40: lands at -8167.97, fell 8207.97, on brush\n"
+           "drop 320 256 40: lands at 24.03, fell 15.97, on patch\n"
            "status 0\n"},
       {"a file cut short", "cut.lvl --drop-starts",
        "loaded: no: lump 0 (offset 144, length 721) lies outside the file of 300 bytes\nstatus 1\n"},

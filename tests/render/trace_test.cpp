@@ -245,7 +245,7 @@ TEST(Traces, TreeDepthIsBoundedAtLoad) {
 }
 
 // The patch bridge of BuildPatchFloorLevel in GL axes: x 256..768, y 0, z -384..-128, over a
-// pit whose floor lies at y -1024. Nothing but the patch is beneath the bridge.
+// pit whose floor lies at y -kPatchFloorPitDepth. Nothing but the patch is beneath the bridge.
 TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
   TempWorkFolder folder;
   ASSERT_TRUE(folder.ok());
@@ -314,8 +314,8 @@ TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
   // A hit leaves the sweep the epsilon above the surface, as on a brush floor.
   EXPECT_NEAR(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).end.y, eps, 1e-4);
   // Dropped into the pit beside the bridge, the ray reaches the pit's floor.
-  const TraceResult pit = map->TraceRay(Vec3(512, 100, -64), Vec3(512, -2000, -64));
-  EXPECT_NEAR(pit.end.y, -1024 + eps, 1e-3);
+  const TraceResult pit = map->TraceRay(Vec3(512, 100, -64), Vec3(512, -10000, -64));
+  EXPECT_NEAR(pit.end.y, -lvl::kPatchFloorPitDepth + eps, 1e-3);
   // Unloading drops the patches with everything else.
   map->UnloadLevel();
   EXPECT_EQ(map->patchCollision.GetPatchCount(), 0);

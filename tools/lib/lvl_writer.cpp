@@ -650,9 +650,12 @@ LvlContents BuildPatchFloorLevel() {
   const int stone = b.AddShader("textures/brivan/stone");
   const int bridge = b.AddShader("textures/brivan/arch");
   const int light = b.AddLightmap(90, 90, 90);
-  b.AddRoom({0, 0, -1024}, {1024, 512, 256}, wall, wall, wall, light);
-  b.AddBlock({0, 0, -1024}, {256, 512, 0}, stone, light);
-  b.AddBlock({768, 0, -1024}, {1024, 512, 0}, stone, light);
+  b.AddRoom({0, 0, -kPatchFloorPitDepth}, {1024, 512, 256}, wall, wall, wall, light);
+  b.AddBlock({0, 0, -kPatchFloorPitDepth}, {256, 512, 0}, stone, light);
+  // The far ledge shows only its top: from down in the pit one sees through its side to the
+  // far wall.
+  b.AddBrush({768, 0, -kPatchFloorPitDepth}, {1024, 512, 0}, stone);
+  b.AddQuad({V3{768, 0, 0}, V3{1024, 0, 0}, V3{1024, 512, 0}, V3{768, 512, 0}}, {0, 0, 1}, stone, light);
   // Two sub-patches along x, all control points at z 0: flat, so it tessellates to 4 triangles.
   std::vector<V3> controls;
   for (int j = 0; j < 3; ++j)
