@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/world/level_map.h"
 #include "engine/world/trace.h"
@@ -320,6 +321,54 @@ TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
   map->UnloadLevel();
   EXPECT_EQ(map->patchCollision.GetPatchCount(), 0);
   EXPECT_EQ(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).fraction, 1.0f);
+}
+
+// Patches of every kind in one room (map axes when built): only a solid one with an area
+// stops a trace, from whichever side it comes.
+TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    int32_t contents;
+    const char* shader;
+    bool line;        // every control point on one line: no area
+    bool stops;
+  };
+  const Case cases[] = {
+      {"a solid wall", lvl::kContentsSolid, "textures/test/wall", false, true},
+      {"a wall whose shader is not solid", kNotSolid, "textures/test/mist", false, false},
+      {"a water surface", lvl::kContentsSolid | lvl::kContentsWater, "textures/test/water", false, false},
+      {"a patch collapsed onto a line", lvl::kContentsSolid, "textures/test/wall", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lvl::LevelBuilder builder;
+    const int wall = builder.AddShader("textures/test/room");
+    const int shader = builder.AddShader(c.shader, c.contents);
+    builder.AddRoom(lvl::V3{-kRoomHalf, -kRoomHalf, 0}, lvl::V3{kRoomHalf, kRoomHalf, kRoomHeight}, wall);
+    // An upright patch across the room at map y 100 (GL z -100), x -50..50, z 0..200.
+    std::vector<lvl::V3> controls;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        controls.push_back({-50.0f + 50 * i, 100.0f, c.line ? 100.0f : 100.0f * j});
+    builder.AddPatch(3, 3, controls, shader);
+    ASSERT_TRUE(lvl::SaveLvl("base/missions/upright.lvl", builder.Build()));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel("base/missions/upright.lvl", LevelLoadMode::DataOnly));
+    const TraceResult front = map->TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -200));
+    const TraceResult back = map->TraceSphere(Vec3(0, kEye, -200), Vec3(0, kEye, 0), 4);
+    if (c.stops) {
+      EXPECT_NEAR(front.fraction, Hit(100, 200), 1e-6);
+      EXPECT_NEAR(front.normal.z, 1.0f, 1e-6);
+      EXPECT_NEAR(back.fraction, Hit(96, 200), 1e-6);
+      EXPECT_NEAR(back.normal.z, -1.0f, 1e-6);
+    } else {
+      EXPECT_EQ(map->patchCollision.GetTriangleCount(), 0);
+      EXPECT_EQ(front.fraction, 1.0f);
+      EXPECT_EQ(back.fraction, 1.0f);
+    }
+  }
 }
 
 TEST(FindLeaf, BothSidesOfASplitAndOnIt) {
