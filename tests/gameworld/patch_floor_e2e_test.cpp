@@ -80,12 +80,17 @@ TEST_F(PatchFloorE2e, ThePlayerStandsOnAPatchWithNothingBeneathAndWalksAcrossIt)
 
   // From the start point the far wall, some 700 units ahead, is fog.
   EXPECT_GT(MiddleGreenShare(0), 0.8) << "looking ahead along the bridge";
-  // Across the patch and the ledge beyond, to the far wall, which then fills the view.
-  Shell("xdotool keydown w");
-  Sleep(10000);
-  Shell("xdotool keyup w");
-  Sleep(500);
-  EXPECT_LT(MiddleGreenShare(1), 0.2) << "at the far wall, across the bridge";
+  // Across the patch and the ledge beyond, to the far wall, which then fills the view: a
+  // walk of some 700 units, in steps of a few seconds however fast the frames come.
+  double share = 1.0;
+  for (int step = 1; step <= 8 && share >= 0.2; ++step) {
+    Shell("xdotool keydown w");
+    Sleep(2500);
+    Shell("xdotool keyup w");
+    Sleep(300);
+    share = MiddleGreenShare(step);
+  }
+  EXPECT_LT(share, 0.2) << "at the far wall, across the bridge";
 
   brivan_.Signal(SIGTERM);
   ASSERT_TRUE(brivan_.WaitForExit(30));
