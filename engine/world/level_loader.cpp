@@ -485,6 +485,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   }
   gEngineLog.WriteEngineLog("patches in map: %d", patchCount);
   gConsole.PrintToConsole("@2Modificat  %d fisiere...\n", patchCount);
+  patchCollision.BuildPatchCollision(*this);
 
   // 24.
   drawnFaces.ResizeFaceBitset(faceCount);

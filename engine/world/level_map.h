@@ -11,6 +11,7 @@
 
 #include "engine/vec3.h"
 #include "engine/world/entity_list.h"
+#include "engine/world/patch_collision.h"
 #include "engine/world/texture.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -303,6 +304,8 @@ public:
   SurfaceShader* specialSurfaceShaders = nullptr;  // owned, kMaxLevelShaders entries
   SurfaceShader* mainSurfaceShaders = nullptr;     // owned, kMaxLevelShaders entries
   FaceBitset drawnFaces;
+  // The solid patches' triangles as the traces test them, built at load.
+  PatchCollision patchCollision;
 
 private:
   void FreeSurfaceShaders();

@@ -1,8 +1,10 @@
-// Sweeps through the level's brushes: the BSP walk narrows the sweep to the leaves it touches,
-// and each solid brush of those leaves clips it against its side planes.
+// Sweeps through the level's brushes and patches: the BSP walk narrows the sweep to the leaves
+// it touches and each solid brush of those leaves clips it against its side planes; then the
+// patches' own tree of boxes clips what is left of it against their triangles.
 #include "engine/world/trace.h"
 
 #include "engine/world/level_map.h"
+#include "engine/world/patch_collision.h"
 
 TraceResult gTraceResult;
 
@@ -18,6 +20,7 @@ float gTraceRadius = 0.0f;  // sphere radius, or the box's reach along the curre
 Vec3 gTraceMins(0, 0, 0);
 Vec3 gTraceMaxs(0, 0, 0);
 Vec3 gTraceExtents(0, 0, 0);
+PatchSweep gPatchSweep;  // the same sweep, as the patches test it
 
 // Brush contents bit of solid space.
 constexpr int32_t kContentsSolid = 1;
@@ -40,9 +43,37 @@ void BeginTrace(Vec3 start, Vec3 end, TraceType type) {
   gTraceType = type;
 }
 
+// The sweep's shape and the box around everything it passes through, for the patches.
+void SetUpPatchSweep(Vec3 start, Vec3 end) {
+  PatchSweep& s = gPatchSweep;
+  s.start = start;
+  s.end = end;
+  s.move = Vec3(end.x - start.x, end.y - start.y, end.z - start.z);
+  s.inverseMove = Vec3(s.move.x != 0.0f ? 1.0f / s.move.x : 0.0f, s.move.y != 0.0f ? 1.0f / s.move.y : 0.0f,
+                       s.move.z != 0.0f ? 1.0f / s.move.z : 0.0f);
+  s.isBox = gTraceType == kTraceBox;
+  s.radius = s.isBox ? 0.0f : gTraceRadius;
+  s.mins = s.isBox ? gTraceMins : Vec3(-gTraceRadius, -gTraceRadius, -gTraceRadius);
+  s.maxs = s.isBox ? gTraceMaxs : Vec3(gTraceRadius, gTraceRadius, gTraceRadius);
+  s.centre = Vec3(start.x + (s.mins.x + s.maxs.x) * 0.5f, start.y + (s.mins.y + s.maxs.y) * 0.5f,
+                  start.z + (s.mins.z + s.maxs.z) * 0.5f);
+  const float margin = kPatchSweepMargin;
+  s.sweptMins = Vec3((start.x < end.x ? start.x : end.x) + s.mins.x - margin,
+                     (start.y < end.y ? start.y : end.y) + s.mins.y - margin,
+                     (start.z < end.z ? start.z : end.z) + s.mins.z - margin);
+  s.sweptMaxs = Vec3((start.x > end.x ? start.x : end.x) + s.maxs.x + margin,
+                     (start.y > end.y ? start.y : end.y) + s.maxs.y + margin,
+                     (start.z > end.z ? start.z : end.z) + s.maxs.z + margin);
+}
+
 // Walks the tree from the root and sets where the sweep stopped.
 TraceResult FinishTrace(LevelMap& map, Vec3 start, Vec3 end) {
   if (!map.nodes.empty()) map.CheckNode(0, 0.0f, 1.0f, start, end);
+  // The patches after the brushes: a brush hit already limits how far they are searched.
+  if (map.patchCollision.GetPatchCount() > 0) {
+    SetUpPatchSweep(start, end);
+    map.patchCollision.ClipSweepToPatches(gPatchSweep, gTraceResult);
+  }
   gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
   return gTraceResult;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Sweeps of a ray, a sphere or an axis-aligned box through the solid brushes of the loaded
-// level (LevelMap::TraceRay, TraceSphere, TraceBox). One set of trace state serves the whole
+// Sweeps of a ray, a sphere or an axis-aligned box through the solid brushes and the solid
+// curved surfaces (patches) of the loaded level (LevelMap::TraceRay, TraceSphere, TraceBox). One set of trace state serves the whole
 // program: traces are not reentrant and run on the engine's one thread.
 #include <cstdint>
 
@@ -10,7 +10,7 @@ struct TraceResult {
   float fraction = 1.0f;       // share of the move completed: 1 = nothing hit, 0 = blocked at once
   Vec3 end = Vec3(0, 0, 0);    // where the sweep stopped
   Vec3 normal = Vec3(0, 0, 0); // normal of the plane hit; a miss keeps the last hit's normal
-  uint8_t startOut = 1;        // 0 when the start lay inside a brush
+  uint8_t startOut = 1;        // 0 when the start lay inside a brush (a patch has no inside)
   uint8_t allSolid = 0;        // 1 when start and end lay inside one brush
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "engine/console.h"
@@ -309,6 +310,45 @@ TEST_F(CameraPlayer, ClimbsStepsUpToTenUnits) {
     EXPECT_NEAR(p.z, lane.z, 1e-4f);
     Hold({});
   }
+}
+
+// The bridge level: a flat patch (GL x 256..768, y 0, z -384..-128) between two brush
+// ledges, over a deep pit.
+TEST_F(CameraPlayer, StandsOnAndWalksAcrossAPatchFloorWithNothingBeneath) {
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/bridge.lvl", lvl::BuildPatchFloorLevel()));
+  auto bridge = std::make_unique<LevelMap>();
+  ASSERT_TRUE(bridge->LoadLevel("base/missions/bridge.lvl", LevelLoadMode::DataOnly));
+  gMission.levelMap = bridge.get();
+  const float standing = kFeet + TraceEpsilon;
+
+  // Dropped onto the middle of the bridge, the player lands on the patch and stays there.
+  Place(Vec3(512, 100, -256), Vec3(1, 0, 0));
+  ASSERT_TRUE(Settle());
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, standing, 1e-3f);
+  RunFrames(20);
+  EXPECT_NEAR(gCamera.GetCameraPosition().y, standing, 1e-3f);
+  EXPECT_EQ(gCameraAirborne, 0);
+
+  // From one ledge over the bridge to the other, never lower than standing.
+  Place(Vec3(150, 100, -256), Vec3(1, 0, 0));
+  ASSERT_TRUE(Settle());
+  Hold({kKeyW});
+  float lowest = gCamera.GetCameraPosition().y;
+  for (int frame = 0; frame < 1000 && gCamera.GetCameraPosition().x < 850; ++frame) {
+    RunFrames(1);
+    lowest = std::min(lowest, gCamera.GetCameraPosition().y);
+  }
+  Hold({});
+  EXPECT_GE(gCamera.GetCameraPosition().x, 850.0f) << "walked across";
+  EXPECT_NEAR(lowest, standing, 1e-3f);
+
+  // Off the bridge's side there is nothing: the player falls into the pit.
+  Place(Vec3(512, 100, -256), Vec3(0, 0, 1));
+  ASSERT_TRUE(Settle());
+  Hold({kKeyW});
+  RunFrames(150);
+  Hold({});
+  EXPECT_LT(gCamera.GetCameraPosition().y, -100.0f);
 }
 
 TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {

@@ -1,7 +1,9 @@
 // Benchmark: frames per second drawing a level into a shown 1024 x 768 window, swapped after
-// every frame as the program shows its frames, and traces per second against the level.
+// every frame as the program shows its frames, and traces per second against the level; then
+// box traces per second on a built level whose floor is hundreds of curved patches.
 //
 //   render_bench [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face]
+//                [--patches n]
 //
 // With a level file, textures come from base/ of the working folder, as in the game. Without
 // one, a large level is built into a temporary folder. Viewpoints are map coordinates (z up,
@@ -64,6 +66,7 @@ struct Options {
   int frames = 60;           // per view direction
   int traces = 200000;
   std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  int patches = 400;  // of the patch-heavy level
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -81,10 +84,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.frames = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--traces" && i + 1 < argc) {
       options.traces = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--patches" && i + 1 < argc) {
+      options.patches = std::max(1, std::atoi(argv[++i]));
     } else if (!arg.empty() && arg[0] != '-' && options.level.empty()) {
       options.level = arg;
     } else {
-      std::fprintf(stderr, "usage: %s [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face] "
+                   "[--patches n]\n",
+                   argv[0]);
       return false;
     }
   }
@@ -234,6 +242,37 @@ void BenchmarkTraces(LevelMap& map, const std::vector<Vec3>& views, int count) {
   std::printf("ray traces: %d in %.2f s, %.0f traces/s (%d hit)\n", count, seconds, count / seconds, hits);
 }
 
+// Builds the patch-heavy level in a folder of its own, loads it without textures and sweeps
+// the player's box from above its start points, as the other level's traces do.
+void BenchmarkPatchLevel(int patches, int traces) {
+  const fs::path before = fs::current_path();
+  const fs::path folder = fs::temp_directory_path() / ("brivan_patch_bench_" + std::to_string(getpid()));
+  fs::create_directories(folder / "base" / "missions");
+  fs::create_directories(folder / "base" / "settings");
+  fs::current_path(folder);
+  if (!lvl::SaveLvl("base/missions/patches.lvl", lvl::BuildPatchLevel(patches))) {
+    std::fprintf(stderr, "cannot write the patch level\n");
+  } else {
+    auto map = std::make_unique<LevelMap>();
+    const Clock::time_point start = Clock::now();
+    if (map->LoadLevel("base/missions/patches.lvl", LevelLoadMode::DataOnly)) {
+      std::printf("patch level: %d patches, %d collision triangles, %d vertices, loaded in %.2f s\n",
+                  map->patchCollision.GetPatchCount(), map->patchCollision.GetTriangleCount(), map->vertexCount,
+                  SecondsSince(start));
+      std::vector<Vec3> views;
+      for (int i = 0; i < gStartPointCount; ++i) views.push_back(MapToGlAxes(gStartPoints[i]));
+      if (!views.empty()) {
+        std::printf("patch level ");
+        std::fflush(stdout);
+        BenchmarkTraces(*map, views, traces);
+      }
+    }
+  }
+  fs::current_path(before);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -286,6 +325,8 @@ int main(int argc, char** argv) {
         for (const Vec3& v : mapViews) glViews.push_back(MapToGlAxes(v));
         BenchmarkTraces(*map, glViews, options.traces);
       }
+      map.reset();
+      BenchmarkPatchLevel(options.patches, options.traces);
     }
   }
   if (!scratch.empty()) {

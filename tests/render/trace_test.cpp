@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/world/level_map.h"
 #include "engine/world/trace.h"
@@ -256,6 +257,134 @@ TEST(Traces, TreeDepthIsBoundedAtLoad) {
       EXPECT_EQ(r.normal.x, 1.0f);
     } else {
       EXPECT_EQ(r.fraction, 1.0f);
+    }
+  }
+}
+
+// The patch bridge of BuildPatchFloorLevel in GL axes: x 256..768, y 0, z -384..-128, over a
+// pit whose floor lies at y -kPatchFloorPitDepth. Nothing but the patch is beneath the bridge.
+TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/bridge.lvl", lvl::BuildPatchFloorLevel()));
+  auto map = std::make_unique<LevelMap>();
+  ASSERT_TRUE(map->LoadLevel("base/missions/bridge.lvl", LevelLoadMode::DataOnly));
+  ASSERT_EQ(map->patchCollision.GetPatchCount(), 1);
+  EXPECT_EQ(map->patchCollision.GetTriangleCount(), 4);
+
+  // A miss writes no normal: it keeps whatever the trace before it left (here a marker).
+  const Vec3 none(7, 7, 7), up(0, 1, 0), down(0, -1, 0);
+  const float eps = TraceEpsilon;
+  const float feet = 24, head = 32, half = 15;  // the player's box
+  struct Case {
+    const char* what;
+    Sweep sweep;
+    Vec3 start, end;
+    float reach;  // sphere radius; a box is the player's box
+    float fraction;
+    Vec3 normal;
+  };
+  const Case cases[] = {
+      {"ray dropped onto the middle", Sweep::Ray, Vec3(512, 100, -256), Vec3(512, -900, -256), 0, Hit(100, 1000), up},
+      {"ray dropped onto a seam of triangles", Sweep::Ray, Vec3(384, 100, -256), Vec3(384, -900, -256), 0,
+       Hit(100, 1000), up},
+      {"ray up from below", Sweep::Ray, Vec3(512, -100, -256), Vec3(512, 100, -256), 0, Hit(100, 200), down},
+      {"ray dropped past the bridge's side into the pit", Sweep::Ray, Vec3(512, 100, -100), Vec3(512, -900, -100), 0, 1,
+       none},
+      {"ray dropped on the very edge", Sweep::Ray, Vec3(512, 100, -128.01f), Vec3(512, -900, -128.01f), 0,
+       Hit(100, 1000), up},
+      {"ray grazing the surface", Sweep::Ray, Vec3(300, 0.01f, -256), Vec3(700, 0.01f, -256), 0, 1, none},
+      {"ray along the surface's plane", Sweep::Ray, Vec3(300, 0, -256), Vec3(700, 0, -256), 0, 1, none},
+      {"ray slanting down onto it", Sweep::Ray, Vec3(400, 100, -256), Vec3(600, -100, -256), 0, Hit(100, 200), up},
+      {"sphere dropped onto it", Sweep::Sphere, Vec3(512, 100, -256), Vec3(512, -900, -256), 8, Hit(92, 1000), up},
+      {"sphere up from below", Sweep::Sphere, Vec3(512, -100, -256), Vec3(512, 100, -256), 8, Hit(92, 200), down},
+      {"box dropped onto it", Sweep::Box, Vec3(512, 100, -256), Vec3(512, -900, -256), 0, Hit(100 - feet, 1000), up},
+      {"box up from below", Sweep::Box, Vec3(512, -100, -256), Vec3(512, 100, -256), 0, Hit(100 - head, 200), down},
+      {"box overhanging the edge", Sweep::Box, Vec3(512, 100, -128 + half - 1), Vec3(512, -900, -128 + half - 1), 0,
+       Hit(100 - feet, 1000), up},
+      {"box clear of the edge", Sweep::Box, Vec3(512, 100, -128 + half + 1), Vec3(512, -900, -128 + half + 1), 0, 1,
+       none},
+      {"box walking along on it", Sweep::Box, Vec3(300, feet + eps, -256), Vec3(700, feet + eps, -256), 0, 1, none},
+      {"box walking off its side", Sweep::Box, Vec3(512, feet + eps, -256), Vec3(512, feet + eps, -60), 0, 1, none},
+      {"box already through it, moving along it", Sweep::Box, Vec3(512, 10, -256), Vec3(600, 10, -256), 0, 1, none},
+      {"box passing beneath it", Sweep::Box, Vec3(512, -40, -30), Vec3(512, -40, -256), 0, 1, none},
+      {"box coming at its edge from the side", Sweep::Box, Vec3(512, feet + eps, -30), Vec3(512, feet + eps, -256), 0,
+       1, none},
+      {"box sunk into it, pushed further in", Sweep::Box, Vec3(512, 10, -256), Vec3(512, -10, -256), 0, 0, up},
+      {"box sunk into it, moving off it", Sweep::Box, Vec3(512, 10, -256), Vec3(512, 30, -256), 0, 1, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gTraceResult.normal = none;
+    TraceResult r;
+    switch (c.sweep) {
+      case Sweep::Ray: r = map->TraceRay(c.start, c.end); break;
+      case Sweep::Sphere: r = map->TraceSphere(c.start, c.end, c.reach); break;
+      case Sweep::Box: r = map->TraceBox(c.start, c.end, Vec3(-half, -feet, -half), Vec3(half, head, half)); break;
+    }
+    EXPECT_NEAR(r.fraction, c.fraction, 1e-6);
+    EXPECT_NEAR(r.normal.x, c.normal.x, 1e-6);
+    EXPECT_NEAR(r.normal.y, c.normal.y, 1e-6);
+    EXPECT_NEAR(r.normal.z, c.normal.z, 1e-6);
+    EXPECT_EQ(r.startOut, 1) << "a surface has no inside";
+    EXPECT_EQ(gTraceResult.fraction, r.fraction);
+    EXPECT_NEAR(r.end.y, c.start.y + (c.end.y - c.start.y) * r.fraction, 1e-3);
+  }
+  // A hit leaves the sweep the epsilon above the surface, as on a brush floor.
+  EXPECT_NEAR(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).end.y, eps, 1e-4);
+  // Dropped into the pit beside the bridge, the ray reaches the pit's floor.
+  const TraceResult pit = map->TraceRay(Vec3(512, 100, -64), Vec3(512, -10000, -64));
+  EXPECT_NEAR(pit.end.y, -lvl::kPatchFloorPitDepth + eps, 1e-3);
+  // Unloading drops the patches with everything else.
+  map->UnloadLevel();
+  EXPECT_EQ(map->patchCollision.GetPatchCount(), 0);
+  EXPECT_EQ(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).fraction, 1.0f);
+}
+
+// Patches of every kind in one room (map axes when built): only a solid one with an area
+// stops a trace, from whichever side it comes.
+TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    int32_t contents;
+    const char* shader;
+    bool line;        // every control point on one line: no area
+    bool stops;
+  };
+  const Case cases[] = {
+      {"a solid wall", lvl::kContentsSolid, "textures/test/wall", false, true},
+      {"a wall whose shader is not solid", kNotSolid, "textures/test/mist", false, false},
+      {"a water surface", lvl::kContentsSolid | lvl::kContentsWater, "textures/test/water", false, false},
+      {"a patch collapsed onto a line", lvl::kContentsSolid, "textures/test/wall", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lvl::LevelBuilder builder;
+    const int wall = builder.AddShader("textures/test/room");
+    const int shader = builder.AddShader(c.shader, c.contents);
+    builder.AddRoom(lvl::V3{-kRoomHalf, -kRoomHalf, 0}, lvl::V3{kRoomHalf, kRoomHalf, kRoomHeight}, wall);
+    // An upright patch across the room at map y 100 (GL z -100), x -50..50, z 0..200.
+    std::vector<lvl::V3> controls;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        controls.push_back({-50.0f + 50 * i, 100.0f, c.line ? 100.0f : 100.0f * j});
+    builder.AddPatch(3, 3, controls, shader);
+    ASSERT_TRUE(lvl::SaveLvl("base/missions/upright.lvl", builder.Build()));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel("base/missions/upright.lvl", LevelLoadMode::DataOnly));
+    const TraceResult front = map->TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -200));
+    const TraceResult back = map->TraceSphere(Vec3(0, kEye, -200), Vec3(0, kEye, 0), 4);
+    if (c.stops) {
+      EXPECT_NEAR(front.fraction, Hit(100, 200), 1e-6);
+      EXPECT_NEAR(front.normal.z, 1.0f, 1e-6);
+      EXPECT_NEAR(back.fraction, Hit(96, 200), 1e-6);
+      EXPECT_NEAR(back.normal.z, -1.0f, 1e-6);
+    } else {
+      EXPECT_EQ(map->patchCollision.GetTriangleCount(), 0);
+      EXPECT_EQ(front.fraction, 1.0f);
+      EXPECT_EQ(back.fraction, 1.0f);
     }
   }
 }

@@ -644,4 +644,61 @@ LvlContents BuildLargeLevel(int faceTarget) {
   return b.Build();
 }
 
+LvlContents BuildPatchFloorLevel() {
+  LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int stone = b.AddShader("textures/brivan/stone");
+  const int bridge = b.AddShader("textures/brivan/arch");
+  const int light = b.AddLightmap(90, 90, 90);
+  b.AddRoom({0, 0, -kPatchFloorPitDepth}, {1024, 512, 256}, wall, wall, wall, light);
+  b.AddBlock({0, 0, -kPatchFloorPitDepth}, {256, 512, 0}, stone, light);
+  // The far ledge shows only its top: from down in the pit one sees through its side to the
+  // far wall.
+  b.AddBrush({768, 0, -kPatchFloorPitDepth}, {1024, 512, 0}, stone);
+  b.AddQuad({V3{768, 0, 0}, V3{1024, 0, 0}, V3{1024, 512, 0}, V3{768, 512, 0}}, {0, 0, 1}, stone, light);
+  // Two sub-patches along x, all control points at z 0: flat, so it tessellates to 4 triangles.
+  std::vector<V3> controls;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 5; ++i) controls.push_back({256.0f + 128.0f * i, 128.0f + 128.0f * j, 0.0f});
+  b.AddPatch(5, 3, controls, bridge, light);
+  b.AddEntity({{"classname", "worldspawn"}});
+  char origin[64];
+  snprintf(origin, sizeof origin, "%g %g %g", kPatchFloorStart[0], kPatchFloorStart[1], kPatchFloorStart[2]);
+  b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", origin}, {"angle", "0"}});
+  return b.Build();
+}
+
+LvlContents BuildPatchLevel(int patchCount) {
+  LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int arch = b.AddShader("textures/brivan/arch");
+  const int light = b.AddLightmap(80, 80, 80);
+  int side = 1;
+  while (side * side < patchCount) ++side;
+  const float cell = 128.0f;
+  const float extent = side * cell;
+  b.AddRoom({0, 0, -256}, {extent, extent, 512}, wall, wall, wall, light);
+  for (int k = 0; k < patchCount; ++k) {
+    const int x = k % side, y = k / side;
+    const float x0 = x * cell, y0 = y * cell;
+    // 5 x 5 controls over the cell; the middle rows rise or sink by the cell's kind.
+    const float rise = (k % 3 == 0) ? 48.0f : (k % 3 == 1) ? -32.0f : 16.0f;
+    std::vector<V3> controls;
+    for (int j = 0; j < 5; ++j) {
+      for (int i = 0; i < 5; ++i) {
+        const float bend = (i % 2 ? rise : 0.0f) + (j == 2 ? rise * 0.5f : 0.0f);
+        controls.push_back({x0 + cell / 4 * i, y0 + cell / 4 * j, bend});
+      }
+    }
+    b.AddPatch(5, 5, controls, arch, light);
+  }
+  b.AddEntity({{"classname", "worldspawn"}});
+  for (int k = 0; k < 8; ++k) {
+    char origin[64];
+    snprintf(origin, sizeof origin, "%g %g 120", (k * 37 % side + 0.5f) * cell, (k * 53 % side + 0.5f) * cell);
+    b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", origin}});
+  }
+  return b.Build();
+}
+
 }  // namespace lvl

@@ -163,4 +163,16 @@ std::vector<std::string> TestLevelShaderNames();
 // A grid of rooms with many pillars for benchmarks: about faceTarget faces.
 LvlContents BuildLargeLevel(int faceTarget);
 
+// A hall over a pit kPatchFloorPitDepth deep (deep enough that a player who falls into it is
+// still falling half a minute later): two brush ledges (x 0..256 and 768..1024, top at z 0;
+// the far one drawn only on top)
+// and between them a flat patch bridge with nothing beneath it (x 256..768, y 128..384, z 0,
+// four triangles), the start point standing on the bridge at kPatchFloorStart.
+constexpr float kPatchFloorPitDepth = 8192;
+constexpr float kPatchFloorStart[3] = {320, 256, 40};
+LvlContents BuildPatchFloorLevel();
+// A hall whose floor is a grid of patchCount curved patches (bumps, ridges and walkways, some
+// with nothing beneath them), start points spread over it: the patch-heavy benchmark level.
+LvlContents BuildPatchLevel(int patchCount);
+
 }  // namespace lvl

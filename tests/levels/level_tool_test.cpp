@@ -1,0 +1,100 @@
+// The level tool end to end: the real brivan_level run on levels the builder wrote, its
+// printed lines and exit status compared whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/levels/level_test_support.h"
+#include "tests/support/brivan_process.h"
+#include "tools/lib/image_writers.h"
+#include "tools/lib/lvl_writer.h"
+#include "tools/lib/pk3_writer.h"
+
+namespace {
+
+using leveltest::TempWorkFolder;
+using leveltest::WriteText;
+
+// A game folder for the test level's shaders: "wall" as a file, "floor" in the archive,
+// "water" through a script block whose image is a file, the rest nowhere.
+void WriteGameFolder(const std::string& folder) {
+  const std::vector<uint8_t> rgb(4 * 4 * 3, 128);
+  ASSERT_TRUE(WriteTga(folder + "/base/textures/brivan/wall.tga", 4, 4, 3, rgb.data(), false));
+  ASSERT_TRUE(WriteTga(folder + "/base/textures/brivan/pool.tga", 4, 4, 3, rgb.data(), false));
+  Pk3Writer archive;
+  ASSERT_TRUE(archive.Open(folder + "/base/textures.pk3"));
+  ASSERT_TRUE(archive.AddMember("textures/brivan/floor.jpg", EncodeJpeg(4, 4, rgb.data(), 90)));
+  ASSERT_TRUE(archive.Close());
+  std::filesystem::create_directories(folder + "/base/shaders");
+  ASSERT_TRUE(WriteText(folder + "/base/shaders/level.shader", "textures/brivan/water\n{\nmap textures/brivan/pool\n}\n"));
+}
+
+std::string RunLevelTool(const std::string& arguments) {
+  return e2e::Shell("'" + e2e::BuildDir() + "/brivan_level' " + arguments + " 2>/dev/null; echo \"status $?\"");
+}
+
+const char* const kTestLevelCounts =
+    "faces: 29\nvertices: 127\npatches: 1\nshaders: 6\nlightmaps: 2\neffects: 1\nbrushes: 11\nentities: 12\n"
+    "starts: 1\n";
+const char* const kBridgeCounts =
+    "faces: 13\nvertices: 63\npatches: 1\nshaders: 3\nlightmaps: 1\neffects: 0\nbrushes: 8\nentities: 2\nstarts: 1\n";
+
+TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(lvl::SaveLvl("test.lvl", lvl::BuildTestLevel()));
+  ASSERT_TRUE(lvl::SaveLvl("bridge.lvl", lvl::BuildPatchFloorLevel()));
+  std::vector<uint8_t> bytes = lvl::WriteLvl(lvl::BuildTestLevel());
+  bytes.resize(300);
+  ASSERT_TRUE(lvl::SaveFile("cut.lvl", bytes));
+  std::filesystem::create_directories("game");
+  WriteGameFolder(folder.path() + "/game");
+
+  struct Case {
+    const char* what;
+    std::string arguments;
+    std::string output;  // every line, the exit status last
+  };
+  const Case cases[] = {
+      {"a good level", "test.lvl", std::string("loaded: yes\n") + kTestLevelCounts + "status 0\n"},
+      {"a good level's textures", "test.lvl --base game",
+       std::string("loaded: yes\n") + kTestLevelCounts +
+           "texture textures/brivan/wall: file base/textures/brivan/wall.tga\n"
+           "texture textures/brivan/floor: archive textures/brivan/floor.jpg\n"
+           "texture textures/brivan/ceiling: not found\n"
+           "texture textures/brivan/stone: not found\n"
+           "texture textures/brivan/water: script base/textures/brivan/pool.tga\n"
+           "texture textures/brivan/arch: not found\n"
+           "textures: 3 resolved, 3 not found\n"
+           "status 0\n"},
+      {"drops onto a brush floor and into nothing, then from the start point", "test.lvl --drop 300 100 90 "
+       "--drop 5000 5000 0 --drop-starts",
+       std::string("loaded: yes\n") + kTestLevelCounts +
+           "drop 300 100 90: lands at 24.03, fell 65.97, on brush\n"
+           "drop 5000 5000 0: lands at -10000.00, fell 10000.00, on nothing\n"
+           "drop 96 256 40: lands at 24.03, fell 15.97, on brush\n"
+           "status 0\n"},
+      {"a start point on a patch with nothing beneath, a ledge, the pit beside the bridge",
+       "bridge.lvl --drop-starts --drop 100 256 200 --drop 512 60 40",
+       std::string("loaded: yes\n") + kBridgeCounts +
+           "drop 100 256 200: lands at 24.03, fell 175.97, on brush\n"
+           "drop 512 60 40: lands at -8167.97, fell 8207.97, on brush\n"
+           "drop 320 256 40: lands at 24.03, fell 15.97, on patch\n"
+           "status 0\n"},
+      {"a file cut short", "cut.lvl --drop-starts",
+       "loaded: no: lump 0 (offset 144, length 721) lies outside the file of 300 bytes\nstatus 1\n"},
+      {"no such file", "missing.lvl", "loaded: no: the file cannot be opened\nstatus 1\n"},
+      {"a folder without base/", "test.lvl --base missing", "status 2\n"},
+      {"a drop that is not three numbers", "test.lvl --drop 1 2 nan", "status 2\n"},
+      {"no level", "--drop-starts", "status 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RunLevelTool(c.arguments), c.output);
+  }
+  // The tool leaves the game folder as it found it, but for the entity dump the load writes.
+  EXPECT_FALSE(std::filesystem::exists("game/base/temp"));
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// brivan_level: what the engine makes of a level file, for people who bring their own.
+//
+//   brivan_level FILE.lvl [--base DIR] [--drop X Y Z]... [--drop-starts]
+//
+// Loads the level as the game does (without textures or a window) and prints, one per line:
+// whether it loaded (or the loader's reason), its counts, with --base DIR (a folder holding
+// base/) where each shader's texture comes from, and for each drop point (map coordinates,
+// z up) and start point where the player's box lands when dropped straight down.
+// Exit status: 0 loaded, 1 refused, 2 bad arguments.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/vec3.h"
+#include "engine/world/level_map.h"
+#include "engine/world/pk3.h"
+#include "engine/world/shader_scripts.h"
+#include "engine/world/spawners.h"
+#include "engine/world/texture_lookup.h"
+#include "engine/world/trace.h"
+#include "engine/utils.h"
+#include "game/camera.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kMaxDrop = 10000.0f;
+
+struct Options {
+  std::string level;
+  std::string base;            // empty: no texture report
+  std::vector<Vec3> drops;     // map axes
+  bool dropStarts = false;
+};
+
+bool ReadNumber(const char* text, float& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtof(text, &end);
+  return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--base") {
+      if (i + 1 >= argc) return error = "--base needs a folder", false;
+      options.base = argv[++i];
+    } else if (arg == "--drop") {
+      Vec3 p(0, 0, 0);
+      if (i + 3 >= argc || !ReadNumber(argv[i + 1], p.x) || !ReadNumber(argv[i + 2], p.y) ||
+          !ReadNumber(argv[i + 3], p.z)) {
+        return error = "--drop needs three numbers", false;
+      }
+      options.drops.push_back(p);
+      i += 3;
+    } else if (arg == "--drop-starts") {
+      options.dropStarts = true;
+    } else if (!arg.empty() && arg[0] != '-' && options.level.empty()) {
+      options.level = arg;
+    } else {
+      return error = "unknown argument: " + arg, false;
+    }
+  }
+  if (options.level.empty()) return error = "no level file given", false;
+  return true;
+}
+
+// The vertex count as the file states it, before the patches add theirs.
+long CountFileVertices(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "rb");
+  if (!file) return 0;
+  uint8_t header[kLvlHeaderBytes];
+  const bool read = fread(header, 1, sizeof header, file) == sizeof header;
+  fclose(file);
+  if (!read) return 0;
+  LumpEntry lump;
+  memcpy(&lump, header + sizeof(LvlHeader) + kLumpVertices * sizeof(LumpEntry), sizeof lump);
+  return lump.length / static_cast<long>(sizeof(MapVertex));
+}
+
+void PrintCounts(const LevelMap& map, long fileVertices) {
+  std::printf("faces: %d\n", map.faceCount);
+  std::printf("vertices: %ld\n", fileVertices);
+  std::printf("patches: %d\n", map.patchCount);
+  std::printf("shaders: %d\n", map.shaderCount);
+  std::printf("lightmaps: %d\n", map.lightmapCount);
+  std::printf("effects: %d\n", map.effectCount);
+  std::printf("brushes: %d\n", map.brushCount);
+  std::printf("entities: %d\n", map.entityList ? map.entityList->GetEntityCount() : 0);
+  std::printf("starts: %d\n", gStartPointCount);
+}
+
+// Each shader's texture as the load looks it up: a shader with a script block through the
+// block's image, any other through "base/" and its name.
+void PrintTextures(const LevelMap& map) {
+  int resolved = 0, missing = 0;
+  for (int i = 0; i < map.shaderCount; ++i) {
+    const RecordNameText name = RecordName(map.shaderRecords[i].name);
+    const bool scripted = map.scriptBlockFlags[i] != 0;
+    const TextureSource source = scripted ? FindTextureSource(map.mainSurfaceShaders[i].texturePath)
+                                          : FindTextureSource(("base/" + std::string(name.text)).c_str());
+    if (source.kind == TextureSourceKind::kNotFound) {
+      std::printf("texture %s: not found\n", name.text);
+      ++missing;
+      continue;
+    }
+    ++resolved;
+    const char* how = scripted ? "script" : source.kind == TextureSourceKind::kArchive ? "archive" : "file";
+    std::printf("texture %s: %s %s\n", name.text, how, source.where.c_str());
+  }
+  std::printf("textures: %d resolved, %d not found\n", resolved, missing);
+}
+
+// Drops the player's box from a map point and says where it stops and on what: a sweep
+// without the patches that stops at the same place met a brush.
+void PrintDrop(LevelMap& map, Vec3 from) {
+  const Vec3 start = MapToGlAxes(from);
+  const Vec3 end(start.x, start.y - kMaxDrop, start.z);
+  const TraceResult hit = map.TraceBox(start, end, gPlayerBoxMins, gPlayerBoxMaxs);
+  const char* what = "nothing";
+  if (hit.fraction < 1.0f) {
+    PatchCollision patches;
+    std::swap(patches, map.patchCollision);
+    const TraceResult brushOnly = map.TraceBox(start, end, gPlayerBoxMins, gPlayerBoxMaxs);
+    std::swap(patches, map.patchCollision);
+    what = brushOnly.fraction == hit.fraction ? "brush" : "patch";
+  }
+  const float landed = hit.end.y;  // GL y is map z
+  std::printf("drop %g %g %g: lands at %.2f, fell %.2f, on %s\n", from.x, from.y, from.z, landed, from.z - landed,
+              what);
+}
+
+// Where the run takes place: the given game folder, or a folder of its own that the load's
+// entity dump may write into and that goes away afterwards.
+class WorkFolder {
+public:
+  bool Enter(const std::string& base, std::string& error) {
+    std::error_code ec;
+    if (!base.empty()) {
+      if (!fs::is_directory(fs::path(base) / "base", ec)) return error = base + " holds no base/ folder", false;
+      fs::current_path(base, ec);
+      if (ec) return error = "cannot enter " + base, false;
+      return true;
+    }
+    std::string pattern = (fs::temp_directory_path(ec) / "brivan_level_XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return error = "cannot make a working folder", false;
+    scratch_ = pattern;
+    fs::create_directories(scratch_ / "base" / "settings", ec);
+    fs::current_path(scratch_, ec);
+    if (ec) return error = "cannot enter a working folder", false;
+    return true;
+  }
+  ~WorkFolder() {
+    if (scratch_.empty()) return;
+    std::error_code ec;
+    fs::current_path(scratch_.parent_path(), ec);
+    fs::remove_all(scratch_, ec);
+  }
+
+private:
+  fs::path scratch_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "brivan_level: %s\nusage: %s FILE.lvl [--base DIR] [--drop X Y Z]... [--drop-starts]\n",
+                 error.c_str(), argv[0]);
+    return 2;
+  }
+  // No message box may wait for a person: the loader's boxes go to standard error.
+  setenv("BRIVAN_HEADLESS", "1", 1);
+  std::error_code ec;
+  const std::string level = fs::absolute(options.level, ec).string();
+
+  WorkFolder folder;
+  if (!folder.Enter(options.base, error)) {
+    std::fprintf(stderr, "brivan_level: %s\n", error.c_str());
+    return 2;
+  }
+  // The scripts read at start-up were those of wherever the program started.
+  gShaderScripts.ClearShaderText();
+  if (!options.base.empty()) {
+    gShaderScripts.ReadShaderDirectory("base/shaders");
+    if (FileExists("base/textures.pk3")) OpenPk3("base/textures.pk3");
+  }
+
+  ResetSpawnerTables();
+  auto map = std::make_unique<LevelMap>();
+  if (!map->LoadLevel(level.c_str(), LevelLoadMode::DataOnly)) {
+    std::printf("loaded: no: %s\n", map->GetLoadError());
+    return 1;
+  }
+  std::printf("loaded: yes\n");
+  PrintCounts(*map, CountFileVertices(level));
+  if (!options.base.empty()) PrintTextures(*map);
+  for (const Vec3& drop : options.drops) PrintDrop(*map, drop);
+  if (options.dropStarts) {
+    for (int i = 0; i < gStartPointCount; ++i) PrintDrop(*map, gStartPoints[i]);
+  }
+  if (gPk3Archive) ClosePk3();
+  return 0;
+}
