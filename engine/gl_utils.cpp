@@ -103,6 +103,15 @@ bool GlVersionAtLeast(int wantedMajor, int wantedMinor) {
   return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
 }
 
+bool IsSoftwareRendererName(const char* renderer) {
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
+}
+
+bool IsSoftwareRenderer() { return IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER))); }
+
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
   // A mission with fog draws the world fogged; the flare's glow must not be, so fog goes
   // off for the draw and on again after it.

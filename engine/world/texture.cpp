@@ -85,10 +85,16 @@ void SpecifyMipmappedImage(GLenum format, int width, int height, const uint8_t* 
   }
 }
 
+// The driver's maximum anisotropy, except on a software rasterizer: there any anisotropy above
+// 1 makes every textured pixel several times dearer, which costs far more frame rate than the
+// sharper distant floors are worth.
 void SetMaxAnisotropy() {
   if (!HasGlExtension("GL_EXT_texture_filter_anisotropic") && !HasGlExtension("GL_ARB_texture_filter_anisotropic"))
     return;
-  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gMaxAnisotropy);
+  if (IsSoftwareRenderer())
+    gMaxAnisotropy = 1.0f;
+  else
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gMaxAnisotropy);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, gMaxAnisotropy);
 }
 
