@@ -19,6 +19,7 @@
 
 struct SurfaceShader;  // engine/world/shader_scripts.h
 struct TraceResult;    // the traces' result type, defined with the traces
+struct LevelDrawData;  // engine/world/level_draw_data.h
 
 // Fixed capacities of the per-shader, per-effect and per-lightmap arrays.
 constexpr int kMaxLevelShaders = 1000;
@@ -301,6 +302,9 @@ public:
   SurfaceShader* specialSurfaceShaders = nullptr;  // owned, kMaxLevelShaders entries
   SurfaceShader* mainSurfaceShaders = nullptr;     // owned, kMaxLevelShaders entries
   FaceBitset drawnFaces;
+  // The renderer's vertex buffer, index arrays and fog and water lists: built at the end of a
+  // full load (or by the first draw of a map filled another way), freed by UnloadLevel.
+  std::unique_ptr<LevelDrawData> drawData;
 
 private:
   void FreeSurfaceShaders();

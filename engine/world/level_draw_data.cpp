@@ -1,0 +1,86 @@
+// Building the level renderer's buffers and lists from a loaded level.
+#define GL_GLEXT_PROTOTYPES 1
+#include "engine/world/level_draw_data.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+
+#include "engine/world/level_map.h"
+
+namespace {
+
+template <typename T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+void ListLeafFaces(const LevelMap& map, const int32_t* flags, LeafFaceList& list) {
+  list.leafStart.assign(map.leaves.size() + 1, 0);
+  list.faces.clear();
+  list.indexCount = 0;
+  for (size_t l = 0; l < map.leaves.size(); ++l) {
+    const MapLeaf& leaf = map.leaves[l];
+    list.leafStart[l] = static_cast<int32_t>(list.faces.size());
+    for (int k = 0; k < leaf.leafFaceCount; ++k) {
+      const int face = map.leafFaces[leaf.firstLeafFace + k];
+      if (flags[map.faces[face].shaderIndex] != 1) continue;
+      list.faces.push_back(face);
+      list.indexCount += map.faces[face].meshIndexCount;
+    }
+  }
+  list.leafStart[map.leaves.size()] = static_cast<int32_t>(list.faces.size());
+}
+
+}  // namespace
+
+void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVertices) {
+  FreeLevelDrawData(data);
+  data.firstIndex.resize(map.faces.size());
+  size_t total = 0;
+  for (const MapFace& face : map.faces) total += static_cast<size_t>(face.meshIndexCount);
+  data.indices.reserve(total);
+  for (size_t f = 0; f < map.faces.size(); ++f) {
+    const MapFace& face = map.faces[f];
+    data.firstIndex[f] = static_cast<uint32_t>(data.indices.size());
+    for (int i = 0; i < face.meshIndexCount; ++i)
+      data.indices.push_back(static_cast<uint32_t>(face.firstVertex + map.meshIndices[face.firstMeshIndex + i]));
+  }
+  ListLeafFaces(map, map.fogFlags, data.fogFaces);
+  ListLeafFaces(map, map.waterFlags, data.waterFaces);
+  data.opaqueFaces.resize(map.faces.size());
+  // The opaque pass draws each face at most once; the fog pass draws a face once per visible
+  // leaf that lists it.
+  data.batchIndices.resize(std::max(total, static_cast<size_t>(data.fogFaces.indexCount)));
+
+  if (uploadVertices && !map.vertices.empty()) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(map.vertices.size() * sizeof(MapVertex)),
+                 map.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    data.vertexBuffer = buffer;
+  }
+  data.built = true;
+}
+
+void FreeLevelDrawData(LevelDrawData& data) {
+  if (data.vertexBuffer != 0) {
+    const GLuint buffer = data.vertexBuffer;
+    glDeleteBuffers(1, &buffer);
+    data.vertexBuffer = 0;
+  }
+  Release(data.firstIndex);
+  Release(data.indices);
+  Release(data.fogFaces.leafStart);
+  Release(data.fogFaces.faces);
+  data.fogFaces.indexCount = 0;
+  Release(data.waterFaces.leafStart);
+  Release(data.waterFaces.faces);
+  data.waterFaces.indexCount = 0;
+  Release(data.opaqueFaces);
+  Release(data.batchIndices);
+  data.built = false;
+}
