@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "engine/bench_frames.h"
 #include "engine/console.h"
 #include "engine/engine_log.h"
 #include "engine/input.h"
@@ -171,6 +172,7 @@ void RunPass(int64_t now) {
       gConsole.DrawConsole();
     }
     EndFrame(static_cast<uint32_t>(passTime));
+    if (!gPaused && CountBenchFrame()) platform::PostQuitMessage(0);
   }
   gConsole.UpdateConsole();
   ++gPassCount;
@@ -251,6 +253,7 @@ namespace {
 
 int RunEngine(const char* commandLine) {
   InitTimer();
+  InitBenchFrames();
   gEngineLog.OpenEngineLog();
   gEngineConfig.LoadEngineConfig("base/settings/engine.cfg");
   gDevTools = IsDevToolsCommandLine(commandLine) ? 1 : 0;

@@ -1,11 +1,19 @@
-// Benchmark: frames per second drawing a level at 1024 x 768, and traces per second against it.
+// Benchmark: frames per second drawing a level into a shown 1024 x 768 window, swapped after
+// every frame as the program shows its frames, and traces per second against the level.
 //
-//   render_bench [level.lvl] [--view x y z]... [--frames n] [--traces n]
+//   render_bench [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n]
 //
 // With a level file, textures come from base/ of the working folder, as in the game. Without
 // one, a large level is built into a temporary folder. Viewpoints are map coordinates (z up,
-// as entity origins are written); without any, the level's start points are used. Prints
-// figures only: speed never fails the run.
+// as entity origins are written); without any, the level's start points 40 units up are used.
+// Each view is drawn looking along the given yaws (degrees; 0, 90, 180 and 270 without any),
+// and each prints one line:
+//
+//   view X Y Z yaw A: F fps, M ms/frame, D draws, B binds, S state changes
+//
+// with the GL calls per frame as gl_call_counts.h counts them. An empty frame (clear and swap)
+// at the same size is measured first, as the floor of what any frame costs. Prints figures
+// only: speed never fails the run.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -28,6 +36,7 @@
 #include "engine/world/level_render.h"
 #include "engine/world/spawners.h"
 #include "engine/world/trace.h"
+#include "tests/render/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
 #include "tools/lib/lvl_writer.h"
 
@@ -43,8 +52,9 @@ double SecondsSince(Clock::time_point start) {
 
 struct Options {
   std::string level;
-  std::vector<Vec3> views;  // map axes
-  int frames = 60;          // per view direction
+  std::vector<Vec3> views;   // map axes
+  std::vector<float> yaws;   // degrees
+  int frames = 60;           // per view direction
   int traces = 200000;
 };
 
@@ -55,6 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.views.push_back(Vec3(std::strtof(argv[i + 1], nullptr), std::strtof(argv[i + 2], nullptr),
                                    std::strtof(argv[i + 3], nullptr)));
       i += 3;
+    } else if (arg == "--yaw" && i + 1 < argc) {
+      options.yaws.push_back(std::strtof(argv[++i], nullptr));
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--traces" && i + 1 < argc) {
@@ -62,7 +74,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (!arg.empty() && arg[0] != '-' && options.level.empty()) {
       options.level = arg;
     } else {
-      std::fprintf(stderr, "usage: %s [level.lvl] [--view x y z]... [--frames n] [--traces n]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n]\n", argv[0]);
       return false;
     }
   }
@@ -82,36 +94,55 @@ void SetView(Vec3 eye, float yawDegrees) {
   gFrustum.ExtractFrustum();
 }
 
-void BenchmarkFrames(LevelMap& map, const std::vector<Vec3>& views, int frames) {
+// Frames of nothing but a clear and a swap: what the window alone costs at this size.
+void BenchmarkEmptyFrames(const GlTestContext& gl, int frames) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.SwapBuffers();
+  glFinish();
+  const Clock::time_point start = Clock::now();
+  for (int f = 0; f < frames; ++f) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.SwapBuffers();
+  }
+  glFinish();
+  std::printf("empty frame: %.1f fps\n", frames / SecondsSince(start));
+}
+
+// Each view (map axes) along each yaw, every frame cleared, drawn and swapped.
+void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<Vec3>& mapViews,
+                     const std::vector<float>& yaws, int frames) {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
   glEnable(GL_TEXTURE_2D);
   double totalSeconds = 0;
   long totalFrames = 0;
-  for (size_t v = 0; v < views.size(); ++v) {
-    const Vec3 eye = views[v];
-    std::printf("view %zu at GL (%.1f, %.1f, %.1f):", v, eye.x, eye.y, eye.z);
-    double viewSeconds = 0;
-    for (int yaw = 0; yaw < 360; yaw += 90) {
-      SetView(eye, static_cast<float>(yaw));
+  for (const Vec3& mapView : mapViews) {
+    const Vec3 eye = MapToGlAxes(mapView);
+    for (float yaw : yaws) {
+      SetView(eye, yaw);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       map.RenderLevel(eye, 0);  // warm-up
+      gl.SwapBuffers();
       glFinish();
+      ResetGlCallCounts();
       const Clock::time_point start = Clock::now();
       for (int f = 0; f < frames; ++f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         map.RenderLevel(eye, 0);
+        gl.SwapBuffers();
       }
       glFinish();
       const double seconds = SecondsSince(start);
-      viewSeconds += seconds;
-      std::printf("  yaw %3d: %d faces, %.1f fps", yaw, gDrawnFaceCount, frames / seconds);
+      const GlCallCounts counts = ReadGlCallCounts();
+      std::printf("view %g %g %g yaw %g: %.1f fps, %.2f ms/frame, %ld draws, %ld binds, %ld state changes\n",
+                  mapView.x, mapView.y, mapView.z, yaw, frames / seconds, 1000.0 * seconds / frames,
+                  counts.draws / frames, counts.binds / frames, counts.stateChanges / frames);
+      totalSeconds += seconds;
+      totalFrames += frames;
     }
-    std::printf("\n");
-    totalSeconds += viewSeconds;
-    totalFrames += 4L * frames;
   }
-  std::printf("render: %ld frames in %.2f s, %.1f fps at 1024 x 768\n", totalFrames, totalSeconds,
-              totalFrames / totalSeconds);
+  std::printf("render: %ld frames in %.2f s, %.1f fps at %d x %d, %d faces in the last view\n", totalFrames,
+              totalSeconds, totalFrames / totalSeconds, gl.width(), gl.height(), gDrawnFaceCount);
 }
 
 void BenchmarkTraces(LevelMap& map, const std::vector<Vec3>& views, int count) {
@@ -166,7 +197,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    GlTestContext gl(1024, 768);
+    GlTestContext gl(1024, 768, GlTestContext::Window::kShown);
     if (!gl.ok()) {
       std::fprintf(stderr, "no GL context: %s\n", gl.error().c_str());
       status = 1;
@@ -179,15 +210,17 @@ int main(int argc, char** argv) {
       } else {
         std::printf("loaded %s in %.2f s: %d faces, %d leaves, %d brushes, %d clusters\n", levelPath.string().c_str(),
                     SecondsSince(start), map->faceCount, map->leafCount, map->brushCount, map->clusterCount);
-        std::vector<Vec3> views;
-        for (const Vec3& v : options.views) views.push_back(MapToGlAxes(v));
-        for (int i = 0; views.empty() && i < gStartPointCount; ++i) views.push_back(MapToGlAxes(gStartPoints[i]));
-        if (views.empty()) views.push_back(Vec3(0, 64, 0));
-        // Eye height above the start point.
-        if (options.views.empty())
-          for (Vec3& v : views) v.y += 40;
-        BenchmarkFrames(*map, views, options.frames);
-        BenchmarkTraces(*map, views, options.traces);
+        std::vector<Vec3> mapViews = options.views;
+        // Eye height above the start points.
+        for (int i = 0; mapViews.empty() && i < gStartPointCount; ++i)
+          mapViews.push_back(Vec3(gStartPoints[i].x, gStartPoints[i].y, gStartPoints[i].z + 40));
+        if (mapViews.empty()) mapViews.push_back(Vec3(0, 0, 64));
+        const std::vector<float> yaws = options.yaws.empty() ? std::vector<float>{0, 90, 180, 270} : options.yaws;
+        BenchmarkEmptyFrames(gl, 4 * options.frames);
+        BenchmarkFrames(gl, *map, mapViews, yaws, options.frames);
+        std::vector<Vec3> glViews;
+        for (const Vec3& v : mapViews) glViews.push_back(MapToGlAxes(v));
+        BenchmarkTraces(*map, glViews, options.traces);
       }
     }
   }

@@ -5,7 +5,7 @@
 
 #include "platform/window.h"
 
-GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
+GlTestContext::GlTestContext(int width, int height, Window shown) : width_(width), height_(height) {
   if (!platform::StartVideoSubsystem()) {
     error_ = std::string("SDL_Init: ") + SDL_GetError();
     return;
@@ -22,7 +22,7 @@ GlTestContext::GlTestContext(int width, int height) : width_(width), height_(hei
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_Window* window = SDL_CreateWindow("gl test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                        SDL_WINDOW_OPENGL | (shown == Window::kShown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
   if (!window) {
     error_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
     return;
@@ -35,6 +35,7 @@ GlTestContext::GlTestContext(int width, int height) : width_(width), height_(hei
   }
   context_ = context;
   SDL_GL_MakeCurrent(window, context);
+  if (shown == Window::kShown) SDL_GL_SetSwapInterval(0);
   glViewport(0, 0, width, height);
   glDrawBuffer(GL_BACK);
   glReadBuffer(GL_BACK);
@@ -45,6 +46,10 @@ GlTestContext::~GlTestContext() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   if (started_) platform::StopVideoSubsystem();
+}
+
+void GlTestContext::SwapBuffers() const {
+  if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
 void GlTestContext::ReadPixel(int x, int y, unsigned char rgb[3]) const {

@@ -1,12 +1,15 @@
 #pragma once
 // A real OpenGL compatibility context for GL tests: a hidden 1024 x 768 SDL window on the X
-// display (Xvfb in CI). Read pixels back before any buffer swap: the front buffer reads black
-// under Xvfb after a swap.
+// display (Xvfb in CI), or a shown one for benchmarks that swap their frames as the program
+// does. Read pixels back before any buffer swap: the front buffer reads black under Xvfb after
+// a swap.
 #include <string>
 
 class GlTestContext {
 public:
-  GlTestContext(int width = 1024, int height = 768);
+  enum class Window { kHidden, kShown };
+
+  GlTestContext(int width = 1024, int height = 768, Window window = Window::kHidden);
   ~GlTestContext();
   GlTestContext(const GlTestContext&) = delete;
   GlTestContext& operator=(const GlTestContext&) = delete;
@@ -16,6 +19,9 @@ public:
   const std::string& videoDriver() const { return driver_; }
   int width() const { return width_; }
   int height() const { return height_; }
+
+  // Shows the back buffer (a shown window swaps without waiting for the display's refresh).
+  void SwapBuffers() const;
 
   // RGB of one pixel of the back buffer, (0, 0) at the bottom left as GL counts.
   void ReadPixel(int x, int y, unsigned char rgb[3]) const;

@@ -1,0 +1,40 @@
+#include "engine/bench_frames.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/timer.h"
+
+namespace {
+
+constexpr long kMaxBenchFrames = 1000000;
+
+long gBenchFrames = 0;  // frames to show before ending; 0 when off
+long gFramesShown = 0;
+
+void SayFrame() {
+  fprintf(stderr, "Brivan: level frame %ld at %.1f ms\n", gFramesShown, GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond);
+}
+
+}  // namespace
+
+void InitBenchFrames() {
+  gBenchFrames = 0;
+  gFramesShown = 0;
+  const char* text = getenv("BRIVAN_BENCH_FRAMES");
+  if (!text) return;
+  char* end = nullptr;
+  const long frames = strtol(text, &end, 10);
+  if (end == text || *end != '\0' || frames < 2 || frames > kMaxBenchFrames) {
+    fprintf(stderr, "Brivan: BRIVAN_BENCH_FRAMES must be a whole number from 2 to %ld; ignored\n", kMaxBenchFrames);
+    return;
+  }
+  gBenchFrames = frames;
+}
+
+bool CountBenchFrame() {
+  if (gBenchFrames == 0 || gFramesShown >= gBenchFrames) return false;
+  ++gFramesShown;
+  if (gFramesShown == 1 || gFramesShown == gBenchFrames) SayFrame();
+  return gFramesShown == gBenchFrames;
+}

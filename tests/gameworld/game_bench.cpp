@@ -1,0 +1,145 @@
+// Benchmark of the real program as a player sees it: Brivan started without the menu on the
+// demo missions, in its shown window on the X server the runner gives it, drawing and
+// swapping its frames. For each case it prints frames per real second and the time from
+// start-up to the first level frame, as the program itself notes them on stderr when
+// BRIVAN_BENCH_FRAMES is set (engine/bench_frames.h):
+//
+//   game_bench [--frames n] [--runs r]
+//
+// Each case runs r times (3 by default) and the median is printed beside every run's figure.
+// Prints figures only: speed never fails the run.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/foundation/temp_folder.h"
+#include "tests/support/brivan_process.h"
+#include "tools/lib/engine_cfg.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* mission;  // demo mission played as the menu-less mission "test"
+  bool debugOverlay;
+};
+
+const Case kCases[] = {
+    {"mission test", "test", false},
+    {"mission hall", "hall", false},
+    {"mission test, debug overlay", "test", true},
+};
+
+struct RunFigures {
+  bool ok = false;
+  double fps = 0;
+  double firstFrameMs = 0;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+// The milliseconds the program noted for level frame `frame`; negative when it did not.
+double NotedFrameTime(const std::string& err, long frame) {
+  const std::string key = "Brivan: level frame " + std::to_string(frame) + " at ";
+  const size_t at = err.find(key);
+  if (at == std::string::npos) return -1;
+  return std::strtod(err.c_str() + at + key.size(), nullptr);
+}
+
+// Sets the demo tree up for one case: the menu off, the overlay as asked, and the mission
+// that the program plays without its menu ("test") made to be the case's mission.
+bool PrepareCase(const std::string& folder, const Case& benchCase) {
+  EngineCfgValues values;
+  values.menuRun = false;
+  values.debugPrint = benchCase.debugOverlay;
+  if (!WriteEngineCfg(folder + "/base/settings/engine.cfg", values)) return false;
+  const std::string missions = folder + "/base/missions/";
+  if (!std::ifstream(missions + "demo_test.cnt")) {  // keep the demo's own "test" once
+    if (!WriteText(missions + "demo_test.cnt", ReadText(missions + "test.cnt"))) return false;
+  }
+  if (std::string(benchCase.mission) == "test") return WriteText(missions + "test.cnt", ReadText(missions + "demo_test.cnt"));
+  return WriteText(missions + "test.cnt",
+                   "level: " + std::string(benchCase.mission) + "\n" + ReadText(missions + benchCase.mission + ".cnt"));
+}
+
+RunFigures RunOnce(const std::string& folder, long frames) {
+  RunFigures figures;
+  e2e::BrivanProcess brivan;
+  if (!brivan.Start(folder, "", {"BRIVAN_BENCH_FRAMES=" + std::to_string(frames)})) return figures;
+  // The game draws only while its window has the keyboard focus.
+  brivan.FocusWindow();
+  if (!brivan.WaitForExit(300)) {
+    std::fprintf(stderr, "Brivan did not end after %ld frames:\n%s\n", frames, brivan.Err().c_str());
+    return figures;
+  }
+  const std::string err = brivan.Err();
+  const double first = NotedFrameTime(err, 1), last = NotedFrameTime(err, frames);
+  if (first < 0 || last <= first) {
+    std::fprintf(stderr, "Brivan noted no level frames:\n%s\n%s\n", err.c_str(), brivan.Log().c_str());
+    return figures;
+  }
+  figures.ok = true;
+  figures.fps = (frames - 1) * 1000.0 / (last - first);
+  figures.firstFrameMs = first;
+  return figures;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long frames = 200;
+  int runs = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--frames" && i + 1 < argc) {
+      frames = std::max(2L, std::atol(argv[++i]));
+    } else if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: %s [--frames n] [--runs r]\n", argv[0]);
+      return 2;
+    }
+  }
+  TempFolder folder(false);
+  if (folder.path().empty() || !e2e::MakeDemoTree(folder.path())) {
+    std::fprintf(stderr, "cannot build the demo tree\n");
+    return 1;
+  }
+  for (const Case& benchCase : kCases) {
+    if (!PrepareCase(folder.path(), benchCase)) {
+      std::fprintf(stderr, "cannot prepare %s\n", benchCase.name);
+      return 1;
+    }
+    std::vector<double> fps, firstFrame;
+    for (int run = 0; run < runs; ++run) {
+      const RunFigures figures = RunOnce(folder.path(), frames);
+      if (!figures.ok) return 1;
+      std::printf("%s, run %d: %.1f fps over %ld frames, first level frame %.0f ms after start\n", benchCase.name,
+                  run + 1, figures.fps, frames, figures.firstFrameMs);
+      std::fflush(stdout);
+      fps.push_back(figures.fps);
+      firstFrame.push_back(figures.firstFrameMs);
+    }
+    std::printf("%s: %.1f fps, first level frame %.0f ms after start (median of %d runs at 1024 x 768)\n",
+                benchCase.name, Median(fps), Median(firstFrame), runs);
+  }
+  return 0;
+}

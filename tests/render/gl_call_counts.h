@@ -1,0 +1,24 @@
+#pragma once
+// Counts of the GL calls a program linked with gl_call_counts.cpp makes, for benchmarks. The
+// file defines the counted GL entry points itself, so every call that the engine's code makes
+// by name goes through a counter before it reaches the driver; nothing in the engine changes.
+//
+//   draws          glBegin, glDrawArrays, glDrawElements, glDrawRangeElements,
+//                  glMultiDrawArrays, glMultiDrawElements, glCallList, glCallLists
+//   binds          glBindTexture, glBindBuffer (and its ARB name)
+//   state changes  glEnable, glDisable, glEnableClientState, glDisableClientState,
+//                  glActiveTexture, glClientActiveTexture (and their ARB names), glBlendFunc,
+//                  glDepthFunc, glDepthMask, glDepthRange, glCullFace, glAlphaFunc,
+//                  glPolygonMode, glShadeModel, glTexEnvi, glTexEnvf, glTexEnvfv,
+//                  glVertexPointer, glTexCoordPointer, glColorPointer, glNormalPointer
+//
+// Calls made through pointers fetched at run time (glXGetProcAddress) are not seen.
+struct GlCallCounts {
+  long draws = 0;
+  long binds = 0;
+  long stateChanges = 0;
+};
+
+// The counts since the last reset.
+GlCallCounts ReadGlCallCounts();
+void ResetGlCallCounts();
