@@ -33,6 +33,32 @@ void ListLeafFaces(const LevelMap& map, const int32_t* flags, LeafFaceList& list
   list.leafStart[map.leaves.size()] = static_cast<int32_t>(list.faces.size());
 }
 
+// Walks the whole tree once: true when every child index is in range and every node and leaf
+// is reached exactly once.
+bool IsTreeWalkable(const LevelMap& map, std::vector<int32_t>& stack) {
+  if (map.nodes.empty()) return false;
+  std::vector<uint8_t> nodeSeen(map.nodes.size()), leafSeen(map.leaves.size());
+  stack.clear();
+  stack.push_back(0);
+  size_t leavesReached = 0;
+  while (!stack.empty()) {
+    const int32_t index = stack.back();
+    stack.pop_back();
+    if (index < 0) {
+      const int64_t leaf = -(static_cast<int64_t>(index) + 1);
+      if (leaf >= static_cast<int64_t>(map.leaves.size()) || leafSeen[leaf]) return false;
+      leafSeen[leaf] = 1;
+      ++leavesReached;
+      continue;
+    }
+    if (index >= static_cast<int32_t>(map.nodes.size()) || nodeSeen[index]) return false;
+    nodeSeen[index] = 1;
+    stack.push_back(map.nodes[index].front);
+    stack.push_back(map.nodes[index].back);
+  }
+  return leavesReached == map.leaves.size();
+}
+
 }  // namespace
 
 void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVertices) {
@@ -47,9 +73,13 @@ void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVer
     for (int i = 0; i < face.meshIndexCount; ++i)
       data.indices.push_back(static_cast<uint32_t>(face.firstVertex + map.meshIndices[face.firstMeshIndex + i]));
   }
+  // A walk holds at most one pending child per node on its path plus the one it is at.
+  data.nodeStack.reserve(map.nodes.size() + 2);
+  data.treeWalkable = IsTreeWalkable(map, data.nodeStack);
   ListLeafFaces(map, map.fogFlags, data.fogFaces);
   ListLeafFaces(map, map.waterFlags, data.waterFaces);
   data.opaqueFaces.resize(map.faces.size());
+  data.batches.resize(map.faces.size());
   // The opaque pass draws each face at most once; the fog pass draws a face once per visible
   // leaf that lists it.
   data.batchIndices.resize(std::max(total, static_cast<size_t>(data.fogFaces.indexCount)));
@@ -80,7 +110,10 @@ void FreeLevelDrawData(LevelDrawData& data) {
   Release(data.waterFaces.leafStart);
   Release(data.waterFaces.faces);
   data.waterFaces.indexCount = 0;
+  Release(data.nodeStack);
+  data.treeWalkable = false;
   Release(data.opaqueFaces);
+  Release(data.batches);
   Release(data.batchIndices);
   data.built = false;
 }

@@ -15,6 +15,14 @@ struct OpaqueFaceEntry {
   uint32_t lightmapTexture;
   uint32_t detailTexture;  // kNoDetail when the detail unit is off
   int32_t face;
+  int32_t order;           // gathered nearest first: the batches keep this order
+};
+
+// A run of opaque entries with the same textures, drawn with one call.
+struct OpaqueBatch {
+  int32_t first;
+  int32_t end;
+  int32_t order;  // of its nearest face
 };
 constexpr uint32_t kNoDetail = 0xFFFFFFFFu;
 
@@ -33,11 +41,17 @@ struct LevelDrawData {
   // counted from the first vertex of the level (the face's first vertex already added).
   std::vector<uint32_t> firstIndex;
   std::vector<uint32_t> indices;
+  // Whether the BSP tree reaches every leaf exactly once (a well-formed level): then the
+  // visible leaves are taken from it nearest first, so that near walls hide far ones before
+  // they are shaded; otherwise leaf by leaf. nodeStack is the walk's room.
+  bool treeWalkable = false;
+  std::vector<int32_t> nodeStack;
   LeafFaceList fogFaces;
   LeafFaceList waterFaces;
   // Per frame: the opaque faces gathered, and the indices of the faces of each batch side by
   // side (room for every face once) or of the visible fog faces.
   std::vector<OpaqueFaceEntry> opaqueFaces;
+  std::vector<OpaqueBatch> batches;
   std::vector<uint32_t> batchIndices;
 };
 

@@ -92,28 +92,55 @@ namespace {
 // between the passes of one frame, so the leaves are culled once. The list keeps its capacity,
 // so a frame allocates nothing once the largest level has been drawn.
 std::vector<int> gVisibleLeaves;
-// The leaves the camera's cluster can see and whose box is in the frustum, from the last
-// leaf to the first.
-void CollectVisibleLeaves(const LevelMap& map, Vec3 position, std::vector<int>& out) {
-  out.clear();
-  const int cameraLeaf = map.FindLeaf(position);
-  const int cameraCluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
-  for (int l = static_cast<int>(map.leaves.size()) - 1; l >= 0; --l) {
-    const MapLeaf& leaf = map.leaves[l];
-    if (!map.IsClusterVisible(cameraCluster, leaf.cluster)) continue;
-    if (!gFrustum.IsBoxInFrustum(static_cast<float>(leaf.mins[0]), static_cast<float>(leaf.mins[1]),
+bool IsLeafInView(const LevelMap& map, int cameraCluster, int l) {
+  const MapLeaf& leaf = map.leaves[l];
+  return map.IsClusterVisible(cameraCluster, leaf.cluster) &&
+         gFrustum.IsBoxInFrustum(static_cast<float>(leaf.mins[0]), static_cast<float>(leaf.mins[1]),
                                  static_cast<float>(leaf.mins[2]), static_cast<float>(leaf.maxs[0]),
-                                 static_cast<float>(leaf.maxs[1]), static_cast<float>(leaf.maxs[2])))
+                                 static_cast<float>(leaf.maxs[1]), static_cast<float>(leaf.maxs[2]));
+}
+
+// The leaves the camera's cluster can see and whose box is in the frustum. Taken from the BSP
+// tree nearest first (at each node the camera's side before the other), so that the opaque
+// pass can draw near faces before the far ones they hide; from the last leaf to the first when
+// the tree does not reach every leaf once.
+void CollectVisibleLeaves(const LevelMap& map, Vec3 p, std::vector<int>& out) {
+  out.clear();
+  const int cameraLeaf = map.FindLeaf(p);
+  const int cameraCluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
+  LevelDrawData* data = map.drawData.get();
+  if (!data || !data->treeWalkable) {
+    for (int l = static_cast<int>(map.leaves.size()) - 1; l >= 0; --l)
+      if (IsLeafInView(map, cameraCluster, l)) out.push_back(l);
+    return;
+  }
+  std::vector<int32_t>& stack = data->nodeStack;
+  stack.clear();
+  stack.push_back(0);
+  while (!stack.empty()) {
+    const int32_t index = stack.back();
+    stack.pop_back();
+    if (index < 0) {
+      const int l = -(index + 1);
+      if (IsLeafInView(map, cameraCluster, l)) out.push_back(l);
       continue;
-    out.push_back(l);
+    }
+    const MapNode& node = map.nodes[index];
+    const MapPlane& plane = map.planes[node.plane];
+    const float s = plane.normal.x * p.x + plane.normal.y * p.y + plane.normal.z * p.z - plane.distance;
+    stack.push_back(s >= 0 ? node.back : node.front);
+    stack.push_back(s >= 0 ? node.front : node.back);
   }
 }
 
 // The visible leaves of this frame; a pass called on its own culls them itself and starts
 // from GL state it cannot know.
-const std::vector<int>& BeginPass(const LevelMap& map, Vec3 position) {
+LevelDrawData& PreparedDrawData(LevelMap& map);
+
+const std::vector<int>& BeginPass(LevelMap& map, Vec3 position) {
   if (!gInsideRenderLevel) {
     ResyncGlState();
+    PreparedDrawData(map);
     CollectVisibleLeaves(map, position, gVisibleLeaves);
   }
   return gVisibleLeaves;
@@ -201,7 +228,7 @@ bool AppendFaceIndices(LevelDrawData& data, const MapFace& face, int faceIndex, 
 OpaqueFaceEntry MakeOpaqueEntry(const LevelMap& map, int faceIndex) {
   const MapFace& face = map.faces[faceIndex];
   const int shader = face.shaderIndex;
-  OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex};
+  OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex, 0};
   if (map.detailFlags[shader] == 1) entry.detailTexture = gWireframe ? 0 : map.detailTextures[shader].glName;
   if (gWireframe) return entry;
   FindBaseTexture(map, face, entry.baseTexture);  // sky faces never reach the opaque pass
@@ -213,12 +240,15 @@ bool SameTextures(const OpaqueFaceEntry& a, const OpaqueFaceEntry& b) {
   return a.baseTexture == b.baseTexture && a.lightmapTexture == b.lightmapTexture && a.detailTexture == b.detailTexture;
 }
 
-bool DrawsBefore(const OpaqueFaceEntry& a, const OpaqueFaceEntry& b) {
+// Faces with the same textures side by side, each run nearest first.
+bool GroupsBefore(const OpaqueFaceEntry& a, const OpaqueFaceEntry& b) {
   if (a.baseTexture != b.baseTexture) return a.baseTexture < b.baseTexture;
   if (a.lightmapTexture != b.lightmapTexture) return a.lightmapTexture < b.lightmapTexture;
   if (a.detailTexture != b.detailTexture) return a.detailTexture < b.detailTexture;
-  return a.face < b.face;
+  return a.order < b.order;
 }
+
+bool NearerBatch(const OpaqueBatch& a, const OpaqueBatch& b) { return a.order < b.order; }
 
 // Unit 2 modulates by the detail texture, doubled (a texel of mid grey leaves the surface as
 // it is), over the base texture's coordinates repeated 20 times. Leaves unit 2 active.
@@ -343,26 +373,33 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
       if (drawnFaces.IsFaceBitSet(face)) continue;
       ++gDrawnFaceCount;
       drawnFaces.SetFaceBit(face);
-      entries[count++] = MakeOpaqueEntry(*this, face);
+      entries[count] = MakeOpaqueEntry(*this, face);
+      entries[count].order = static_cast<int32_t>(count);
+      ++count;
     }
   }
   if (count == 0) return;
 
-  // Draw: one call per run of faces with the same textures.
-  std::sort(entries, entries + count, DrawsBefore);
+  // Group the faces by their textures, then draw the groups nearest first, one call each.
+  std::sort(entries, entries + count, GroupsBefore);
+  size_t batchCount = 0;
+  for (size_t first = 0; first < count;) {
+    size_t end = first + 1;
+    while (end < count && SameTextures(entries[end], entries[first])) ++end;
+    data.batches[batchCount++] = OpaqueBatch{static_cast<int32_t>(first), static_cast<int32_t>(end), entries[first].order};
+    first = end;
+  }
+  std::sort(data.batches.begin(), data.batches.begin() + static_cast<std::ptrdiff_t>(batchCount), NearerBatch);
   PointArraysAtLevel(*this, data, 3);
   bool detailSetUp = false;
   size_t cursor = 0;
-  for (size_t first = 0; first < count;) {
+  for (size_t b = 0; b < batchCount; ++b) {
+    const OpaqueBatch& batch = data.batches[b];
     const size_t batchStart = cursor;
-    size_t next = first;
-    while (next < count && SameTextures(entries[next], entries[first])) {
-      AppendFaceIndices(data, faces[entries[next].face], entries[next].face, cursor);
-      ++next;
-    }
-    SetOpaqueTextures(entries[first], detailSetUp);
+    for (int32_t i = batch.first; i < batch.end; ++i)
+      AppendFaceIndices(data, faces[entries[i].face], entries[i].face, cursor);
+    SetOpaqueTextures(entries[batch.first], detailSetUp);
     DrawIndices(&data.batchIndices[batchStart], cursor - batchStart);
-    first = next;
   }
   UnbindLevelBuffer();
 }
