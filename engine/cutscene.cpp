@@ -1,3 +1,4 @@
+#include "engine/gl_state.h"
 #include "engine/cutscene.h"
 
 #include <GL/gl.h>
@@ -153,6 +154,8 @@ bool PlayFrames(platform::VideoDecoder& decoder) {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopAttrib();
+  // The attribute stack put GL back behind the state owner's back.
+  ResyncGlState();
   return repost;
 }
 

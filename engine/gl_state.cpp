@@ -148,6 +148,27 @@ void BindGlTexture(int unit, GLuint name) {
   glBindTexture(GL_TEXTURE_2D, name);
 }
 
+namespace {
+// The active unit; asked of GL when the owner does not know it.
+int ActiveUnit() {
+  if (gCache.activeUnit == kUnknown) {
+    GLint unit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    gCache.activeUnit = unit - GL_TEXTURE0;
+  }
+  return gCache.activeUnit;
+}
+}  // namespace
+
+void SetGlTexturing(bool enabled) { SetGlTextureUnit(ActiveUnit(), enabled); }
+
+void BindGlTexture2D(GLuint name) { BindGlTexture(ActiveUnit(), name); }
+
+void BindGlTextureToFill(GLuint name) {
+  ForgetGlTexture(name);
+  BindGlTexture2D(name);
+}
+
 void ForgetGlTexture(GLuint name) {
   for (int64_t& b : gCache.bound)
     if (b == static_cast<int64_t>(name)) b = kUnknown;

@@ -62,6 +62,12 @@ constexpr int kGlTextureUnits = 3;
 void SelectGlTextureUnit(int unit);               // glActiveTexture
 void SetGlTextureUnit(int unit, bool enabled);    // GL_TEXTURE_2D on that unit (leaves it active)
 void BindGlTexture(int unit, GLuint name);        // GL_TEXTURE_2D binding of that unit (leaves it active)
+// GL_TEXTURE_2D on, and the binding of, whichever unit is active.
+void SetGlTexturing(bool enabled);
+void BindGlTexture2D(GLuint name);
+// For filling a texture: always binds, because a name that glGenTextures just gave out may be
+// one that GL unbound when it was deleted behind the owner's back.
+void BindGlTextureToFill(GLuint name);
 // Deleted names are unbound by GL: the owner must forget them too.
 void ForgetGlTexture(GLuint name);
 

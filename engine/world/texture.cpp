@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gl_state.h"
 #include "engine/engine_log.h"
 #include "engine/gl_utils.h"
 #include "engine/pixel_format.h"
@@ -230,7 +231,7 @@ void UploadTexture(Texture& texture) {
     return;
   }
   glGenTextures(1, &texture.glName);
-  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  BindGlTextureToFill(texture.glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   SetMaxAnisotropy();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -263,7 +264,7 @@ void UploadJpgTexture(Texture& texture, const char* path) {
 
   glGenTextures(1, &texture.glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  BindGlTextureToFill(texture.glName);
   AdjustBrightness(pixels, image->width * image->height * 3, gGamma);
   SetMaxAnisotropy();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
