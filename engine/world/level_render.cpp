@@ -92,6 +92,7 @@ namespace {
 // between the passes of one frame, so the leaves are culled once. The list keeps its capacity,
 // so a frame allocates nothing once the largest level has been drawn.
 std::vector<int> gVisibleLeaves;
+
 bool IsLeafInView(const LevelMap& map, int cameraCluster, int l) {
   const MapLeaf& leaf = map.leaves[l];
   return map.IsClusterVisible(cameraCluster, leaf.cluster) &&

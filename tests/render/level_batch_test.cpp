@@ -255,18 +255,15 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
   }
 
   const Vec3 eye = MapToGlAxes(Vec3(96, 256, 80));
-  const struct {
-    float yaw, pitch;
-  } views[] = {{0, 0}, {90, -20}, {180, 10}, {270, 0}, {45, -60}, {300, 30}};
-  for (const auto& view : views) {
-    LookFrom(eye, view.yaw, view.pitch);
+  const auto expectSameFrame = [&](float yaw, float pitch, const char* when) {
+    LookFrom(eye, yaw, pitch);
     ClearForFrame();
     DrawReferenceLevel(*map, eye);
     const std::vector<unsigned char> reference = ReadFrame();
     ClearForFrame();
     map->RenderLevel(eye, 0);
     const std::vector<unsigned char> batched = ReadFrame();
-    EXPECT_GT(gDrawnFaceCount, 0) << "yaw " << view.yaw;
+    EXPECT_GT(gDrawnFaceCount, 0) << when << " yaw " << yaw;
     size_t differing = 0, worst = 0;
     for (size_t i = 0; i < reference.size(); i += 3) {
       size_t d = 0;
@@ -274,9 +271,17 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
       worst = std::max(worst, d);
       differing += d > 0;
     }
-    EXPECT_EQ(differing, 0u) << "yaw " << view.yaw << " pitch " << view.pitch << ": " << differing
+    EXPECT_EQ(differing, 0u) << when << " yaw " << yaw << " pitch " << pitch << ": " << differing
                              << " pixels differ, by up to " << worst;
-  }
+  };
+  const struct {
+    float yaw, pitch;
+  } views[] = {{0, 0}, {90, -20}, {180, 10}, {270, 0}, {45, -60}, {300, 30}};
+  for (const auto& view : views) expectSameFrame(view.yaw, view.pitch, "first load");
+
+  // Loading again into the same map replaces the buffers it draws from.
+  ASSERT_TRUE(map->LoadLevel("base/missions/test.lvl"));
+  for (const auto& view : views) expectSameFrame(view.yaw, view.pitch, "loaded again");
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
