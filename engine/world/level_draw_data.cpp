@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/world/level_map.h"
 
@@ -59,6 +60,52 @@ bool IsTreeWalkable(const LevelMap& map, std::vector<int32_t>& stack) {
   return leavesReached == map.leaves.size();
 }
 
+// Grows box (min x y z, max x y z) around the two corners of a leaf, whose third components
+// may be in either order.
+void GrowAroundLeaf(float* box, const MapLeaf& leaf) {
+  for (int axis = 0; axis < 3; ++axis) {
+    const float a = static_cast<float>(leaf.mins[axis]), b = static_cast<float>(leaf.maxs[axis]);
+    box[axis] = std::min(box[axis], std::min(a, b));
+    box[axis + 3] = std::max(box[axis + 3], std::max(a, b));
+  }
+}
+
+void GrowAroundBox(float* box, const float* inner) {
+  for (int axis = 0; axis < 3; ++axis) {
+    box[axis] = std::min(box[axis], inner[axis]);
+    box[axis + 3] = std::max(box[axis + 3], inner[axis + 3]);
+  }
+}
+
+// The box of every node from its two children; a tree that IsTreeWalkable accepted.
+void BoundNodes(const LevelMap& map, std::vector<float>& boxes) {
+  // Nodes in the order a walk from the root meets them: every child comes after its parent,
+  // so going through them backwards bounds the children first.
+  std::vector<int32_t> order, pending{0};
+  order.reserve(map.nodes.size());
+  while (!pending.empty()) {
+    const int32_t node = pending.back();
+    pending.pop_back();
+    order.push_back(node);
+    for (int32_t child : {map.nodes[node].front, map.nodes[node].back})
+      if (child >= 0) pending.push_back(child);
+  }
+  boxes.assign(map.nodes.size() * 6, 0.0f);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    float* box = &boxes[static_cast<size_t>(*it) * 6];
+    for (int axis = 0; axis < 3; ++axis) {
+      box[axis] = std::numeric_limits<float>::max();
+      box[axis + 3] = -std::numeric_limits<float>::max();
+    }
+    for (int32_t child : {map.nodes[*it].front, map.nodes[*it].back}) {
+      if (child < 0)
+        GrowAroundLeaf(box, map.leaves[-(child + 1)]);
+      else
+        GrowAroundBox(box, &boxes[static_cast<size_t>(child) * 6]);
+    }
+  }
+}
+
 }  // namespace
 
 void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVertices) {
@@ -76,6 +123,7 @@ void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVer
   // A walk holds at most one pending child per node on its path plus the one it is at.
   data.nodeStack.reserve(map.nodes.size() + 2);
   data.treeWalkable = IsTreeWalkable(map, data.nodeStack);
+  if (data.treeWalkable) BoundNodes(map, data.nodeBoxes);
   ListLeafFaces(map, map.fogFlags, data.fogFaces);
   ListLeafFaces(map, map.waterFlags, data.waterFaces);
   data.opaqueFaces.resize(map.faces.size());
@@ -111,6 +159,7 @@ void FreeLevelDrawData(LevelDrawData& data) {
   Release(data.waterFaces.faces);
   data.waterFaces.indexCount = 0;
   Release(data.nodeStack);
+  Release(data.nodeBoxes);
   data.treeWalkable = false;
   Release(data.opaqueFaces);
   Release(data.batches);

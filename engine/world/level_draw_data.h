@@ -46,6 +46,9 @@ struct LevelDrawData {
   // they are shaded; otherwise leaf by leaf. nodeStack is the walk's room.
   bool treeWalkable = false;
   std::vector<int32_t> nodeStack;
+  // Per node of a walkable tree, the box around the boxes of all the leaves below it (GL
+  // axes, min x y z then max x y z): a node whose box is out of view is not walked into.
+  std::vector<float> nodeBoxes;
   LeafFaceList fogFaces;
   LeafFaceList waterFaces;
   // Per frame: the opaque faces gathered, and the indices of the faces of each batch side by

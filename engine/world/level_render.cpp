@@ -102,9 +102,9 @@ bool IsLeafInView(const LevelMap& map, int cameraCluster, int l) {
 }
 
 // The leaves the camera's cluster can see and whose box is in the frustum. Taken from the BSP
-// tree nearest first (at each node the camera's side before the other), so that the opaque
-// pass can draw near faces before the far ones they hide; from the last leaf to the first when
-// the tree does not reach every leaf once.
+// tree nearest first (at each node the camera's side before the other, and nothing below a
+// node whose box is out of view), so that the opaque pass can draw near faces before the far
+// ones they hide; from the last leaf to the first when the tree does not reach every leaf once.
 void CollectVisibleLeaves(const LevelMap& map, Vec3 p, std::vector<int>& out) {
   out.clear();
   const int cameraLeaf = map.FindLeaf(p);
@@ -126,6 +126,8 @@ void CollectVisibleLeaves(const LevelMap& map, Vec3 p, std::vector<int>& out) {
       if (IsLeafInView(map, cameraCluster, l)) out.push_back(l);
       continue;
     }
+    const float* box = &data->nodeBoxes[static_cast<size_t>(index) * 6];
+    if (!gFrustum.IsBoxInFrustum(box[0], box[1], box[2], box[3], box[4], box[5])) continue;
     const MapNode& node = map.nodes[index];
     const MapPlane& plane = map.planes[node.plane];
     const float s = plane.normal.x * p.x + plane.normal.y * p.y + plane.normal.z * p.z - plane.distance;
