@@ -348,4 +348,58 @@ TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
   glDeleteTextures(2, names);
 }
 
+// Fog surfaces come from the lists made at load: drawn untextured in the current colour, in
+// one call whatever their number, and counted with every face of every visible leaf.
+TEST_F(LevelBatches, FogFacesComeFromTheirLeafLists) {
+  TestLevel level;
+  const int plain = level.AddShader(1);
+  const int fog = level.AddShader(1);
+  level.AddQuad(Vec3(-400, -300, -300), Vec3(400, -300, -300), Vec3(400, 400, -300), Vec3(-400, 400, -300), plain, 0);
+  // One fog surface across both leaves, one in the front leaf only.
+  level.AddQuad(Vec3(-100, -50, -200), Vec3(100, -50, -200), Vec3(100, 50, -200), Vec3(-100, 50, -200), fog, 0);
+  level.AddQuad(Vec3(150, -50, -200), Vec3(250, -50, -200), Vec3(250, 50, -200), Vec3(150, 50, -200), fog, 0);
+  LevelMap& map = level.Finish();
+  map.fogFlags[fog] = 1;
+  const unsigned char grey[3] = {90, 90, 90};
+  const unsigned char wall[3] = {18, 36, 72};
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, grey);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  map.shaderTextures[plain].glName = name;
+  map.shaderTextures[fog].glName = name;
+  LookFrom(Vec3(0, 0, 0), 0, 0);
+  ClearForFrame();
+  glDisable(GL_CULL_FACE);
+  glColor4f(0.2f, 0.4f, 0.8f, 1);
+  map.RenderLevel(Vec3(0, 0, 0), 0);
+  glColor4f(1, 1, 1, 1);
+  // The wall and the wide surface lie in both leaves: five leaf faces, counted by each pass.
+  EXPECT_EQ(gDrawnFaceCount, 1 + 5 + 5);
+  const struct {
+    Vec3 point;
+    const unsigned char* rgb;
+    const char* what;
+  } cases[] = {
+      {Vec3(0, 0, -200), nullptr, "fog surface in both leaves"},
+      {Vec3(200, 0, -200), nullptr, "fog surface in one leaf"},
+      {Vec3(-150, 100, -300), wall, "the wall beside them, its texture in the same colour"},
+  };
+  for (const auto& c : cases) {
+    GLdouble model[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(c.point.x, c.point.y, c.point.z, model, projection, viewport, &wx, &wy, &wz);
+    unsigned char rgb[3];
+    gl_->ReadPixel(static_cast<int>(wx), static_cast<int>(wy), rgb);
+    const unsigned char fogColour[3] = {51, 102, 204};
+    const unsigned char* want = c.rgb ? c.rgb : fogColour;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rgb[i], want[i], 1) << c.what << " channel " << i;
+  }
+  glDeleteTextures(1, &name);
+}
+
 }  // namespace
