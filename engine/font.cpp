@@ -1,3 +1,4 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "engine/font.h"
 
 #include <GL/gl.h>
@@ -54,7 +55,14 @@ uint8_t Coverage(const FT_Bitmap& bitmap, int row, int column) {
   }
 }
 
-void MakeGlyphList(FT_Face face, int c, uint32_t listBase, const uint32_t* textures) {
+// One character as FreeType renders it: its coverage bitmap (rows from the top) and where it
+// goes on a line.
+struct GlyphBitmap {
+  int width = 0, rows = 0, left = 0, top = 0, advance = 0;
+  std::vector<uint8_t> coverage;  // width x rows
+};
+
+GlyphBitmap RenderGlyph(FT_Face face, int c) {
   const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT)) throw std::runtime_error("FT_Load_Glyph failed");
   GlyphHolder holder;
@@ -62,60 +70,110 @@ void MakeGlyphList(FT_Face face, int c, uint32_t listBase, const uint32_t* textu
   // A glyph that cannot be rendered (no outline) keeps an empty bitmap.
   FT_Glyph_To_Bitmap(&holder.glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
 
-  int width = 0, rows = 0, left = 0, top = 0;
-  const FT_Bitmap* bitmap = nullptr;
-  if (holder.glyph->format == FT_GLYPH_FORMAT_BITMAP) {
-    const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(holder.glyph);
-    bitmap = &bitmapGlyph->bitmap;
-    width = static_cast<int>(bitmap->width);
-    rows = static_cast<int>(bitmap->rows);
-    left = bitmapGlyph->left;
-    top = bitmapGlyph->top;
-    if (!bitmap->buffer) width = rows = 0;
-  }
+  GlyphBitmap glyph;
+  glyph.advance = static_cast<int>(face->glyph->advance.x >> 6);
+  if (holder.glyph->format != FT_GLYPH_FORMAT_BITMAP) return glyph;
+  const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(holder.glyph);
+  const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+  glyph.left = bitmapGlyph->left;
+  glyph.top = bitmapGlyph->top;
+  if (!bitmap.buffer) return glyph;
+  glyph.width = static_cast<int>(bitmap.width);
+  glyph.rows = static_cast<int>(bitmap.rows);
+  glyph.coverage.resize(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.rows));
+  for (int row = 0; row < glyph.rows; ++row)
+    for (int column = 0; column < glyph.width; ++column)
+      glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width) + static_cast<size_t>(column)] =
+          Coverage(bitmap, row, column);
+  return glyph;
+}
 
-  const int textureWidth = NextPowerOfTwo(width);
-  const int textureHeight = NextPowerOfTwo(rows);
-  std::vector<uint8_t> texels(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * 2u, 0);
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < width; ++column) {
-      const uint8_t value = Coverage(*bitmap, row, column);
-      uint8_t* texel = &texels[(static_cast<size_t>(row) * static_cast<size_t>(textureWidth) + static_cast<size_t>(column)) * 2u];
-      texel[0] = value;
-      texel[1] = value;
+// Each glyph gets a place in the atlas, left to right in shelves, with a texel of nothing
+// between neighbours so that linear filtering at a glyph's edge reads no other glyph. The
+// atlas is square or wider, its sides powers of two no larger than the driver takes; a glyph
+// that does not fit is left out (placed false) and only moves the pen.
+struct AtlasPlace {
+  int x = 0, y = 0;
+  bool placed = false;
+};
+
+constexpr int kAtlasGap = 1;
+
+// Places the glyphs in an atlas atlasWidth wide and at most maxHeight high; the height used.
+int PackShelves(const std::vector<GlyphBitmap>& glyphs, int atlasWidth, int maxHeight, std::vector<AtlasPlace>& places) {
+  int x = kAtlasGap, y = kAtlasGap, shelfHeight = 0;
+  for (size_t c = 0; c < glyphs.size(); ++c) {
+    const GlyphBitmap& glyph = glyphs[c];
+    places[c] = AtlasPlace();
+    if (glyph.width == 0 || glyph.rows == 0 || glyph.width + 2 * kAtlasGap > atlasWidth) continue;
+    if (x + glyph.width + kAtlasGap > atlasWidth) {
+      x = kAtlasGap;
+      y += shelfHeight + kAtlasGap;
+      shelfHeight = 0;
+    }
+    if (y + glyph.rows + kAtlasGap > maxHeight) continue;
+    places[c] = {x, y, true};
+    x += glyph.width + kAtlasGap;
+    if (glyph.rows > shelfHeight) shelfHeight = glyph.rows;
+  }
+  return y + shelfHeight + kAtlasGap;
+}
+
+bool PlacedAll(const std::vector<GlyphBitmap>& glyphs, const std::vector<AtlasPlace>& places) {
+  for (size_t c = 0; c < glyphs.size(); ++c)
+    if (!places[c].placed && glyphs[c].width > 0 && glyphs[c].rows > 0) return false;
+  return true;
+}
+
+// Fills font's cells and atlas from the rendered glyphs.
+void BuildAtlas(GlyphFont& font, const std::vector<GlyphBitmap>& glyphs) {
+  GLint driverLimit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverLimit);
+  int maxSize = 1 << 14;
+  if (driverLimit >= 64 && driverLimit < maxSize) maxSize = driverLimit;
+  std::vector<AtlasPlace> places(glyphs.size());
+  int atlasWidth = 64;
+  int usedHeight = PackShelves(glyphs, atlasWidth, maxSize, places);
+  while ((!PlacedAll(glyphs, places) || usedHeight > atlasWidth) && atlasWidth < maxSize) {
+    atlasWidth *= 2;
+    usedHeight = PackShelves(glyphs, atlasWidth, maxSize, places);
+  }
+  const int atlasHeight = NextPowerOfTwo(usedHeight < maxSize ? usedHeight : maxSize);
+
+  std::vector<uint8_t> texels(static_cast<size_t>(atlasWidth) * static_cast<size_t>(atlasHeight) * 2u, 0);
+  for (size_t c = 0; c < glyphs.size(); ++c) {
+    const GlyphBitmap& glyph = glyphs[c];
+    GlyphCell& cell = font.glyphs[c];
+    cell.advance = static_cast<float>(glyph.advance);
+    if (!places[c].placed) continue;  // advances, draws nothing
+    cell.left = static_cast<float>(glyph.left);
+    cell.bottom = static_cast<float>(glyph.top - glyph.rows);
+    cell.width = static_cast<float>(glyph.width);
+    cell.rows = static_cast<float>(glyph.rows);
+    cell.s0 = static_cast<float>(places[c].x) / static_cast<float>(atlasWidth);
+    cell.t0 = static_cast<float>(places[c].y) / static_cast<float>(atlasHeight);
+    cell.s1 = static_cast<float>(places[c].x + glyph.width) / static_cast<float>(atlasWidth);
+    cell.t1 = static_cast<float>(places[c].y + glyph.rows) / static_cast<float>(atlasHeight);
+    for (int row = 0; row < glyph.rows; ++row) {
+      uint8_t* texel =
+          &texels[(static_cast<size_t>(places[c].y + row) * static_cast<size_t>(atlasWidth) + static_cast<size_t>(places[c].x)) * 2u];
+      const uint8_t* source = &glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width)];
+      for (int column = 0; column < glyph.width; ++column, texel += 2) texel[0] = texel[1] = source[column];
     }
   }
 
-  glBindTexture(GL_TEXTURE_2D, textures[c]);
+  font.atlasWidth = atlasWidth;
+  font.atlasHeight = atlasHeight;
+  glGenTextures(1, &font.atlas);
+  glBindTexture(GL_TEXTURE_2D, font.atlas);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  // Rows of a one-texel-wide glyph are 2 bytes: read them tightly, not 4-aligned.
+  // Rows of two-byte texels: read them tightly, not 4-aligned.
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasWidth, atlasHeight, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
                texels.data());
   glPopClientAttrib();
-
-  const float tx = static_cast<float>(width) / static_cast<float>(textureWidth);
-  const float ty = static_cast<float>(rows) / static_cast<float>(textureHeight);
-  glNewList(listBase + static_cast<uint32_t>(c), GL_COMPILE);
-  glBindTexture(GL_TEXTURE_2D, textures[c]);
-  glPushMatrix();
-  glTranslatef(static_cast<float>(left), 0.0f, 0.0f);
-  glTranslatef(0.0f, static_cast<float>(top - rows), 0.0f);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(0.0f, static_cast<float>(rows));
-  glTexCoord2f(0.0f, ty);
-  glVertex2f(0.0f, 0.0f);
-  glTexCoord2f(tx, ty);
-  glVertex2f(static_cast<float>(width), 0.0f);
-  glTexCoord2f(tx, 0.0f);
-  glVertex2f(static_cast<float>(width), static_cast<float>(rows));
-  glEnd();
-  glPopMatrix();
-  glTranslatef(static_cast<float>(face->glyph->advance.x >> 6), 0.0f, 0.0f);
-  glEndList();
 }
 
 // Formats into a 256-byte buffer; a null format gives the empty text.
@@ -124,17 +182,50 @@ void FormatText(char (&buffer)[kTextBufferSize], const char* format, va_list arg
   if (format) vsnprintf(buffer, sizeof buffer, format, args);
 }
 
-// Calls the lists of one line's bytes; bytes without a glyph (128..255) are left out, so
-// they can never name another font's lists.
-void CallLineLists(const char* line, size_t length) {
-  unsigned char drawable[kTextBufferSize];
-  GLsizei count = 0;
-  for (size_t i = 0; i < length && count < kTextBufferSize; ++i) {
+// One line's quads, four vertices a glyph of texture s, t then position x, y; filled anew
+// for every line, so text never allocates.
+constexpr int kFloatsPerVertex = 4;
+float gLineVertices[kTextBufferSize * 4 * kFloatsPerVertex];
+
+// Draws one line's glyphs with the pen starting at the origin of the current modelview, as
+// one array of quads. Bytes without a glyph (128..255) are left out; glyphs without a bitmap
+// (the space) only move the pen.
+void DrawLine(const GlyphFont& font, const char* line, size_t length) {
+  float* vertex = gLineVertices;
+  float pen = 0.0f;
+  GLsizei quads = 0;
+  for (size_t i = 0; i < length && quads < kTextBufferSize; ++i) {
     const unsigned char byte = static_cast<unsigned char>(line[i]);
-    if (byte < kGlyphCount) drawable[count++] = byte;
+    if (byte >= kGlyphCount) continue;
+    const GlyphCell& cell = font.glyphs[byte];
+    if (cell.width > 0.0f) {
+      const float x0 = pen + cell.left, x1 = x0 + cell.width;
+      const float y0 = cell.bottom, y1 = y0 + cell.rows;
+      const float corners[4][kFloatsPerVertex] = {
+          {cell.s0, cell.t0, x0, y1}, {cell.s0, cell.t1, x0, y0}, {cell.s1, cell.t1, x1, y0}, {cell.s1, cell.t0, x1, y1}};
+      memcpy(vertex, corners, sizeof corners);
+      vertex += 4 * kFloatsPerVertex;
+      ++quads;
+    }
+    pen += cell.advance;
   }
-  if (count > 0) glCallLists(count, GL_UNSIGNED_BYTE, drawable);
+  if (quads == 0) return;
+  constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
+  glTexCoordPointer(2, GL_FLOAT, stride, gLineVertices);
+  glVertexPointer(2, GL_FLOAT, stride, gLineVertices + 2);
+  glDrawArrays(GL_QUADS, 0, quads * 4);
 }
+
+// The client arrays DrawLine reads, switched on for one text and restored after it: texture
+// coordinates on unit 0 and positions. Every other draw leaves its own arrays off.
+void BeginLineArrays() {
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glClientActiveTexture(GL_TEXTURE0);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+}
+
+void EndLineArrays() { glPopClientAttrib(); }
 
 // Calls visit(line index, start, length) for every line of the text; the text after the
 // last '\n' is always one more line.
@@ -153,22 +244,24 @@ void ForEachLine(const char* text, Visit visit) {
   }
 }
 
-// Glyphs are drawn textured and blended over everything, unlit.
+// Glyphs are drawn from the font's atlas, blended over everything, unlit.
 void SetGlyphState(const GlyphFont& font) {
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glListBase(font.listBase);
+  glBindTexture(GL_TEXTURE_2D, font.atlas);
 }
 
 void DrawScreenText(const GlyphFont& font, float x, float y, const char* text) {
+  if (!font.glyphs) return;
   PushScreenProjection();
   const float lineStep = font.height / kLineStepDivisor;
-  glPushAttrib(GL_LIST_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
+  glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
   glMatrixMode(GL_MODELVIEW);
   SetGlyphState(font);
+  BeginLineArrays();
   float modelview[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
   ForEachLine(text, [&](int index, const char* line, size_t length) {
@@ -176,17 +269,20 @@ void DrawScreenText(const GlyphFont& font, float x, float y, const char* text) {
     glLoadIdentity();
     glTranslatef(x, y - static_cast<float>(index) * lineStep, 0.0f);
     glMultMatrixf(modelview);
-    CallLineLists(line, length);
+    DrawLine(font, line, length);
     glPopMatrix();
   });
+  EndLineArrays();
   glPopAttrib();
   PopScreenProjection();
 }
 
 void DrawWorldText(const GlyphFont& font, float x, float y, float z, const char* text) {
+  if (!font.glyphs) return;
   const float lineStep = font.height / kLineStepDivisor;
   // No attributes are saved here: lighting stays off and blending on afterwards.
   SetGlyphState(font);
+  BeginLineArrays();
   ForEachLine(text, [&](int index, const char* line, size_t length) {
     float facing[16];
     BuildCameraFacingMatrix(facing);
@@ -195,9 +291,10 @@ void DrawWorldText(const GlyphFont& font, float x, float y, float z, const char*
     glMultMatrixf(facing);
     // Later lines stack below the first in the text's own plane instead of on top of it.
     glTranslatef(0.0f, -static_cast<float>(index) * lineStep, 0.0f);
-    CallLineLists(line, length);
+    DrawLine(font, line, length);
     glPopMatrix();
   });
+  EndLineArrays();
   glEnable(GL_DEPTH_TEST);
 }
 
@@ -210,7 +307,7 @@ int NextPowerOfTwo(int n) {
 }
 
 void InitGlyphFont(GlyphFont& font, const char* path, unsigned int h) {
-  if (font.textures) CleanGlyphFont(font);
+  if (font.glyphs) CleanGlyphFont(font);
   font.height = static_cast<float>(h);
 
   FreeTypeSession session;
@@ -222,23 +319,19 @@ void InitGlyphFont(GlyphFont& font, const char* path, unsigned int h) {
   const FT_F26Dot6 size = static_cast<FT_F26Dot6>(h > 0 ? h : 1) * 64;
   FT_Set_Char_Size(session.face, size, size, 96, 96);
 
-  font.textures = new uint32_t[kGlyphCount]();
-  font.listBase = glGenLists(kGlyphCount);
-  glGenTextures(kGlyphCount, font.textures);
-  try {
-    for (int c = 0; c < kGlyphCount; ++c) MakeGlyphList(session.face, c, font.listBase, font.textures);
-  } catch (...) {
-    CleanGlyphFont(font);
-    throw;
-  }
+  std::vector<GlyphBitmap> glyphs;
+  glyphs.reserve(kGlyphCount);
+  for (int c = 0; c < kGlyphCount; ++c) glyphs.push_back(RenderGlyph(session.face, c));
+  font.glyphs = new GlyphCell[kGlyphCount]();
+  BuildAtlas(font, glyphs);
 }
 
 void CleanGlyphFont(GlyphFont& font) {
-  if (font.listBase) glDeleteLists(font.listBase, kGlyphCount);
-  if (font.textures) glDeleteTextures(kGlyphCount, font.textures);
-  delete[] font.textures;
-  font.textures = nullptr;
-  font.listBase = 0;
+  if (font.atlas) glDeleteTextures(1, &font.atlas);
+  delete[] font.glyphs;
+  font.glyphs = nullptr;
+  font.atlas = 0;
+  font.atlasWidth = font.atlasHeight = 0;
 }
 
 void PrintGlyphText(const GlyphFont& font, float x, float y, const char* format, ...) {

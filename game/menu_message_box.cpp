@@ -34,7 +34,7 @@ void DrawPanel(const char* title, const char* message) {
   okButton.DrawMenuButton();
 
   // The font is the menu's; no start-up step loads it for the panel, so the first panel does.
-  if (!gMessageBoxFont.textures) LoadTextFont(gMessageBoxFont, "base/menu/font.fnt", 12);
+  if (!gMessageBoxFont.glyphs) LoadTextFont(gMessageBoxFont, "base/menu/font.fnt", 12);
   glPushMatrix();
   glLoadIdentity();
   glTranslatef(0.0f, 0.0f, -1.0f);

@@ -1,9 +1,13 @@
-// Under a real GL context: glyph fonts (sizes, textures, a line of glyphs read back), the
-// console's slide and panel, and screenshots of the colour buffer.
+// Under a real GL context: glyph fonts (sizes, the atlas, lines of glyphs read back and
+// compared with FreeType's own bitmaps), the console's slide and panel, and screenshots of the
+// colour buffer.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +25,7 @@
 #include "foundation/temp_folder.h"
 #include "io/decode_jpeg.h"
 #include "game/scene.h"
+#include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {
@@ -100,24 +105,33 @@ TEST_F(GlTest, FontSizesFollowTheScreenHeight) {
   gScreenHeight = 768;
   LoadTextFont(font, kFace, 36);
   EXPECT_EQ(font.pixelSize, 36);
-  ASSERT_NE(font.textures, nullptr);
-  EXPECT_NE(font.listBase, 0u);
-  // Glyph textures are powers of two; the space's is one transparent texel.
+  ASSERT_NE(font.glyphs, nullptr);
+  ASSERT_NE(font.atlas, 0u);
+  // One atlas of power-of-two sides holds every glyph; the space has no texels and still
+  // advances, and the 'M' has its coverage in its cell.
   GLint width = 0, height = 0;
-  glBindTexture(GL_TEXTURE_2D, font.textures[' ']);
+  glBindTexture(GL_TEXTURE_2D, font.atlas);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-  EXPECT_EQ(width, 1);
-  EXPECT_EQ(height, 1);
-  glBindTexture(GL_TEXTURE_2D, font.textures['M']);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  EXPECT_EQ(width, font.atlasWidth);
+  EXPECT_EQ(height, font.atlasHeight);
   EXPECT_EQ(width & (width - 1), 0);
   EXPECT_EQ(height & (height - 1), 0);
-  EXPECT_GE(height, 16);
+  EXPECT_EQ(font.glyphs[' '].width, 0.0f);
+  EXPECT_GT(font.glyphs[' '].advance, 0.0f);
+  const GlyphCell& m = font.glyphs['M'];
+  EXPECT_GE(m.rows, 16.0f);
+  std::vector<unsigned char> alpha(static_cast<size_t>(width) * height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+  int strongest = 0;
+  for (int y = static_cast<int>(m.t0 * height); y < static_cast<int>(m.t1 * height); ++y)
+    for (int x = static_cast<int>(m.s0 * width); x < static_cast<int>(m.s1 * width); ++x)
+      strongest = std::max<int>(strongest, alpha[static_cast<size_t>(y) * width + x]);
+  EXPECT_GT(strongest, 200);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   UnloadTextFont(font);
-  EXPECT_EQ(font.textures, nullptr);
+  EXPECT_EQ(font.glyphs, nullptr);
 }
 
 TEST_F(GlTest, BadFaceFilesThrowTheFreeTypeMessage) {
@@ -131,7 +145,7 @@ TEST_F(GlTest, BadFaceFilesThrowTheFreeTypeMessage) {
     } catch (const std::runtime_error& error) {
       EXPECT_STREQ(error.what(), "FT_New_Face failed (there is probably a problem with your font file)");
     }
-    EXPECT_EQ(font.textures, nullptr);
+    EXPECT_EQ(font.glyphs, nullptr);
   }
 }
 
@@ -141,7 +155,7 @@ TEST_F(GlTest, TheFaceIsFoundInAnyLetterCase) {
   std::filesystem::copy_file(kFace, "base/Menu/Font.fnt");
   GlyphFont font;
   EXPECT_NO_THROW(LoadTextFont(font, "base/menu/font.fnt", 12));
-  EXPECT_NE(font.textures, nullptr);
+  EXPECT_NE(font.glyphs, nullptr);
   UnloadTextFont(font);
 }
 
@@ -158,6 +172,86 @@ TEST_F(GlTest, ALineOfGlyphsReadsBack) {
   // 24 points at 96 dpi: a 32-pixel em whose capitals stand about 23 pixels tall.
   EXPECT_NEAR(rows.second - rows.first + 1, 23, 2);
   EXPECT_FALSE(Lit(95, 308)) << "nothing left of the text";
+  UnloadTextFont(font);
+}
+
+// The picture of one line at integer window position (x, y) worked out from FreeType alone:
+// each glyph's coverage placed at the pen by its bearings and blended in order over black in
+// colour (texel luminance and alpha both the coverage), the pen moving on by the advance.
+// RGB rows from the bottom of a width x height box whose bottom left is (x0, y0).
+std::vector<float> ExpectedLine(const char* face, unsigned size, const char* text, const float colour[3], int x,
+                                int y, int x0, int y0, int width, int height) {
+  std::vector<float> picture(static_cast<size_t>(width) * height * 3, 0.0f);
+  FT_Library library = nullptr;
+  FT_Face ftFace = nullptr;
+  if (FT_Init_FreeType(&library) || FT_New_Face(library, face, 0, &ftFace)) return picture;
+  FT_Set_Char_Size(ftFace, size * 64, size * 64, 96, 96);
+  int pen = 0;
+  for (const char* c = text; *c; ++c) {
+    if (FT_Load_Char(ftFace, static_cast<unsigned char>(*c), FT_LOAD_RENDER)) continue;
+    const FT_GlyphSlot slot = ftFace->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+      for (unsigned column = 0; column < bitmap.width; ++column) {
+        const int px = x + pen + slot->bitmap_left + static_cast<int>(column) - x0;
+        const int py = y + slot->bitmap_top - 1 - static_cast<int>(row) - y0;
+        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        const float a = bitmap.buffer[row * bitmap.pitch + column] / 255.0f;
+        float* pixel = &picture[(static_cast<size_t>(py) * width + px) * 3];
+        for (int k = 0; k < 3; ++k) pixel[k] = colour[k] * a * a + pixel[k] * (1.0f - a);
+      }
+    }
+    pen += static_cast<int>(slot->advance.x >> 6);
+  }
+  FT_Done_Face(ftFace);
+  FT_Done_FreeType(library);
+  return picture;
+}
+
+TEST_F(GlTest, APrintedLineIsFreeTypesGlyphsAtTheirPenPositions) {
+  struct Case {
+    const char* text;
+    unsigned size;
+    float colour[3];
+  };
+  const Case cases[] = {
+      {"Brivan: 1.0 AVWg|fi", 24, {1, 1, 1}},        // capitals, descender, kerning pairs drawn unkerned
+      {"xPos: -123.45 {}[]@#~", 12, {1, 0.5f, 0}},  // the HUD's size and a two-channel colour
+      {"jjj ,;' ...", 17, {0.2f, 1, 0.6f}},         // glyphs that reach left of their pen
+  };
+  constexpr int x = 100, y = 300, x0 = 80, y0 = 280, width = 520, height = 80;
+  for (const Case& c : cases) {
+    GlyphFont font;
+    InitGlyphFont(font, kFace, c.size);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(c.colour[0], c.colour[1], c.colour[2]);
+    PrintGlyphText(font, static_cast<float>(x), static_cast<float>(y), "%s", c.text);
+    std::vector<unsigned char> drawn(static_cast<size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, y0, width, height, GL_RGB, GL_UNSIGNED_BYTE, drawn.data());
+    const std::vector<float> expected = ExpectedLine(kFace, c.size, c.text, c.colour, x, y, x0, y0, width, height);
+    int lit = 0, worst = 0, worstAt = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const int want = static_cast<int>(expected[i] * 255.0f + 0.5f);
+      lit += want > 40;
+      const int off = std::abs(drawn[i] - want);
+      if (off > worst) worst = off, worstAt = static_cast<int>(i);
+    }
+    EXPECT_GT(lit, 100) << c.text;
+    EXPECT_LE(worst, 3) << c.text << ": pixel (" << x0 + worstAt / 3 % width << ", " << y0 + worstAt / 3 / width
+                        << ") channel " << worstAt % 3;
+    UnloadTextFont(font);
+  }
+}
+
+TEST_F(GlTest, EachPrintedLineIsOneDraw) {
+  GlyphFont font;
+  InitGlyphFont(font, kFace, 12);
+  ResetGlCallCounts();
+  PrintGlyphText(font, 10.0f, 700.0f, "Brush Faces drawn: %d\nFire Entities drawn: %d\n\n   ", 1234, 5);
+  // Two lines of glyphs; the empty line and the line of spaces draw nothing.
+  EXPECT_EQ(ReadGlCallCounts().draws, 2);
+  EXPECT_EQ(ReadGlCallCounts().binds, 1) << "one atlas";
   UnloadTextFont(font);
 }
 

@@ -283,7 +283,7 @@ TEST_F(MenuGl, HudShowsTheFrameRateOrTheDebugOverlay) {
 TEST_F(MenuGl, PausedPassesShowOneSteadyPictureWithTheNotice) {
   gClientWidth = 1024;
   gClientHeight = 768;
-  if (!gHud.largeFont.textures) gHud.LoadHud();
+  if (!gHud.largeFont.glyphs) gHud.LoadHud();
   Clear(0.0f, 0.6f, 0.0f);
   gHud.DrawPauseNotice();
   EXPECT_GT(Pixel(100, 100).g, 140);

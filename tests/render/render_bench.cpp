@@ -1,7 +1,7 @@
 // Benchmark: frames per second drawing a level into a shown 1024 x 768 window, swapped after
 // every frame as the program shows its frames, and traces per second against the level.
 //
-//   render_bench [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n]
+//   render_bench [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face]
 //
 // With a level file, textures come from base/ of the working folder, as in the game. Without
 // one, a large level is built into a temporary folder. Viewpoints are map coordinates (z up,
@@ -12,8 +12,11 @@
 //   view X Y Z yaw A: F fps, M ms/frame, D draws, B binds, S state changes
 //
 // with the GL calls per frame as gl_call_counts.h counts them. An empty frame (clear and swap)
-// at the same size is measured first, as the floor of what any frame costs. Prints figures
-// only: speed never fails the run.
+// at the same size is measured first, as the floor of what any frame costs, and then a frame
+// of text as heavy as the game's debug overlay on its own (twenty lines, each printed in black
+// one unit down and right and then in colour, from the given face, Debian's DejaVu Sans by
+// default). Prints figures only:
+// speed never fails the run.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -24,19 +27,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/font.h"
+#include "engine/settings.h"
+#include "engine/timer.h"
 #include "engine/vec3.h"
 #include "engine/world/frustum.h"
 #include "engine/world/level_map.h"
 #include "engine/world/level_render.h"
 #include "engine/world/spawners.h"
 #include "engine/world/trace.h"
-#include "tests/render/gl_call_counts.h"
+#include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
 #include "tools/lib/lvl_writer.h"
 
@@ -56,6 +63,7 @@ struct Options {
   std::vector<float> yaws;   // degrees
   int frames = 60;           // per view direction
   int traces = 200000;
+  std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -67,6 +75,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       i += 3;
     } else if (arg == "--yaw" && i + 1 < argc) {
       options.yaws.push_back(std::strtof(argv[++i], nullptr));
+    } else if (arg == "--font" && i + 1 < argc) {
+      options.font = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--traces" && i + 1 < argc) {
@@ -74,7 +84,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (!arg.empty() && arg[0] != '-' && options.level.empty()) {
       options.level = arg;
     } else {
-      std::fprintf(stderr, "usage: %s [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face]\n", argv[0]);
       return false;
     }
   }
@@ -108,6 +118,60 @@ void BenchmarkEmptyFrames(const GlTestContext& gl, int frames) {
   std::printf("empty frame: %.1f fps\n", frames / SecondsSince(start));
 }
 
+void PrintFrameFigures(const char* what, int frames, double seconds, const GlCallCounts& counts) {
+  std::printf("%s: %.1f fps, %.2f ms/frame, %ld draws, %ld binds, %ld state changes\n", what, frames / seconds,
+              1000.0 * seconds / frames, counts.draws / frames, counts.binds / frames, counts.stateChanges / frames);
+}
+
+// The debug overlay's text: twenty labels and figures, each printed in black one unit down and
+// right, then in its colour, at the HUD's font size.
+void DrawDebugText(const GlyphFont& font) {
+  for (int i = 0; i < 20; ++i) {
+    const float x = i < 16 ? 5.0f : 880.0f, y = static_cast<float>(i < 16 ? 20 * i : 620 + 20 * (i - 16));
+    for (int copy = 0; copy < 2; ++copy) {
+      if (copy == 0)
+        glColor3f(0, 0, 0);
+      else
+        glColor3f(1.0f, 0.8f, 0.2f);
+      PrintText(font, x + (copy == 0 ? 1.0f : 0.0f), y + (copy == 0 ? 1.0f : 0.0f), "Brush Faces drawn: %d (%0.2f)",
+                1234 + i, 3.25 * i);
+    }
+  }
+}
+
+void BenchmarkTextFrames(const GlTestContext& gl, const std::string& face, int frames) {
+  gScreenWidth = gClientWidth = gl.width();
+  gScreenHeight = gClientHeight = gl.height();
+  GlyphFont font;
+  try {
+    LoadTextFont(font, face.c_str(), 12);
+  } catch (const std::exception& error) {
+    std::printf("debug text frame: not measured (%s: %s)\n", face.c_str(), error.what());
+    return;
+  }
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  DrawDebugText(font);  // warm-up
+  gl.SwapBuffers();
+  glFinish();
+  ResetGlCallCounts();
+  const Clock::time_point start = Clock::now();
+  for (int f = 0; f < frames; ++f) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawDebugText(font);
+    gl.SwapBuffers();
+  }
+  glFinish();
+  PrintFrameFigures("debug text frame", frames, SecondsSince(start), ReadGlCallCounts());
+  UnloadTextFont(font);
+  glColor3f(1, 1, 1);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
 // Each view (map axes) along each yaw, every frame cleared, drawn and swapped.
 void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<Vec3>& mapViews,
                      const std::vector<float>& yaws, int frames) {
@@ -133,10 +197,9 @@ void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<V
       }
       glFinish();
       const double seconds = SecondsSince(start);
-      const GlCallCounts counts = ReadGlCallCounts();
-      std::printf("view %g %g %g yaw %g: %.1f fps, %.2f ms/frame, %ld draws, %ld binds, %ld state changes\n",
-                  mapView.x, mapView.y, mapView.z, yaw, frames / seconds, 1000.0 * seconds / frames,
-                  counts.draws / frames, counts.binds / frames, counts.stateChanges / frames);
+      char what[128];
+      std::snprintf(what, sizeof what, "view %g %g %g yaw %g", mapView.x, mapView.y, mapView.z, yaw);
+      PrintFrameFigures(what, frames, seconds, ReadGlCallCounts());
       totalSeconds += seconds;
       totalFrames += frames;
     }
@@ -217,6 +280,7 @@ int main(int argc, char** argv) {
         if (mapViews.empty()) mapViews.push_back(Vec3(0, 0, 64));
         const std::vector<float> yaws = options.yaws.empty() ? std::vector<float>{0, 90, 180, 270} : options.yaws;
         BenchmarkEmptyFrames(gl, 4 * options.frames);
+        BenchmarkTextFrames(gl, options.font, 2 * options.frames);
         BenchmarkFrames(gl, *map, mapViews, yaws, options.frames);
         std::vector<Vec3> glViews;
         for (const Vec3& v : mapViews) glViews.push_back(MapToGlAxes(v));

@@ -12,7 +12,10 @@
 //                  glPolygonMode, glShadeModel, glTexEnvi, glTexEnvf, glTexEnvfv,
 //                  glVertexPointer, glTexCoordPointer, glColorPointer, glNormalPointer
 //
-// Calls made through pointers fetched at run time (glXGetProcAddress) are not seen.
+// Calls made through pointers fetched at run time (glXGetProcAddress) are not seen. The file
+// is kept out of the shared test library on purpose: from an archive the linker would take it
+// into every test to resolve the GL names. A test or benchmark that wants the counts lists
+// gl_call_counts.cpp among its sources.
 struct GlCallCounts {
   long draws = 0;
   long binds = 0;

@@ -2,7 +2,7 @@
 // counter and calls the driver's own function, found once with dlsym(RTLD_NEXT). The program's
 // own definition takes the place of the library's for every call linked into it.
 #define GL_GLEXT_PROTOTYPES 1
-#include "tests/render/gl_call_counts.h"
+#include "tests/support/gl_calls/gl_call_counts.h"
 
 #include <dlfcn.h>
 #include <GL/gl.h>
