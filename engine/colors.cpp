@@ -1,13 +1,16 @@
 #include "engine/colors.h"
+#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 
 void EnableAlphaBlend() {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  ResyncGlState();
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void EnableAdditiveBlend() {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  ResyncGlState();
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_ONE, GL_ONE);
 }

@@ -12,6 +12,7 @@
 
 #include "engine/cutscene_clock.h"
 #include "engine/engine_log.h"
+#include "engine/gl_state.h"
 #include "engine/shell.h"
 #include "platform/film_sound.h"
 #include "platform/message_box.h"
@@ -151,6 +152,8 @@ void EndFilmDrawing(Playback& playback) {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopAttrib();
+  // The attribute stack put GL back behind the state owner's back.
+  ResyncGlState();
 }
 
 // The picture fills the window, whose size changes when it goes full screen: the viewport

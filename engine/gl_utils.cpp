@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "engine/gl_state.h"
 #include "engine/colors.h"
 #include "engine/screen_quad.h"
 #include "engine/timer.h"
@@ -72,13 +73,13 @@ bool HasOcclusionQueries() { return GlVersionAtLeast(1, 5) || HasGlExtension("GL
 // Debug lines are drawn plain: culling the back faces, no blending, texturing, fog or lighting,
 // in the given width and colour.
 void BeginDebugLines(float width, float r, float g, float b) {
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_FOG);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::Blend, false);
+  SetGlTexturing(false);
+  SetGlCap(GlCap::Fog, false);
   glLineWidth(width);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_LIGHT0);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlCap(GlCap::Light0, false);
   glColor4f(r, g, b, 1);
 }
 
@@ -103,23 +104,34 @@ bool GlVersionAtLeast(int wantedMajor, int wantedMinor) {
   return major > wantedMajor || (major == wantedMajor && minor >= wantedMinor);
 }
 
+bool IsSoftwareRendererName(const char* renderer) {
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
+}
+
+bool IsSoftwareRenderer() { return IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER))); }
+
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
+  ResyncGlState();
   // A mission with fog draws the world fogged; the flare's glow must not be, so fog goes
   // off for the draw and on again after it.
   const bool fog = MissionFogOn();
-  if (fog) glDisable(GL_FOG);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  if (fog) SetGlCap(GlCap::Fog, false);
+  SetGlDepthMask(false);
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_ONE, GL_ONE);
+  BindGlTexture2D(texture);
   const float halfExtent = GetDistance3D(gCamera.GetCameraPosition(), Vec3(x, y, z)) / divisor;
   DrawCameraFacingQuad(x, y, z, halfExtent);
-  glDepthMask(GL_TRUE);
-  if (fog) glEnable(GL_FOG);
+  SetGlDepthMask(true);
+  if (fog) SetGlCap(GlCap::Fog, true);
 }
 
 void DrawBillboard(float x, float y, float z, float halfExtent, GLuint texture) {
-  glBindTexture(GL_TEXTURE_2D, texture);
+  ResyncGlState();
+  BindGlTexture2D(texture);
   DrawCameraFacingQuad(x, y, z, halfExtent);
 }
 
@@ -130,12 +142,13 @@ void DrawSolidSphere(double radius) {
 }
 
 void DrawDebugSegment(float ax, float ay, float az, float bx, float by, float bz) {
+  ResyncGlState();
   BeginDebugLines(5.0f, 0, 0, 1);
   glBegin(GL_LINES);
   glVertex3f(ax, ay, az);
   glVertex3f(bx, by, bz);
   glEnd();
-  glCullFace(GL_FRONT);
+  SetGlCullFace(GL_FRONT);
   glPushMatrix();
   glTranslatef(ax, ay, az);
   glColor3f(1, 0, 0);
@@ -150,6 +163,7 @@ void DrawDebugSegment(float ax, float ay, float az, float bx, float by, float bz
 }
 
 void DrawBox(float x1, float y1, float z1, float x2, float y2, float z2, float r, float g, float b) {
+  ResyncGlState();
   BeginDebugLines(2.0f, r, g, b);
   for (float y : {y1, y2}) {
     glBegin(GL_LINE_LOOP);
@@ -170,13 +184,13 @@ void DrawBox(float x1, float y1, float z1, float x2, float y2, float z2, float r
   glVertex3f(x1, y2, z2);
   glEnd();
   glColor3f(1, 1, 1);
-  glEnable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_LIGHTING);
+  SetGlCap(GlCap::Blend, true);
+  SetGlTexturing(true);
+  SetGlCap(GlCap::Lighting, true);
   // Fog comes back on only in a fogged mission; in a clear one GL's default fog would turn
   // whatever is drawn next black.
-  if (MissionFogOn()) glEnable(GL_FOG);
-  glEnable(GL_LIGHT0);
+  if (MissionFogOn()) SetGlCap(GlCap::Fog, true);
+  SetGlCap(GlCap::Light0, true);
 }
 
 bool BuildNormalisationCubeMap() {
@@ -227,9 +241,10 @@ void BuildShadowMatrix(float out[16], const float light[4], const float plane[4]
 }
 
 bool TestBoxOcclusion(float x1, float y1, float z1, float x2, float y2, float z2) {
+  ResyncGlState();
   GLuint query = 0;
   if (HasOcclusionQueries()) glGenQueries(1, &query);
-  glDepthMask(GL_FALSE);
+  SetGlDepthMask(false);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   if (query) glBeginQuery(GL_SAMPLES_PASSED, query);
   DrawBox(x1, y1, z1, x2, y2, z2, ColorGreen.x, ColorGreen.y, ColorGreen.z);
@@ -239,12 +254,13 @@ bool TestBoxOcclusion(float x1, float y1, float z1, float x2, float y2, float z2
     glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
     glDeleteQueries(1, &query);
   }
-  glDepthMask(GL_TRUE);
+  SetGlDepthMask(true);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   return samples > 0;
 }
 
 void CreateEmptyTexture(GLuint names[], int size, int channels, GLenum format, int index) {
+  ResyncGlState();
   if (!names || index < 0) return;
   names[index] = 0;
   constexpr int kMaxSize = 8192;
@@ -255,7 +271,7 @@ void CreateEmptyTexture(GLuint names[], int size, int channels, GLenum format, i
   unsigned char* zeros = new (std::nothrow) unsigned char[bytes]();
   if (!zeros) return;
   glGenTextures(1, &names[index]);
-  glBindTexture(GL_TEXTURE_2D, names[index]);
+  BindGlTextureToFill(names[index]);
   glTexImage2D(GL_TEXTURE_2D, 0, channels, size, size, 0, format, GL_UNSIGNED_INT, zeros);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -283,10 +299,11 @@ void DrawRectOutline(int x, int y, int w, int h, float thickness, float r, float
 }
 
 void DrawSkyLayers() {
+  ResyncGlState();
   const float t = gShaderTime;
   glPushMatrix();  // the modelview stack: the caller is in modelview mode
-  glCullFace(GL_BACK);
-  glDisable(GL_DEPTH_TEST);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::DepthTest, false);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -295,7 +312,7 @@ void DrawSkyLayers() {
   glPushMatrix();
   glLoadIdentity();
 
-  glBindTexture(GL_TEXTURE_2D, gSkyTexture0.glName);
+  BindGlTexture2D(gSkyTexture0.glName);
   glColor4f(1, 1, 1, 1);
   glBegin(GL_TRIANGLE_STRIP);
   glTexCoord2f(0.8f, -t / 2);
@@ -310,9 +327,9 @@ void DrawSkyLayers() {
 
   // The upper layer at half strength with the blend function already in force, scrolling the
   // other way at twice the speed.
-  glEnable(GL_BLEND);
+  SetGlCap(GlCap::Blend, true);
   glColor4f(1, 1, 1, 0.5f);
-  glBindTexture(GL_TEXTURE_2D, gSkyTexture.glName);
+  BindGlTexture2D(gSkyTexture.glName);
   glBegin(GL_TRIANGLE_STRIP);
   glTexCoord2f(0.7f, t);
   glVertex3f(10000, -10000, 10);
@@ -324,11 +341,11 @@ void DrawSkyLayers() {
   glVertex3f(-10000, 10000, 10);
   glEnd();
 
-  glDisable(GL_BLEND);
+  SetGlCap(GlCap::Blend, false);
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
-  glEnable(GL_DEPTH_TEST);
+  SetGlCap(GlCap::DepthTest, true);
   glPopMatrix();
 }

@@ -18,6 +18,11 @@ extern float gShaderTime;
 // and a version of at least major.minor.
 bool HasGlExtension(const char* name);
 bool GlVersionAtLeast(int major, int minor);
+// Whether a GL_RENDERER string names a software rasterizer (llvmpipe, softpipe, swrast), and
+// whether the current context's renderer is one. There every texel fetch costs main-processor
+// time, so the texture loader filters without anisotropy.
+bool IsSoftwareRendererName(const char* renderer);
+bool IsSoftwareRenderer();
 
 // Camera-facing quad centred on (x, y, z) whose half extent is the distance from the camera
 // over divisor, so it keeps its size on screen. Additive blending, no depth writes; fog, when

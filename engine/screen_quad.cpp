@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "engine/gl_state.h"
 #include "engine/timer.h"
 
 namespace {
@@ -13,7 +14,8 @@ int ScreenHeight() { return GetScreenHeight() > 0 ? GetScreenHeight() : 768; }
 // Draws a quad of Wd x Ht pixels whose first corner lies at (X, H - Y) of a W x H screen,
 // with integer vertices, under a projection of its own.
 void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
-  glDisable(GL_DEPTH_TEST);
+  ResyncGlState();  // its callers (console, menu widgets) mostly call GL themselves
+  SetGlCap(GlCap::DepthTest, false);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -21,7 +23,7 @@ void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glBindTexture(GL_TEXTURE_2D, texture);
+  BindGlTexture2D(texture);
   glTranslatef(static_cast<float>(X), static_cast<float>(ScreenHeight() - Y), 0.0f);
   glBegin(GL_QUADS);
   glTexCoord2f(0.0f, 0.0f);
@@ -37,7 +39,7 @@ void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
-  glEnable(GL_DEPTH_TEST);
+  SetGlCap(GlCap::DepthTest, true);
 }
 
 }  // namespace

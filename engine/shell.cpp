@@ -1,3 +1,4 @@
+#include "engine/gl_state.h"
 #include "engine/shell.h"
 
 #include <GL/gl.h>
@@ -164,12 +165,14 @@ void RunPass(int64_t now) {
     gMainMenu.RunMenuFrame();
     gMainMenu.DrawMainMenu();
     gConsole.DrawConsole();
+    ResyncGlState();  // the console's text is drawn round the GL state owner
     gMainMenu.EndMenuFrame(static_cast<uint32_t>(passTime));
   } else if (platform::GetFocus()) {
     if (!gPaused) {
       BeginFrame();
       RenderWorld();
       gConsole.DrawConsole();
+      ResyncGlState();
     }
     EndFrame(static_cast<uint32_t>(passTime));
     if (!gPaused && CountBenchFrame()) platform::PostQuitMessage(0);

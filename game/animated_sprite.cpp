@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/gl_state.h"
 #include "engine/timer.h"
 #include "game/mission.h"
 
@@ -38,8 +39,9 @@ int AnimatedSprite::CurrentSlot() const {
 }
 
 void AnimatedSprite::DrawSprite(float speed, float size) {
+  ResyncGlState();
   const bool fog = MissionFogOn();
-  if (fog) glDisable(GL_FOG);
+  if (fog) SetGlCap(GlCap::Fog, false);
   AdvanceFrame(speed / 1000.0f * GetFrameTimeFactor());
 
   float m[16];
@@ -47,13 +49,13 @@ void AnimatedSprite::DrawSprite(float speed, float size) {
   const Vec3 right(m[0], m[4], m[8]);
   const Vec3 up(m[1], m[5], m[9]);
 
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
-  if (fog) glDisable(GL_FOG);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, frames[CurrentSlot()].glName);
+  SetGlTexturing(true);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCap(GlCap::Lighting, false);
+  if (fog) SetGlCap(GlCap::Fog, false);
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_ONE, GL_ONE);
+  BindGlTexture2D(frames[CurrentSlot()].glName);
 
   const Vec3 a = position - (right + up) * size;
   const Vec3 b = position + (right - up) * size;
@@ -70,15 +72,16 @@ void AnimatedSprite::DrawSprite(float speed, float size) {
   glVertex3f(d.x, d.y, d.z);
   glEnd();
 
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
-  glDisable(GL_BLEND);
-  if (fog) glEnable(GL_FOG);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
+  SetGlCap(GlCap::Blend, false);
+  if (fog) SetGlCap(GlCap::Fog, true);
 }
 
 void AnimatedSprite::BindSpriteFrame(float speed) {
+  ResyncGlState();
   AdvanceFrame(speed / 1000.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, frames[CurrentSlot()].glName);
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_ONE, GL_ONE);
+  BindGlTexture2D(frames[CurrentSlot()].glName);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/gl_state.h"
 #include "engine/world/box_registry.h"
 #include "game/camera.h"
 #include "game/game_world.h"
@@ -24,6 +25,7 @@ void CoinPickup::SetupCoin(float x, float y, float z, int value) {
 }
 
 void CoinPickup::DrawCoin() {
+  ResyncGlState();
   if (collected) {
     gBoxRegistry.SetBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, boxIndex);
     return;
@@ -34,17 +36,17 @@ void CoinPickup::DrawCoin() {
                       gCoinBoxMax.x, gCoinBoxMax.y, gCoinBoxMax.z, boxIndex);
 
   glPushMatrix();
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCap(GlCap::Lighting, false);
   // Fog only in a fogged mission: GL's default fog would draw the coin black in a clear one.
-  if (MissionFogOn()) glEnable(GL_FOG);
+  if (MissionFogOn()) SetGlCap(GlCap::Fog, true);
   floorTrace = TraceToFloor(origin);
   glTranslatef(floorTrace.end.x, floorTrace.end.y, floorTrace.end.z);
-  glEnable(GL_TEXTURE_2D);
+  SetGlTexturing(true);
   gCoinsModel.DrawSingleMd3Model();
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Lighting, true);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Fog, false);
   glPopMatrix();
 }
 

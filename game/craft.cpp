@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/gl_state.h"
 #include "engine/timer.h"
 #include "engine/world/particles.h"
 #include "game/drakir.h"
@@ -87,17 +88,18 @@ void Craft::DrawCraft() {
 }
 
 void Craft::DrawCraftTrail() {
+  ResyncGlState();
   if (destroyed) return;
-  glCullFace(GL_BACK);
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCap(GlCap::Lighting, false);
   glPushMatrix();
   glTranslatef(pointC.x, pointC.y, pointC.z - 21.5f);
   trail->Render();
   glPopMatrix();
-  glCullFace(GL_FRONT);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
+  SetGlCullFace(GL_FRONT);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
 }
 
 void Craft::LaunchCraftMissile(Vec3 launchPosition, int noInit) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/gl_state.h"
 #include "engine/gl_utils.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/spawners.h"
@@ -81,10 +82,11 @@ void GorkEnemy::ThinkGork() {
 }
 
 void GorkEnemy::DrawGork() {
+  ResyncGlState();
   // Fog only in a fogged mission: GL's default fog would draw the gork black in a clear one.
-  if (MissionFogOn()) glEnable(GL_FOG);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
+  if (MissionFogOn()) SetGlCap(GlCap::Fog, true);
+  SetGlCap(GlCap::Lighting, true);
+  SetGlCap(GlCap::Light0, true);
   glPushMatrix();
   // The model and its box stand on the floor below; the position keeps its own height.
   floorTrace = TraceToFloor(position);
@@ -105,7 +107,7 @@ void GorkEnemy::DrawGork() {
   glPushMatrix();
   DrawDebugSegment(position.x, position.y, position.z, target.x, target.y, target.z);
   glPopMatrix();
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Fog, false);
 }
 
 void GorkEnemy::HurtGork() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/gl_state.h"
 #include "engine/colors.h"
 #include "engine/timer.h"
 #include "engine/world/level_render.h"
@@ -37,6 +38,7 @@ void PrintShadowed(const GlyphFont& font, int x, int y, Rgb colour, const char* 
   PrintText(font, static_cast<float>(x + 1), static_cast<float>(y + 1), format, args...);
   SetColour(colour);
   PrintText(font, static_cast<float>(x), static_cast<float>(y), format, args...);
+  ResyncGlState();  // text is drawn round the GL state owner
 }
 
 }  // namespace
@@ -63,11 +65,12 @@ void Hud::LoadHud() {
 }
 
 void Hud::DrawFps() {
+  ResyncGlState();
   glPushMatrix();
   glColor3f(1.0f, 1.0f, 1.0f);
-  glCullFace(GL_BACK);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   PrintText(smallFont, 3.0f, 2.0f, "FPS - %d", gShownFps);
   glPopMatrix();
 }
@@ -79,16 +82,17 @@ void Hud::DrawRuntimeClock() {
 }
 
 void Hud::DrawDebugOverlay() {
+  ResyncGlState();
   glPushMatrix();
   glColor3f(1.0f, 1.0f, 1.0f);
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::Blend, false);
   glColor3f(0.0f, 0.0f, 0.0f);
   quad.DrawScreenQuad(497, 369, 32, 32, crosshair.glName);
   glColor3f(1.0f, 1.0f, 1.0f);
   quad.DrawScreenQuad(496, 368, 32, 32, crosshair.glName);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   const Vec3 position = gCamera.GetCameraPosition();
   const Vec3 view = gCamera.GetCameraViewPoint();
@@ -115,18 +119,19 @@ void Hud::DrawDebugOverlay() {
 }
 
 void Hud::DrawPauseNotice() {
+  ResyncGlState();
   const int width = GetClientWidth();
   const int height = GetClientHeight();
   // The game's GL state is left as it was found.
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT |
                GL_PIXEL_MODE_BIT);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlCap(GlCap::Fog, false);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_TEXTURE_2D);
+  SetGlTexturing(true);
   if (width > 0 && height > 0) {
     if (!pausePicture) glGenTextures(1, &pausePicture);
-    glBindTexture(GL_TEXTURE_2D, pausePicture);
+    BindGlTextureToFill(pausePicture);
     if (!pausePictureTaken || pausePictureWindow[0] != width || pausePictureWindow[1] != height) {
       // The back buffer still holds what the last game pass drew: the swap that showed it
       // leaves it in place here, and on drivers that flip buffers it holds a frame just
@@ -148,9 +153,9 @@ void Hud::DrawPauseNotice() {
     // The picture, pixel for pixel over the whole window.
     const float s = static_cast<float>(width) / static_cast<float>(pausePictureSize[0]);
     const float t = static_cast<float>(height) / static_cast<float>(pausePictureSize[1]);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_DEPTH_TEST);
+    SetGlCap(GlCap::Blend, false);
+    SetGlCap(GlCap::AlphaTest, false);
+    SetGlCap(GlCap::DepthTest, false);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -173,7 +178,7 @@ void Hud::DrawPauseNotice() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
+    SetGlCap(GlCap::DepthTest, true);
   }
 
   EnableAlphaBlend();
@@ -184,4 +189,5 @@ void Hud::DrawPauseNotice() {
   PrintText(largeFont, 400.0f, 350.0f, "%s", "Jocul Oprit!");
   glPopMatrix();
   glPopAttrib();
+  ResyncGlState();
 }

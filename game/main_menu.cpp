@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/colors.h"
 #include "engine/console.h"
 #include "engine/input.h"
@@ -161,6 +162,7 @@ int CreditsLineX(int screenWidth, const char* line) {
 int LoadingBarWidth(int progress) { return static_cast<int>(static_cast<float>(progress) * kLoadingBarScale); }
 
 void MainMenu::InitMainMenu() {
+  ResyncGlState();
   ListMissions();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   LoadTexture(gMenuFont2Texture, "base/menu/font2");
@@ -176,9 +178,9 @@ void MainMenu::InitMainMenu() {
 
   gMenuScene.SetupMenuSceneLights();
   glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_ALPHA_TEST);
+  SetGlCap(GlCap::DepthTest, true);
+  SetGlTexturing(true);
+  SetGlCap(GlCap::AlphaTest, true);
   glAlphaFunc(GL_GREATER, 0.25f);
   if (gMenuRun == 0) gLoadingLevel = 1;
 }
@@ -211,6 +213,7 @@ void MainMenu::UpdateMainMenu() {
 }
 
 void MainMenu::DrawMainMenu() {
+  ResyncGlState();
   glColor3f(1.0f, 1.0f, 1.0f);
   gMenuScene.DrawMenuScene();
   DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName);
@@ -238,7 +241,7 @@ void MainMenu::DrawMainMenu() {
   glPopMatrix();
   glColor3f(1.0f, 1.0f, 1.0f);
   EnableAlphaBlend();
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   if (gLoadingLevel) DrawLoadingScreen();
 }

@@ -1,4 +1,5 @@
 #include "game/menu_scene.h"
+#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 
@@ -24,10 +25,11 @@ void SetFrontMaterial() {
 }  // namespace
 
 void MenuScene::SetupMenuSceneLights() {
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_FRONT);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
+  ResyncGlState();
+  SetGlCap(GlCap::CullFace, true);
+  SetGlCullFace(GL_FRONT);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
   glEnable(GL_COLOR_MATERIAL);
   glLightfv(GL_LIGHT0, GL_POSITION, kSunPosition);
   SetFrontMaterial();
@@ -38,21 +40,22 @@ void MenuScene::SetupMenuSceneLights() {
 }
 
 void MenuScene::DrawMenuScene() {
-  glEnable(GL_LIGHTING);
+  ResyncGlState();
+  SetGlCap(GlCap::Lighting, true);
   glEnable(GL_COLOR_MATERIAL);
-  glCullFace(GL_FRONT);
+  SetGlCullFace(GL_FRONT);
 
   glPushMatrix();
-  glDisable(GL_LIGHT0);
+  SetGlCap(GlCap::Light0, false);
   glEnable(GL_LIGHT1);
   glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
   glRotatef(75.0f, 1.0f, 0.0f, 0.0f);
   glTranslatef(-10.0f, 25.0f, -15.0f);
   glPopMatrix();
 
-  glEnable(GL_TEXTURE_2D);
+  SetGlTexturing(true);
   glDisable(GL_LIGHT1);
-  glEnable(GL_LIGHT0);
+  SetGlCap(GlCap::Light0, true);
 
   glPushMatrix();
   glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
@@ -71,10 +74,10 @@ void MenuScene::DrawMenuScene() {
   glRotatef(gMenuSceneAngles[2], 0.0f, 1.0f, 0.0f);
   glPopMatrix();
 
-  glEnable(GL_TEXTURE_2D);
+  SetGlTexturing(true);
   glMatrixMode(GL_MODELVIEW);
-  glDisable(GL_LIGHTING);
-  glCullFace(GL_BACK);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlCullFace(GL_BACK);
 }
 
 void MenuScene::MenuSceneStep() {}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/gl_state.h"
 #include "engine/settings.h"
 #include "engine/utils.h"
 #include "engine/world/level_map.h"
@@ -133,9 +134,10 @@ bool Mission::LoadMission(const char* name) {
 }
 
 void Mission::DrawMission() {
+  ResyncGlState();
   const Vec3 p = gCamera.GetCameraPosition();
   if (fog) {
-    glEnable(GL_FOG);
+    SetGlCap(GlCap::Fog, true);
     const GLfloat colour[4] = {fogColour.x, fogColour.y, fogColour.z, 1.0f};
     glFogfv(GL_FOG_COLOR, colour);
     glFogf(GL_FOG_DENSITY, fogDensity / 1000.0f);
@@ -147,17 +149,14 @@ void Mission::DrawMission() {
     static const bool fogDistance = HasFogDistanceExtension();
     if (fogDistance) glFogf(kFogDistanceModeNv, static_cast<GLfloat>(kEyeRadialNv));
   }
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCap(GlCap::Lighting, false);
   glPushMatrix();
   if (levelMap != nullptr) levelMap->RenderLevel(p, fog);
   glPopMatrix();
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
-  for (GLenum unit : {GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
-    glActiveTextureARB(unit);
-    glDisable(GL_TEXTURE_2D);
-  }
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
+  for (int unit : {2, 1, 0}) SetGlTextureUnit(unit, false);
 }
 
 void Mission::UnloadMissionLevel() {

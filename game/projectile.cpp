@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gl_state.h"
 #include "engine/sound.h"
 #include "engine/timer.h"
 #include "engine/world/box_registry.h"
@@ -109,6 +110,7 @@ EnemyBase* Projectile::AppendProjectile(EnemyBase* other) {
 }
 
 bool Projectile::UpdateProjectile() {
+  ResyncGlState();
   if (TestProjectileHit()) return true;  // this object is gone: touch nothing of it
 
   const float factor = GetFrameTimeFactor();
@@ -122,16 +124,16 @@ bool Projectile::UpdateProjectile() {
   }
 
   if (arrived) {
-    glCullFace(GL_FRONT);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHTING);
+    SetGlCullFace(GL_FRONT);
+    SetGlCap(GlCap::Light0, false);
+    SetGlCap(GlCap::Lighting, false);
     // Fog only in a fogged mission: under GL's default fog the image would add nothing.
-    if (MissionFogOn()) glEnable(GL_FOG);
+    if (MissionFogOn()) SetGlCap(GlCap::Fog, true);
     glPushMatrix();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gBulletTexture.glName);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    SetGlTexturing(true);
+    BindGlTexture2D(gBulletTexture.glName);
+    SetGlCap(GlCap::Blend, true);
+    SetGlDepthMask(false);
     static const float kCornerUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     glBegin(GL_TRIANGLE_FAN);
     for (int c = 0; c < 4; ++c) {
@@ -140,13 +142,13 @@ bool Projectile::UpdateProjectile() {
       glVertex3f(impactQuad[c].x, impactQuad[c].y, impactQuad[c].z);
     }
     glEnd();
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    SetGlDepthMask(true);
+    SetGlCap(GlCap::Blend, false);
     glPopMatrix();
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
+    SetGlCap(GlCap::Light0, true);
+    SetGlCap(GlCap::Lighting, true);
+    SetGlCap(GlCap::DepthTest, true);
+    SetGlCap(GlCap::Fog, false);
     return false;
   }
 
@@ -155,17 +157,17 @@ bool Projectile::UpdateProjectile() {
     trail->SpawnParticles(kTrailParticles);
   }
   position += direction * (factor * speed / kSpeedDivisor);
-  glCullFace(GL_BACK);
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCap(GlCap::Lighting, false);
   glPushMatrix();
   // The trail's particles live relative to the projectile, so the whole trail moves with it.
   glTranslatef(position.x, position.y, position.z);
   if (trail != nullptr) trail->Render();
   glPopMatrix();
-  glCullFace(GL_FRONT);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
+  SetGlCullFace(GL_FRONT);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
   return false;
 }
 

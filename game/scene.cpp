@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include "engine/gl_state.h"
 #include "engine/gl_utils.h"
 #include "engine/input.h"
 #include "engine/settings.h"
@@ -80,11 +81,12 @@ bool InitScene() {
 }
 
 bool InitGlState() {
+  ResyncGlState();
   glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
+  SetGlCap(GlCap::DepthTest, true);
+  SetGlTexturing(true);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
   glEnable(GL_COLOR_MATERIAL);
   // w 0: a directional light shining down from +y.
   const GLfloat lightPosition[4] = {0.0f, 80.0f, 0.0f, 0.0f};
@@ -93,12 +95,13 @@ bool InitGlState() {
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
   const GLfloat shininess = 10.0f;
   glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, &shininess);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_FRONT);
+  SetGlCap(GlCap::CullFace, true);
+  SetGlCullFace(GL_FRONT);
   return true;
 }
 
 void BeginFrame() {
+  ResyncGlState();  // whatever ran since the last frame may have used GL directly
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glLoadIdentity();
   gGameWorld.UpdateGameWorld();
@@ -124,10 +127,11 @@ void ProcessGameKeys() {
 }
 
 void RenderWorld() {
+  ResyncGlState();
   gShowMenuCursor = 0;
   glColor3f(1.0f, 1.0f, 1.0f);
   gCamera.ApplyCameraView();
-  glEnable(GL_TEXTURE_2D);
+  SetGlTexturing(true);
   glEnable(GL_COLOR_MATERIAL);
   if (gWireframe) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -136,17 +140,17 @@ void RenderWorld() {
   } else {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   }
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
-  glCullFace(GL_FRONT);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
+  SetGlCullFace(GL_FRONT);
   gFrustum.ExtractFrustum();
   gGameWorld.DrawGameWorld();
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
-  glCullFace(GL_BACK);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlCullFace(GL_BACK);
 
   // The world's debug boxes leave fog switched on; the overlay is not part of the view.
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Fog, false);
   glPushMatrix();
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glLoadIdentity();

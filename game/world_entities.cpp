@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/gl_state.h"
 #include "engine/gl_utils.h"
 #include "engine/timer.h"
 #include "engine/vec3.h"
@@ -81,14 +82,15 @@ void WorldEntities::DrawGorksAndCoins() {
 }
 
 void WorldEntities::DrawWorldEffects() {
+  ResyncGlState();
   gFireDrawnCount = 0;
   gSmokeDrawnCount = 0;
   gEntityFrustum.ExtractFrustum();
 
-  glCullFace(GL_BACK);
-  glDisable(GL_LIGHT0);
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlTexturing(true);
   glPushMatrix();
 
   for (int i = 0; i < WorldFireCount(); ++i) {
@@ -109,9 +111,9 @@ void WorldEntities::DrawWorldEffects() {
   gBoxRegistry.DrawBoxes();
 
   glPopMatrix();
-  glCullFace(GL_FRONT);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHTING);
+  SetGlCullFace(GL_FRONT);
+  SetGlCap(GlCap::Light0, true);
+  SetGlCap(GlCap::Lighting, true);
 }
 
 void WorldEntities::UpdateWorldEffects() {

@@ -1,4 +1,5 @@
 #include "engine/world/cube_map.h"
+#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -20,7 +21,7 @@ constexpr GLenum kFaceTargets[6] = {
 // format (RGB or RGBA).
 bool ReadFaceImage(GLuint face, std::vector<uint8_t>& pixels, int& width, int& height, GLenum& format) {
   if (face == 0 || !glIsTexture(face)) return false;
-  glBindTexture(GL_TEXTURE_2D, face);
+  BindGlTexture2D(face);
   GLint w = 0, h = 0, alphaBits = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
@@ -69,7 +70,8 @@ uint32_t CubeMap::CreateCubeMap(const char* baseName) {
 }
 
 void CubeMap::BindCubeMap() {
-  glDisable(GL_TEXTURE_2D);
+  ResyncGlState();
+  SetGlTexturing(false);
   glEnable(GL_TEXTURE_CUBE_MAP);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
@@ -90,9 +92,10 @@ void CubeMap::BindCubeMap() {
 }
 
 void CubeMap::UnbindCubeMap() {
+  ResyncGlState();
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
   glDisable(GL_TEXTURE_GEN_R);
   glDisable(GL_TEXTURE_CUBE_MAP);
-  glEnable(GL_TEXTURE_2D);
+  SetGlTexturing(true);
 }

@@ -1,4 +1,5 @@
 #include "engine/world/frustum.h"
+#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 
@@ -96,7 +97,8 @@ bool Frustum::IsBoxInFrustum(float x1, float y1, float z1, float x2, float y2, f
 }
 
 void DebugLineList::DrawDebugLines() const {
-  glDisable(GL_TEXTURE_2D);
+  ResyncGlState();
+  SetGlTexturing(false);
   glBegin(GL_LINES);
   glColor3ub(255, 255, 0);
   for (const Vec3& p : points) glVertex3f(p.x, p.y, p.z);

@@ -14,6 +14,7 @@
 #include "engine/console.h"
 #include "engine/engine_log.h"
 #include "engine/utils.h"
+#include "engine/world/level_draw_data.h"
 #include "engine/world/level_map.h"
 #include "engine/world/shader_scripts.h"
 #include "engine/world/spawners.h"
@@ -489,6 +490,11 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
 
   // 24.
   drawnFaces.ResizeFaceBitset(faceCount);
+  // The renderer's buffers, while the level's GL textures are being made too.
+  if (withTextures) {
+    if (!drawData) drawData = std::make_unique<LevelDrawData>();
+    BuildLevelDrawData(*this, *drawData, true);
+  }
   return true;
 }
 

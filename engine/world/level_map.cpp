@@ -1,5 +1,7 @@
 #include "engine/world/level_map.h"
 
+#include "engine/world/level_draw_data.h"
+
 #include <cstring>
 
 RecordNameText RecordName(const char (&name)[64]) {
@@ -40,6 +42,7 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void LevelMap::UnloadLevel() {
+  if (drawData) FreeLevelDrawData(*drawData);
   Release(vertices);
   Release(faces);
   Release(nodes);

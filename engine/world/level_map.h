@@ -20,6 +20,7 @@
 
 struct SurfaceShader;  // engine/world/shader_scripts.h
 struct TraceResult;    // the traces' result type, defined with the traces
+struct LevelDrawData;  // engine/world/level_draw_data.h
 
 // Fixed capacities of the per-shader, per-effect and per-lightmap arrays.
 constexpr int kMaxLevelShaders = 1000;
@@ -306,6 +307,9 @@ public:
   FaceBitset drawnFaces;
   // The solid patches' triangles as the traces test them, built at load.
   PatchCollision patchCollision;
+  // The renderer's vertex buffer, index arrays and fog and water lists: built at the end of a
+  // full load (or by the first draw of a map filled another way), freed by UnloadLevel.
+  std::unique_ptr<LevelDrawData> drawData;
 
 private:
   void FreeSurfaceShaders();

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "engine/gl_state.h"
 #include "engine/pixel_format.h"
 #include "engine/world/level_map.h"
 
@@ -12,7 +13,7 @@ void UploadLightmap(uint32_t& glName, uint8_t* texels, int width, int height) {
   glGenTextures(1, &name);
   glName = name;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glBindTexture(GL_TEXTURE_2D, name);
+  BindGlTextureToFill(name);
   BrightenLightmap(texels, width * height * 3, 3.5f);
   gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGB, GL_UNSIGNED_BYTE, texels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

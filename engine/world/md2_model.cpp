@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gl_state.h"
 #include "engine/world/model_bytes.h"
 #include "platform/files.h"
 
@@ -106,10 +107,11 @@ bool Md2Model::ReadMd2(const std::vector<uint8_t>& bytes, int32_t skinWidth, int
 }
 
 void Md2Model::DrawMd2Model() {
+  ResyncGlState();
   if (header.numFrames <= kDrawnFrame || header.numVertices <= 0) return;
   if (vertices.size() < static_cast<size_t>(kDrawnFrame + 1) * header.numVertices) return;
   const Vec3* frame = vertices.data() + static_cast<size_t>(kDrawnFrame) * header.numVertices;
-  glBindTexture(GL_TEXTURE_2D, glName);
+  BindGlTexture2D(glName);
   glBegin(GL_TRIANGLES);
   for (const Md2Triangle& triangle : triangles) {
     static const int kCorners[3] = {0, 2, 1};  // reverses the file's winding

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/gl_state.h"
 #include "engine/quaternion.h"
 #include "engine/world/md3_format.h"
 #include "platform/clock.h"
@@ -256,6 +257,7 @@ void Md3Model::AdvanceAnimation() {
 }
 
 void Md3Model::RenderPart(const Md3Part& part) {
+  ResyncGlState();
   if (part.meshes.empty() || part.frameCount <= 0) return;
   const int32_t currentFrame = ClampFrame(part.currentFrame, part);
   const int32_t nextFrame = ClampFrame(part.nextFrame, part);
@@ -264,15 +266,15 @@ void Md3Model::RenderPart(const Md3Part& part) {
     const size_t cur = static_cast<size_t>(currentFrame) * mesh.vertexCount;
     const size_t next = static_cast<size_t>(nextFrame) * mesh.vertexCount;
     if (mesh.hasTexture) {
-      glEnable(GL_TEXTURE_2D);
+      SetGlTexturing(true);
       uint32_t glName = 0;
       if (mesh.materialId >= 0 && static_cast<size_t>(mesh.materialId) < part.materials.size()) {
         const int32_t slot = part.materials[mesh.materialId].textureIndex;
         if (slot >= 0 && slot < kTextureSlots) glName = textures[slot].glName;
       }
-      glBindTexture(GL_TEXTURE_2D, glName);
+      BindGlTexture2D(glName);
     } else {
-      glDisable(GL_TEXTURE_2D);
+      SetGlTexturing(false);
     }
     DrawMeshFaces(mesh, cur, next, t);
   }
@@ -315,9 +317,10 @@ void Md3Model::DrawStaticPart(const Md3Part& part) {
 }
 
 void Md3Model::RenderStaticPart(const Md3Part& part) {
+  ResyncGlState();
   if (part.meshes.empty()) return;
   for (const Md3Mesh& mesh : part.meshes) {
-    glBindTexture(GL_TEXTURE_2D, textures[0].glName);
+    BindGlTexture2D(textures[0].glName);
     DrawMeshFaces(mesh, 0, 0, 0.0f);  // frame 0
   }
 }

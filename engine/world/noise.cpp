@@ -1,4 +1,5 @@
 #include "engine/world/noise.h"
+#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -34,7 +35,7 @@ inline float Lerp(float a, float b, float s) { return a - (a - b) * s; }
 
 // Both procedural textures: 256 x 256 RGB, clamped at the edges, filtered linearly.
 void UploadRgbTexture(GLuint name, GLenum format, GLenum type, const void* pixels) {
-  glBindTexture(GL_TEXTURE_2D, name);
+  BindGlTextureToFill(name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "engine/gl_state.h"
 #include "game/mission.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -104,6 +105,7 @@ void TexturedEmitter::Update(float dt) {
 }
 
 void TexturedEmitter::Render() {
+  ResyncGlState();
   if (particles == nullptr) return;
   glPushMatrix();
   float m[16];
@@ -112,13 +114,13 @@ void TexturedEmitter::Render() {
   const float ux = m[1], uy = m[5], uz = m[9];  // up
   // A mission with fog draws the world fogged; the particles are drawn without it.
   const bool fog = MissionFogOn();
-  if (fog) glDisable(GL_FOG);
+  if (fog) SetGlCap(GlCap::Fog, false);
 
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, textureId);
+  SetGlDepthMask(false);
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
+  SetGlTexturing(true);
+  BindGlTexture2D(textureId);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
   glBegin(GL_QUADS);
@@ -140,9 +142,9 @@ void TexturedEmitter::Render() {
   glEnd();
 
   glPopMatrix();
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  if (fog) glEnable(GL_FOG);
+  SetGlCap(GlCap::Blend, false);
+  SetGlDepthMask(true);
+  if (fog) SetGlCap(GlCap::Fog, true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/timer.h"
 #include "engine/world/shader_words.h"
 #include "platform/files.h"
@@ -221,9 +222,10 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
 }
 
 void SurfaceShader::ApplySurfaceShader() {
+  ResyncGlState();
   if (blendOn) {
-    glEnable(GL_BLEND);
-    glBlendFunc(blendSrc, blendDst);
+    SetGlCap(GlCap::Blend, true);
+    SetGlBlendFunc(blendSrc, blendDst);
   }
   if (rotateOn) {
     rotateAngle += GetFrameTimeFactor() * rotateSpeed / 1000.0f;
@@ -234,6 +236,6 @@ void SurfaceShader::ApplySurfaceShader() {
     glRotatef(rotateAngle, 0.0f, 0.0f, 1.0f);
     glTranslatef(-0.5f, -0.5f, 0.0f);
   }
-  glBindTexture(GL_TEXTURE_2D, textureId);
+  BindGlTexture2D(textureId);
   glMatrixMode(GL_MODELVIEW);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/gl_state.h"
 #include "engine/console.h"
 #include "platform/files.h"
 
@@ -20,48 +21,52 @@ void TerrainTextures::LoadTerrainTextures(const char* baseName, const char* deta
 }
 
 void TerrainTextures::BindTerrainBase() {
-  glActiveTextureARB(GL_TEXTURE1_ARB);
-  glDisable(GL_TEXTURE_2D);
-  glActiveTextureARB(GL_TEXTURE0_ARB);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, base.glName);
+  ResyncGlState();
+  SelectGlTextureUnit(1);
+  SetGlTexturing(false);
+  SelectGlTextureUnit(0);
+  SetGlTexturing(true);
+  BindGlTexture2D(base.glName);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void TerrainTextures::BindTerrainDetail() {
-  glActiveTextureARB(GL_TEXTURE1_ARB);
-  glEnable(GL_TEXTURE_2D);
+  ResyncGlState();
+  SelectGlTextureUnit(1);
+  SetGlTexturing(true);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2);
-  glBindTexture(GL_TEXTURE_2D, detail.glName);
+  BindGlTexture2D(detail.glName);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glActiveTextureARB(GL_TEXTURE0_ARB);
+  SelectGlTextureUnit(0);
 }
 
 void TerrainTextures::BindTerrainDetailScaled(int scale) {
+  ResyncGlState();
   // The matrix mode is set before the push so that the push and the pop act on one stack.
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  glActiveTextureARB(GL_TEXTURE2_ARB);
-  glEnable(GL_TEXTURE_2D);
+  SelectGlTextureUnit(2);
+  SetGlTexturing(true);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2);
-  glBindTexture(GL_TEXTURE_2D, detail.glName);
+  BindGlTexture2D(detail.glName);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glScalef(static_cast<float>(scale), static_cast<float>(scale), 1.0f);
   glMatrixMode(GL_MODELVIEW);
-  glActiveTextureARB(GL_TEXTURE0_ARB);
+  SelectGlTextureUnit(0);
   glPopMatrix();
 }
 
 void TerrainTextures::DisableTerrainUnits() {
-  glActiveTextureARB(GL_TEXTURE2_ARB);
-  glDisable(GL_TEXTURE_2D);
-  glActiveTextureARB(GL_TEXTURE1_ARB);
-  glDisable(GL_TEXTURE_2D);
-  glActiveTextureARB(GL_TEXTURE0_ARB);
-  glDisable(GL_TEXTURE_2D);
+  ResyncGlState();
+  SelectGlTextureUnit(2);
+  SetGlTexturing(false);
+  SelectGlTextureUnit(1);
+  SetGlTexturing(false);
+  SelectGlTextureUnit(0);
+  SetGlTexturing(false);
 }
 
 bool Terrain::LoadTerrain(const char* heightFile, int n, const char* textureName) {

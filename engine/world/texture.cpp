@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gl_state.h"
 #include "engine/engine_log.h"
 #include "engine/gl_utils.h"
 #include "engine/pixel_format.h"
@@ -103,10 +104,16 @@ void SpecifyMipmappedImage(GLenum format, int width, int height, const uint8_t* 
   }
 }
 
+// The driver's maximum anisotropy, except on a software rasterizer: there any anisotropy above
+// 1 makes every textured pixel several times dearer, which costs far more frame rate than the
+// sharper distant floors are worth.
 void SetMaxAnisotropy() {
   if (!HasGlExtension("GL_EXT_texture_filter_anisotropic") && !HasGlExtension("GL_ARB_texture_filter_anisotropic"))
     return;
-  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gMaxAnisotropy);
+  if (IsSoftwareRenderer())
+    gMaxAnisotropy = 1.0f;
+  else
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gMaxAnisotropy);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, gMaxAnisotropy);
 }
 
@@ -243,7 +250,7 @@ void UploadTexture(Texture& texture) {
     return;
   }
   glGenTextures(1, &texture.glName);
-  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  BindGlTextureToFill(texture.glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   SetMaxAnisotropy();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -276,7 +283,7 @@ void UploadJpgTexture(Texture& texture, const char* path) {
 
   glGenTextures(1, &texture.glName);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  BindGlTextureToFill(texture.glName);
   AdjustBrightness(pixels, image->width * image->height * 3, gGamma);
   SetMaxAnisotropy();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);

@@ -32,6 +32,7 @@ struct ImageData {
 
 extern Texture gBlackTexture;
 extern Texture gNotFoundTexture;
+// The anisotropy the last upload asked for: the driver's maximum, or 1 on a software rasterizer.
 extern float gMaxAnisotropy;
 
 // Finds the image for name (extension in the name, files on disk, the shader scripts, the

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "content/content_test_util.h"
+#include "engine/gl_utils.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
 #include "engine/world/pk3.h"
@@ -318,8 +319,12 @@ TEST_F(TextureGl, FilterAndWrapModes) {
     if (anisotropic) {
       GLfloat anisotropy = 0;
       glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
-      EXPECT_GT(gMaxAnisotropy, 1.0f);
-      EXPECT_EQ(anisotropy, gMaxAnisotropy) << c.path;
+      // The driver's maximum, except on a software rasterizer, where it costs too much.
+      GLfloat driverMaximum = 0;
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &driverMaximum);
+      const GLfloat wanted = IsSoftwareRenderer() ? 1.0f : driverMaximum;
+      EXPECT_EQ(gMaxAnisotropy, wanted);
+      EXPECT_EQ(anisotropy, wanted) << c.path;
     }
   }
 }

@@ -423,3 +423,24 @@ TEST_F(GlUtils, FrustumReadsTheGlMatrices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoftwareRenderer, NamedByTheRendererString) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa X11 swrast", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49)", false},
+      {"", false},
+      {nullptr, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsSoftwareRendererName(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
+}
+
+}  // namespace

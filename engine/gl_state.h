@@ -1,0 +1,77 @@
+#pragma once
+// The one owner of the GL state that draws switch often: the enables (fog, blend, cull, depth
+// test, lighting, alpha test), the blend function, the culled side, depth writes and the depth
+// function, the texture units (which one is active, which have GL_TEXTURE_2D on, what each has
+// bound) and the client arrays. Every setter remembers what it last sent and calls GL only
+// when the value changes; it counts what it sends in gGlStats.
+//
+// The owner knows only what went through it. Code that calls GL directly (the menu, the
+// cut-scene player, font building, texture uploads, tests) leaves it unsure, so a drawing entry
+// point calls ResyncGlState() first: everything becomes unknown, and the first set of each
+// state goes to GL again. A draw states the whole of what it needs with ApplyGlState(), so no
+// draw inherits fog or blending that the one before it left on.
+#include <GL/gl.h>
+
+#include <cstdint>
+
+// Per-frame counters of what went to GL through the owner and the engine's draws; whoever
+// measures a frame clears them first (ResetGlStats) and reads them after.
+struct GlStats {
+  int draws = 0;         // glDrawElements / glDrawArrays / glBegin batches counted by the draws
+  int binds = 0;         // texture bindings actually sent
+  int stateChanges = 0;  // every other state actually sent (enables, functions, units, arrays)
+};
+extern GlStats gGlStats;
+void ResetGlStats();
+inline void CountGlDraw() { ++gGlStats.draws; }
+
+// Forgets everything the owner believed about GL; call after GL was used behind its back.
+void ResyncGlState();
+
+// The whole fixed state of a draw, as bits. Anything not named is off: no fog, no blending,
+// no culling, no depth test, no depth writes, no lighting, no alpha test, unit 0 untextured and
+// units 1 and 2 off.
+enum GlStateBits : uint32_t {
+  kGlFog = 1u << 0,
+  kGlCullFront = 1u << 1,   // cull the front faces (the world's winding)
+  kGlCullBack = 1u << 2,    // cull the back faces
+  kGlDepthTest = 1u << 3,
+  kGlDepthWrite = 1u << 4,
+  kGlLighting = 1u << 5,    // GL_LIGHTING with GL_LIGHT0
+  kGlAlphaTest = 1u << 6,
+  kGlTexture = 1u << 7,     // GL_TEXTURE_2D on unit 0
+  kGlBlendShift = 8,
+  kGlBlendMask = 0xFu << kGlBlendShift,
+  kGlBlendAlpha = 1u << kGlBlendShift,     // (src alpha, 1 - src alpha)
+  kGlBlendAdd = 2u << kGlBlendShift,       // (1, 1)
+  kGlBlendAlphaAdd = 3u << kGlBlendShift,  // (src alpha, 1)
+  kGlBlendAlphaDstAlpha = 4u << kGlBlendShift,  // (src alpha, dst alpha)
+};
+void ApplyGlState(uint32_t bits);
+
+// The single settings, for draws that change one thing on top of ApplyGlState.
+enum class GlCap { Fog, Blend, CullFace, DepthTest, Lighting, Light0, AlphaTest, Count };
+void SetGlCap(GlCap cap, bool on);
+void SetGlBlendFunc(GLenum source, GLenum destination);
+void SetGlCullFace(GLenum face);
+void SetGlDepthMask(bool write);
+void SetGlDepthFunc(GLenum func);
+
+// Texture units 0..kGlTextureUnits-1.
+constexpr int kGlTextureUnits = 3;
+void SelectGlTextureUnit(int unit);               // glActiveTexture
+void SetGlTextureUnit(int unit, bool enabled);    // GL_TEXTURE_2D on that unit (leaves it active)
+void BindGlTexture(int unit, GLuint name);        // GL_TEXTURE_2D binding of that unit (leaves it active)
+// GL_TEXTURE_2D on, and the binding of, whichever unit is active.
+void SetGlTexturing(bool enabled);
+void BindGlTexture2D(GLuint name);
+// For filling a texture: always binds, because a name that glGenTextures just gave out may be
+// one that GL unbound when it was deleted behind the owner's back.
+void BindGlTextureToFill(GLuint name);
+// Deleted names are unbound by GL: the owner must forget them too.
+void ForgetGlTexture(GLuint name);
+
+// Client arrays: the vertex array, and the texture coordinate array of each unit.
+void SetGlVertexArray(bool on);
+void SetGlTexCoordArray(int unit, bool on);       // leaves that client unit selected
+void SelectGlClientTextureUnit(int unit);         // glClientActiveTexture

@@ -1,0 +1,405 @@
+// The batched level draw against the one it replaced, and the sky drawn after the world, with
+// pixels read back before any swap. The reference below draws as the renderer used to: the
+// sky box first, then every face with its own binds and draw call from client-side arrays.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/timer.h"
+#include "engine/world/frustum.h"
+#include "engine/world/level_map.h"
+#include "engine/world/level_render.h"
+#include "tests/render/temp_work_folder.h"
+#include "tests/render/test_level.h"
+#include "tests/support/gl_test_context.h"
+#include "tools/lib/image_writers.h"
+#include "tools/lib/lvl_writer.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+void LookFrom(Vec3 eye, float yawDegrees, float pitchDegrees) {
+  const float yaw = yawDegrees * 3.1415927f / 180.0f, pitch = pitchDegrees * 3.1415927f / 180.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(55.0, double(kWidth) / kHeight, 1.0, 80000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(eye.x, eye.y, eye.z, eye.x + std::sin(yaw) * std::cos(pitch), eye.y + std::sin(pitch),
+            eye.z - std::cos(yaw) * std::cos(pitch), 0, 1, 0);
+  gFrustum.ExtractFrustum();
+}
+
+// The game's state for the world: depth test, culling, unit 0 textured, white.
+void ClearForFrame() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+}
+
+std::vector<unsigned char> ReadFrame() {
+  std::vector<unsigned char> rgb(size_t(kWidth) * kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  return rgb;
+}
+
+// ---- The reference: the per-face draw the batches replaced ----
+
+void SetUnit(int unit, bool on) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  if (on)
+    glEnable(GL_TEXTURE_2D);
+  else
+    glDisable(GL_TEXTURE_2D);
+}
+
+void PointAtFace(const LevelMap& map, const MapFace& face, int units) {
+  const MapVertex* v = &map.vertices[face.firstVertex];
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(MapVertex), &v->position);
+  for (int unit = 0; unit < 3; ++unit) {
+    glClientActiveTexture(GL_TEXTURE0 + unit);
+    if (unit >= units) {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      continue;
+    }
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(MapVertex), unit == 1 ? &v->lightmapU : &v->textureU);
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+}
+
+void DrawReferenceFace(const LevelMap& map, const MapFace& face) {
+  glDrawElements(GL_TRIANGLES, face.meshIndexCount, GL_UNSIGNED_INT, &map.meshIndices[face.firstMeshIndex]);
+}
+
+GLuint ReferenceBase(const LevelMap& map, const MapFace& face) {
+  return face.effectIndex == -1 ? map.shaderTextures[face.shaderIndex].glName
+                                : map.effectTextures[face.effectIndex].glName;
+}
+
+void DrawReferenceLevel(LevelMap& map, Vec3 eye) {
+  const int cameraLeaf = map.FindLeaf(eye);
+  const int cluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
+  std::vector<int> visible;
+  for (int l = static_cast<int>(map.leaves.size()) - 1; l >= 0; --l) {
+    const MapLeaf& leaf = map.leaves[l];
+    if (map.IsClusterVisible(cluster, leaf.cluster) &&
+        gFrustum.IsBoxInFrustum(float(leaf.mins[0]), float(leaf.mins[1]), float(leaf.mins[2]), float(leaf.maxs[0]),
+                                float(leaf.maxs[1]), float(leaf.maxs[2])))
+      visible.push_back(l);
+  }
+  glDisable(GL_FOG);
+  glCullFace(GL_BACK);
+  SetUnit(2, false);
+  SetUnit(1, false);
+  SetUnit(0, true);
+  map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
+  glCullFace(GL_FRONT);
+  std::vector<bool> drawn(map.faces.size());
+  for (int l : visible) {
+    const MapLeaf& leaf = map.leaves[l];
+    for (int k = leaf.leafFaceCount - 1; k >= 0; --k) {
+      const int f = map.leafFaces[leaf.firstLeafFace + k];
+      const MapFace& face = map.faces[f];
+      const int s = face.shaderIndex;
+      if (map.skyFlags[s] || map.waterFlags[s] || map.fogFlags[s] || map.mirrorFlags[s] || drawn[f]) continue;
+      drawn[f] = true;
+      SetUnit(0, true);
+      glBindTexture(GL_TEXTURE_2D, ReferenceBase(map, face));
+      SetUnit(1, true);
+      glBindTexture(GL_TEXTURE_2D, face.lightmapIndex >= 0 ? map.lightmapTextures[face.lightmapIndex].glName : 0);
+      if (map.detailFlags[s] == 1) {
+        SetUnit(2, true);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+        glBindTexture(GL_TEXTURE_2D, map.detailTextures[s].glName);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glScalef(20, 20, 1);
+        glMatrixMode(GL_MODELVIEW);
+      } else {
+        SetUnit(2, false);
+      }
+      PointAtFace(map, face, 3);
+      DrawReferenceFace(map, face);
+    }
+  }
+  // Water at a still angle (the frame time is 0 in these tests).
+  SetUnit(2, false);
+  SetUnit(1, false);
+  SetUnit(0, true);
+  for (int l : visible) {
+    const MapLeaf& leaf = map.leaves[l];
+    for (int k = leaf.leafFaceCount - 1; k >= 0; --k) {
+      const MapFace& face = map.faces[map.leafFaces[leaf.firstLeafFace + k]];
+      if (map.waterFlags[face.shaderIndex] != 1) continue;
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      glColor4f(1, 1, 1, 0.85f);
+      glBindTexture(GL_TEXTURE_2D, ReferenceBase(map, face));
+      glMatrixMode(GL_TEXTURE);
+      glLoadIdentity();
+      glTranslatef(0.5f, 0.5f, 0);
+      glRotatef(gWaterTextureAngle, 1, 0, 1);
+      glTranslatef(-0.5f, -0.5f, 0);
+      glTranslatef(gWaterTextureAngle / 50, 0.5f, -gWaterTextureAngle / 50);
+      glMatrixMode(GL_MODELVIEW);
+      PointAtFace(map, face, 1);
+      DrawReferenceFace(map, face);
+      glMatrixMode(GL_TEXTURE);
+      glLoadIdentity();
+      glMatrixMode(GL_MODELVIEW);
+      glColor4f(1, 1, 1, 1);
+      glDisable(GL_BLEND);
+    }
+  }
+  for (int unit = 2; unit >= 0; --unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glClientActiveTexture(GL_TEXTURE0 + unit);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  SetUnit(2, false);
+  SetUnit(1, false);
+  SetUnit(0, true);
+}
+
+class LevelBatches : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { gl_ = new GlTestContext(kWidth, kHeight); }
+  static void TearDownTestSuite() {
+    delete gl_;
+    gl_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(gl_->ok()) << gl_->error();
+    gWireframe = 0;
+    gFrameTime = 0;
+    gWaterTextureAngle = 0;
+  }
+  void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+  static GlTestContext* gl_;
+};
+GlTestContext* LevelBatches::gl_ = nullptr;
+
+// An 8 x 8 texture of two colours in a checker of 2 x 2 texels, so that a texture coordinate
+// off by a texel shows.
+std::vector<uint8_t> Checker(int seed) {
+  std::vector<uint8_t> rgb(8 * 8 * 3);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool dark = ((x / 2) + (y / 2)) % 2;
+      uint8_t* p = &rgb[(y * 8 + x) * 3];
+      p[0] = static_cast<uint8_t>(dark ? 40 + seed * 30 : 230 - seed * 20);
+      p[1] = static_cast<uint8_t>(dark ? 200 - seed * 25 : 60 + seed * 15);
+      p[2] = static_cast<uint8_t>(dark ? 90 : 160 + seed * 10);
+    }
+  return rgb;
+}
+
+// The built two-room test level with a texture file for each shader and the glow effect, a
+// detail texture on the floor and the sky in six colours, drawn from the start point along
+// several directions: the batched draw and the per-face reference give the same frame.
+TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  int seed = 0;
+  std::vector<std::string> names = lvl::TestLevelShaderNames();
+  names.push_back("textures/brivan/glow");
+  for (const std::string& name : names) {
+    const std::vector<uint8_t> rgb = Checker(seed++);
+    ASSERT_TRUE(WriteTga("base/" + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
+  }
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/test.lvl", lvl::BuildTestLevel()));
+  auto map = std::make_unique<LevelMap>();
+  ASSERT_TRUE(map->LoadLevel("base/missions/test.lvl"));
+  const std::vector<uint8_t> detail = Checker(7);
+  const int floorShader = 1;
+  ASSERT_TRUE(WriteTga("detail.tga", 8, 8, 3, detail.data(), false));
+  ASSERT_TRUE(LoadTexture(map->detailTextures[floorShader], "detail.tga"));
+  map->detailFlags[floorShader] = 1;
+  map->scriptBlockFlags[floorShader] = 1;
+  for (int i = 0; i < kSkyTextureCount; ++i) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(40 * i), 100, static_cast<unsigned char>(250 - 30 * i)};
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    map->skyTextures[i].glName = name;
+  }
+
+  const Vec3 eye = MapToGlAxes(Vec3(96, 256, 80));
+  const auto expectSameFrame = [&](float yaw, float pitch, const char* when) {
+    LookFrom(eye, yaw, pitch);
+    ClearForFrame();
+    DrawReferenceLevel(*map, eye);
+    const std::vector<unsigned char> reference = ReadFrame();
+    ClearForFrame();
+    map->RenderLevel(eye, 0);
+    const std::vector<unsigned char> batched = ReadFrame();
+    EXPECT_GT(gDrawnFaceCount, 0) << when << " yaw " << yaw;
+    size_t differing = 0, worst = 0;
+    for (size_t i = 0; i < reference.size(); i += 3) {
+      size_t d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max<size_t>(d, std::abs(reference[i + c] - batched[i + c]));
+      worst = std::max(worst, d);
+      differing += d > 0;
+    }
+    EXPECT_EQ(differing, 0u) << when << " yaw " << yaw << " pitch " << pitch << ": " << differing
+                             << " pixels differ, by up to " << worst;
+  };
+  const struct {
+    float yaw, pitch;
+  } views[] = {{0, 0}, {90, -20}, {180, 10}, {270, 0}, {45, -60}, {300, 30}};
+  for (const auto& view : views) expectSameFrame(view.yaw, view.pitch, "first load");
+
+  // Loading again into the same map replaces the buffers it draws from.
+  ASSERT_TRUE(map->LoadLevel("base/missions/test.lvl"));
+  for (const auto& view : views) expectSameFrame(view.yaw, view.pitch, "loaded again");
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// A wall over the left half of the view, the sky beyond the right half: the sky is drawn after
+// the wall, shades only the pixels the wall left empty (every pixel is shaded once), and the
+// border between them is where the wall ends.
+TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
+  TestLevel level;
+  const int shader = level.AddShader(1);
+  level.AddQuad(Vec3(-800, -600, -200), Vec3(0, -600, -200), Vec3(0, 800, -200), Vec3(-800, 800, -200), shader, 0);
+  LevelMap& map = level.Finish();
+  const unsigned char red[3] = {200, 40, 40}, blue[3] = {30, 60, 220};
+  GLuint names[2] = {0, 0};
+  glGenTextures(2, names);
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, names[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, i == 0 ? red : blue);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  }
+  map.shaderTextures[shader].glName = names[0];
+  for (Texture& t : map.skyTextures) t.glName = names[1];
+  const Vec3 eye(0, 0, 0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(90.0, double(kWidth) / kHeight, 1.0, 100000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gFrustum.ExtractFrustum();
+  ClearForFrame();
+  glDisable(GL_CULL_FACE);
+
+  GLuint query = 0, samples = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(GL_SAMPLES_PASSED, query);
+  map.RenderLevel(eye, 0);
+  glEndQuery(GL_SAMPLES_PASSED);
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+  glDeleteQueries(1, &query);
+  EXPECT_EQ(samples, static_cast<GLuint>(kWidth * kHeight)) << "each pixel shaded once, wall or sky";
+
+  // The wall's edge x = 0 projects onto the middle column.
+  const struct {
+    int x;
+    const unsigned char* rgb;
+    const char* what;
+  } cases[] = {{kWidth / 2 - 1, red, "last wall column"}, {kWidth / 2, blue, "first sky column"},
+               {10, red, "wall"}, {kWidth - 10, blue, "sky"}};
+  for (const auto& c : cases) {
+    for (int y : {5, kHeight / 2, kHeight - 5}) {
+      unsigned char rgb[3];
+      gl_->ReadPixel(c.x, y, rgb);
+      EXPECT_EQ(rgb[0], c.rgb[0]) << c.what << " at " << c.x << ", " << y;
+      EXPECT_EQ(rgb[1], c.rgb[1]) << c.what << " at " << c.x << ", " << y;
+      EXPECT_EQ(rgb[2], c.rgb[2]) << c.what << " at " << c.x << ", " << y;
+    }
+  }
+  GLfloat range[2] = {0, 0};
+  glGetFloatv(GL_DEPTH_RANGE, range);
+  GLint depthFunc = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  EXPECT_EQ(range[0], 0.0f);
+  EXPECT_EQ(range[1], 1.0f);
+  EXPECT_EQ(depthFunc, GL_LESS) << "the caller's depth test is given back";
+  glDeleteTextures(2, names);
+}
+
+// Fog surfaces come from the lists made at load: drawn untextured in the current colour, in
+// one call whatever their number, and counted with every face of every visible leaf.
+TEST_F(LevelBatches, FogFacesComeFromTheirLeafLists) {
+  TestLevel level;
+  const int plain = level.AddShader(1);
+  const int fog = level.AddShader(1);
+  level.AddQuad(Vec3(-400, -300, -300), Vec3(400, -300, -300), Vec3(400, 400, -300), Vec3(-400, 400, -300), plain, 0);
+  // One fog surface across both leaves, one in the front leaf only.
+  level.AddQuad(Vec3(-100, -50, -200), Vec3(100, -50, -200), Vec3(100, 50, -200), Vec3(-100, 50, -200), fog, 0);
+  level.AddQuad(Vec3(150, -50, -200), Vec3(250, -50, -200), Vec3(250, 50, -200), Vec3(150, 50, -200), fog, 0);
+  LevelMap& map = level.Finish();
+  map.fogFlags[fog] = 1;
+  const unsigned char grey[3] = {90, 90, 90};
+  const unsigned char wall[3] = {18, 36, 72};
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, grey);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  map.shaderTextures[plain].glName = name;
+  map.shaderTextures[fog].glName = name;
+  LookFrom(Vec3(0, 0, 0), 0, 0);
+  ClearForFrame();
+  glDisable(GL_CULL_FACE);
+  glColor4f(0.2f, 0.4f, 0.8f, 1);
+  map.RenderLevel(Vec3(0, 0, 0), 0);
+  glColor4f(1, 1, 1, 1);
+  // The wall and the wide surface lie in both leaves: five leaf faces, counted by each pass.
+  EXPECT_EQ(gDrawnFaceCount, 1 + 5 + 5);
+  const struct {
+    Vec3 point;
+    const unsigned char* rgb;
+    const char* what;
+  } cases[] = {
+      {Vec3(0, 0, -200), nullptr, "fog surface in both leaves"},
+      {Vec3(200, 0, -200), nullptr, "fog surface in one leaf"},
+      {Vec3(-150, 100, -300), wall, "the wall beside them, its texture in the same colour"},
+  };
+  for (const auto& c : cases) {
+    GLdouble model[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(c.point.x, c.point.y, c.point.z, model, projection, viewport, &wx, &wy, &wz);
+    unsigned char rgb[3];
+    gl_->ReadPixel(static_cast<int>(wx), static_cast<int>(wy), rgb);
+    const unsigned char fogColour[3] = {51, 102, 204};
+    const unsigned char* want = c.rgb ? c.rgb : fogColour;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rgb[i], want[i], 1) << c.what << " channel " << i;
+  }
+  glDeleteTextures(1, &name);
+}
+
+}  // namespace
