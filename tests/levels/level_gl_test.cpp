@@ -11,6 +11,7 @@
 #include "engine/world/spawners.h"
 #include "level_test_support.h"
 #include "support/gl_test_context.h"
+#include "tools/lib/fixture_missions.h"
 #include "tools/lib/lvl_writer.h"
 
 namespace {
@@ -21,8 +22,9 @@ TEST(LevelGl, LoadsWithTexturesAndLightmaps) {
   const char* build = getenv("BRIVAN_BUILD_DIR");
   ASSERT_NE(build, nullptr);
   leveltest::TempWorkFolder folder;
-  // The demo content gives the level's images and the sky box.
+  // The demo tree with the fixture missions over it: the standard test level, its images and sky box.
   ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
+  ASSERT_TRUE(lvl::WriteFixtureMissions(folder.path() + "/base"));
   ResetSpawnerTables();
 
   LevelMap map;
