@@ -192,7 +192,8 @@ lvl::LvlContents BuildTestMissionLevel() {
 lvl::LvlContents BuildHallMissionLevel() {
   LitLevel level;
   const Shaders s = AddShaders(level);
-  level.SetAmbient(0.13f, 0.12f, 0.14f);
+  level.SetAmbient(0.2f, 0.18f, 0.19f);
+  level.AddLight({{40, 416, 300}, 900, 1.1f, 0.85f, 0.6f});  // a lamp over the entrance
   using lvl::kSideMaxX;
   using lvl::kSideMaxY;
   using lvl::kSideMaxZ;

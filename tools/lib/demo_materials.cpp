@@ -31,7 +31,7 @@ std::string ShaderScript() {
   return "// Demo level surfaces\n" +
          stone + "\n{\n\tmap " + stone + "\n\tdetail " + kDetail + "\n}\n" +
          tiles + "\n{\n\tmap " + tiles + "\n\tdetail " + kDetail + "\n}\n" +
-         water + "\n{\n\tsurfaceparm WATER\n\tmap " + water + "\n\ttcMod rotate 4\n}\n";
+         water + "\n{\n\tsurfaceparm WATER\n\tmap " + water + "\n\tdetail none\n\ttcMod rotate 4\n}\n";
 }
 
 enum class Format { kTga, kRleTga, kJpeg, kBmp };
