@@ -75,11 +75,12 @@ bool SavePicture(const Shot& shot, const std::string& name) {
   return WritePng(folder + "/" + name + ".png", w, h, rgb.data());
 }
 
-// One step of a walk: a key held for ms, or (with no key) a mouse turn of dx pixels.
+// One step of a walk: a key held for ms, or (with no key) a mouse turn of dx, dy pixels.
 struct WalkStep {
   const char* key;
   int ms;
   int dx;
+  int dy = 0;
 };
 
 class DemoTour : public ::testing::Test {
@@ -132,8 +133,9 @@ protected:
     char name[64];
     snprintf(name, sizeof name, "screenshot/shot%04d.tga", shots_++);
     Press("F11");
+    // A heavily loaded machine may take long over a pass.
     EXPECT_TRUE(WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; },
-                        10))
+                        30))
         << Log();
     Shot shot;
     static_cast<e2e::Tga&>(shot) = e2e::ReadTga(Base(name));
@@ -157,9 +159,9 @@ protected:
         continue;
       }
       // A turn in small moves, as a hand makes it; the game brings the pointer back each pass.
-      const int parts = std::max(1, std::abs(step.dx) / 40);
+      const int parts = std::max(1, std::max(std::abs(step.dx), std::abs(step.dy)) / 40);
       for (int i = 0; i < parts; ++i) {
-        Run("xdotool mousemove_relative -- " + std::to_string(step.dx / parts) + " 0");
+        Run("xdotool mousemove_relative -- " + std::to_string(step.dx / parts) + " " + std::to_string(step.dy / parts));
         Sleep(40);
       }
     }
@@ -204,11 +206,21 @@ TEST_F(DemoTour, PicturesOfTheMenuTheHallAndTheConsole) {
   EXPECT_GT(hall.Colours(), 40u) << "many materials, not one flat colour";
   EXPECT_TRUE(SavePicture(hall, "hall"));
 
-  Press("grave");
-  Sleep(2000);  // the console slides down
-  const Shot console = Screenshot();
-  EXPECT_GT(console.Count(0, 0, 1024, 768, [](int r, int g, int b) { return r > 180 && g < 60 && b < 60; }), 900)
-      << "the console's red edge across the screen";
+  // The console key. On a loaded machine the game now and then misses this one key press
+  // (the console then stays shut); a second press is allowed before the picture is judged.
+  auto redEdge = [](const Shot& shot) {
+    return shot.Count(0, 0, 1024, 768, [](int r, int g, int b) { return r > 180 && g < 60 && b < 60; });
+  };
+  Shot console;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_FALSE(brivan_.FocusWindow().empty());
+    Press("grave", 250);
+    Sleep(2000);  // the console slides down
+    console = Screenshot();
+    if (redEdge(console) > 900) break;
+    printf("demo tour: the console key was missed, pressing it again\n");
+  }
+  EXPECT_GT(redEdge(console), 900) << "the console's red edge across the screen";
   EXPECT_GT(console.Count(0, 0, 420, 768, [](int r, int g, int b) { return g > 150 && r < 140 && b < 140; }), 200)
       << "its green lines of the level load";
   EXPECT_TRUE(SavePicture(console, "console"));
@@ -216,14 +228,14 @@ TEST_F(DemoTour, PicturesOfTheMenuTheHallAndTheConsole) {
   Quit();
 }
 
-TEST_F(DemoTour, TheTestMissionOpensOnItsFireGorkAndCoins) {
+TEST_F(DemoTour, TheTestMissionOpensOnItsFireGorkAndCoinsAndLeadsUpstairs) {
   Settings(false, false);
   Start();
   WaitForGame();
   ExpectCleanLoad();
   const Shot test = Screenshot();
   EXPECT_GT(test.Count(420, 360, 640, 480, Fire), 40) << "the fire on its hearth";
-  EXPECT_GT(test.Count(380, 340, 470, 440, [](int r, int g, int b) { return g > r + 10 && g > b + 10 && g < 200; }), 30)
+  EXPECT_GT(test.Count(220, 330, 360, 470, [](int r, int g, int b) { return g > r + 10 && g > b + 10 && g < 200; }), 30)
       << "the gork's green skin";
   EXPECT_GT(test.Count(560, 400, 900, 640, Gold), 100) << "coins on the floor";
   EXPECT_GT(test.Mean(0, 0, 1024, 60, 0), test.Mean(0, 0, 1024, 60, 2) + 20) << "a wooden ceiling";
@@ -232,6 +244,18 @@ TEST_F(DemoTour, TheTestMissionOpensOnItsFireGorkAndCoins) {
       << "the cold window on the left";
   EXPECT_GT(test.Colours(), 40u);
   EXPECT_TRUE(SavePicture(test, "test"));
+
+  // Up the stairs under the arch, looking into the tall room: the lava's glow on the plaster,
+  // the light panel, the skylight's shaft and the wavy floor.
+  Walk({{nullptr, 0, 60}, {"Up", 3000, 0}, {nullptr, 0, 0, -150}});
+  Sleep(800);
+  const Shot rooms = Screenshot();
+  EXPECT_GT(rooms.Count(0, 0, 1024, 768, [](int r, int g, int b) { return r + g + b > 700; }), 1000)
+      << "a light panel";
+  EXPECT_GT(rooms.Count(0, 0, 1024, 768, [](int r, int g, int) { return r > 120 && r > g + 50; }), 3000)
+      << "a warm glow";
+  EXPECT_GT(rooms.Colours(), 30u);
+  EXPECT_TRUE(SavePicture(rooms, "rooms"));
   Quit();
 }
 

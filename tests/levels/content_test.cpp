@@ -42,7 +42,7 @@ TEST(LevelContent, DemoMissionsLoad) {
     int fires, smokes, coins, gorks, waypoints, patches;
   };
   const Mission missions[] = {
-      {"base/missions/test.lvl", 1, 1, 6, 1, 3, 7},
+      {"base/missions/test.lvl", 2, 2, 6, 1, 3, 7},
       {"base/missions/hall.lvl", 6, 6, 13, 4, 5, 0},
   };
   for (const Mission& mission : missions) {

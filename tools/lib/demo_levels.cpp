@@ -81,7 +81,8 @@ void AddBasin(LitLevel& level, V3 lo, V3 hi, float rim, int rimShader, int surfa
 //   wall    x 768..800 with a ramp opening (y 40..168) and a stair opening under an arch
 //           (y 256..384), both reaching room B's floor at 64
 //   room B  x 800..1344, y 0..640, floor 64, ceiling 416: wavy floor under a skylight
-//           (x 1024..1152, y 256..384, sky at 544), lava basin, light panel
+//           (x 1024..1152, y 256..384, sky at 544), two columns, a brazier, lava basin,
+//           light panel
 lvl::LvlContents BuildTestMissionLevel() {
   LitLevel level;
   const Shaders s = AddShaders(level);
@@ -171,6 +172,14 @@ lvl::LvlContents BuildTestMissionLevel() {
                 false);
   level.AddLight({{1300, 176, 206}, 480, 0.6f, 0.8f, 1.1f});
 
+  // Two columns and a brazier by the east wall.
+  for (float y : {120.0f, 500.0f}) {
+    level.AddBox({1080, y - 40, 64}, {1160, y + 40, 80}, s.metal);
+    level.AddBox({1088, y - 32, 80}, {1152, y + 32, 416}, s.stone, kSideMinX | kSideMaxX | kSideMinY | kSideMaxY);
+  }
+  level.AddBox({1236, 296, 64}, {1284, 344, 88}, s.metal);
+  AddFire(level, {1260, 320, 88}, 9);
+
   level.builder().AddCluster({0, 0, 0}, {768, 640, 288});
   level.builder().AddCluster({768, 0, 64}, {1344, 640, 576});
   level.builder().SetAllVisible(true);
@@ -182,8 +191,10 @@ lvl::LvlContents BuildTestMissionLevel() {
                   V3{1250, 140, 88}}) {
     AddEntity(level, "item_coin", coin, {{"amount", "5"}});
   }
-  AddEntity(level, "bot_test", {700, 470, 24});
-  for (V3 point : {V3{640, 140, 24}, V3{680, 560, 24}, V3{600, 430, 24}}) AddEntity(level, "bot_test_waypoint", point);
+  // The gork paces the north side of the room, in view from the start and clear of the way
+  // to the stairs.
+  AddEntity(level, "bot_test", {560, 520, 24});
+  for (V3 point : {V3{420, 430, 24}, V3{640, 560, 24}, V3{520, 600, 24}}) AddEntity(level, "bot_test_waypoint", point);
   return level.Build();
 }
 
