@@ -49,8 +49,9 @@ Piece Blob(Point centre, Point radii) { return {centre, {0, 0, 1}, radii}; }
 // triangles, wound clockwise seen from outside as the engine expects.
 void AddPiece(Md3WriteSurface& s, std::vector<Point>& v, const Piece& piece, bool firstFrame) {
   const Point w = piece.axis;
-  Point u = Cross(w, {0, 1, 0});
-  if (Dot(u, u) < 1e-4f) u = Cross(w, {1, 0, 0});
+  // For an upright piece u is +x (forward), so the middle of the image looks forward.
+  Point u = Cross({0, 1, 0}, w);
+  if (Dot(u, u) < 1e-4f) u = Cross({1, 0, 0}, w);
   u = Normalise(u);
   const Point side = Cross(w, u);
   const int32_t base = static_cast<int32_t>(v.size());
@@ -62,7 +63,7 @@ void AddPiece(Md3WriteSurface& s, std::vector<Point>& v, const Piece& piece, boo
       const Point local = {std::cos(around) * ring * piece.radii[0], std::sin(around) * ring * piece.radii[1],
                            -std::cos(polar) * piece.radii[2]};
       v.push_back(Add(piece.centre, Add(Add(Mul(u, local[0]), Mul(side, local[1])), Mul(w, local[2]))));
-      if (firstFrame) s.st.push_back({static_cast<float>(k) / kSegments, 1.0f - static_cast<float>(r) / kRings});
+      if (firstFrame) s.st.push_back({static_cast<float>(k) / kSegments, static_cast<float>(r) / kRings});  // t up with z, as the image
     }
   }
   if (!firstFrame) return;
