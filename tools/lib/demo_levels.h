@@ -1,11 +1,11 @@
 #pragma once
 // The demo's two missions and what their surfaces need.
 //
-// "test": a low stone hall with a fire on its hearth, a pool, a gork and coins, joined by
-// stairs under a curved arch and by a ramp to a taller plastered room with a wavy patch floor
-// under a skylight, a lava basin and a light panel. "hall": a long fogged hall of pillars with
-// six braziers, four gorks and a trail of coins. Both are lit by their own lamps, fires and
-// windows with baked lightmaps; both start looking into the level.
+// "test": a low stone hall with a fire on its hearth, a pool, a pacing gork and coins, joined
+// by stairs under a curved arch and by a ramp to a taller plastered room with columns, a
+// brazier, a wavy patch floor under a skylight, a lava basin and a light panel. "hall": a long
+// fogged hall of pillars with six braziers, four gorks and a trail of coins. Both are lit by
+// their own lamps, fires and windows with baked lightmaps; both start looking into the level.
 #include <string>
 #include <vector>
 
