@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine for Brivan, builds everything and then either plays the demo
-# content ("play") or runs every test ("test").
-#   bash tools/setup.sh play     install, build, build the demo base/ tree, start Brivan in it
-#   bash tools/setup.sh test     install, build, run all tests (also under the sanitizers)
+# content ("play"), runs every test ("test") or renews the README's pictures ("pictures").
+#   bash tools/setup.sh play      install, build, build the demo base/ tree, start Brivan in it
+#   bash tools/setup.sh test      install, build, run all tests (also under the sanitizers)
+#   bash tools/setup.sh pictures  install, build, take the demo's pictures with the end-to-end
+#                                 test content_demo_tour and copy them into docs/
 set -euo pipefail
 mode="${1:-test}"
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -73,8 +75,14 @@ case "$mode" in
         ctest -L bench -V) || true
     exit $status
     ;;
+  pictures)
+    rm -rf build/pictures
+    (cd build && ctest --output-on-failure -R '^content_demo_tour$')
+    mkdir -p docs
+    cp build/pictures/*.png docs/
+    ;;
   *)
-    echo "usage: bash tools/setup.sh play|test" >&2
+    echo "usage: bash tools/setup.sh play|test|pictures" >&2
     exit 2
     ;;
 esac

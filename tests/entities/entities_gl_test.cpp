@@ -27,6 +27,7 @@
 #include "game/mission.h"
 #include "game/world_entities.h"
 #include "support/gl_test_context.h"
+#include "tools/lib/fixture_missions.h"
 
 namespace {
 
@@ -64,8 +65,9 @@ protected:
     ASSERT_TRUE(gl_.ok()) << gl_.error();
     const char* build = getenv("BRIVAN_BUILD_DIR");
     ASSERT_NE(build, nullptr);
-    // The demo content: the level, the gork, the effect images and the sounds.
+    // The demo content (the gork, the effect images and the sounds) with the fixture level.
     ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder_.path() + " > /dev/null").c_str()), 0);
+    ASSERT_TRUE(lvl::WriteFixtureMissions(folder_.path() + "/base"));
     ResetSpawnerTables();
     gBoxRegistry.count = 0;
     gWireframe = 0;

@@ -12,6 +12,7 @@
 #include "level_test_support.h"
 #include "support/gl_test_context.h"
 #include "engine/world/shader_scripts.h"
+#include "tools/lib/fixture_missions.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/shader_writer.h"
 
@@ -23,8 +24,9 @@ TEST(LevelGl, LoadsWithTexturesAndLightmaps) {
   const char* build = getenv("BRIVAN_BUILD_DIR");
   ASSERT_NE(build, nullptr);
   leveltest::TempWorkFolder folder;
-  // The demo content gives the level's images and the sky box.
+  // The demo tree with the fixture missions over it: the standard test level, its images and sky box.
   ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
+  ASSERT_TRUE(lvl::WriteFixtureMissions(folder.path() + "/base"));
   ResetSpawnerTables();
 
   LevelMap map;
@@ -73,6 +75,10 @@ TEST(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
   ASSERT_NE(build, nullptr);
   leveltest::TempWorkFolder folder;
   ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
+  ASSERT_TRUE(lvl::WriteFixtureMissions(folder.path() + "/base"));
+  gShaderScripts.ClearShaderText();
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+  const size_t demoBlocks = gShaderScripts.GetBlockCount();
   ASSERT_TRUE(WriteGameShaderFolder("base/shaders", 40, 60));
   std::string scripts;
   const std::vector<std::string> names = lvl::TestLevelShaderNames();
@@ -80,7 +86,7 @@ TEST(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
   leveltest::WriteText("base/shaders/zz_level.shader", scripts);
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");
-  ASSERT_EQ(gShaderScripts.GetBlockCount(), 40u * 60u + 4u + names.size());  // and the demo's own
+  ASSERT_EQ(gShaderScripts.GetBlockCount(), 40u * 60u + demoBlocks + names.size());
   ResetSpawnerTables();
 
   LevelMap map;

@@ -27,6 +27,7 @@
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "support/gl_test_context.h"
+#include "tools/lib/fixture_missions.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ protected:
   static void SetUpTestSuite() {
     folder_ = new TempFolder(true);  // the engine's paths are relative to the working folder
     const std::string command = BuildDir() + "/brivan_content . > content.txt 2>&1";
-    built_ = system(command.c_str()) == 0;
+    built_ = system(command.c_str()) == 0 && lvl::WriteFixtureMissions("base");
     if (!Gl().ok() || !built_) return;
     gScreenWidth = 1024;
     gScreenHeight = 768;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/content/content_step.h"
+#include "tools/lib/demo_levels.h"
 #include "tools/lib/mission_writer.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 bool BuildGameWorld(const std::string& base) {
   return WriteBulletImage(base + "/textures/bullet.tga", 64) &&
          WriteMissionFile(base + "/missions/test.cnt", DemoTestMission()) &&
-         WriteMissionFile(base + "/missions/hall.cnt", DemoHallMission());
+         WriteMissionFile(base + "/missions/hall.cnt", demo::HallMissionSettings());
 }
 
 ContentStep step("game world", 70, BuildGameWorld);

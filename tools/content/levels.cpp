@@ -1,60 +1,20 @@
-// The demo missions: "base/missions/test.lvl" (two rooms, a pillar, a pool, a Bezier bump and
-// the game's entities) and "base/missions/hall.lvl" (a hall of pillars), with the images their
-// shaders name. Images that another step has already written are left as they are.
-#include <cstdint>
-#include <cstdio>
+// The demo missions: "base/missions/test.lvl" and "base/missions/hall.lvl", with the material
+// images, detail image, sky box and shader script their surfaces name.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "tools/content/content_step.h"
-#include "tools/lib/image_writers.h"
-#include "tools/lib/lvl_writer.h"
+#include "tools/lib/demo_levels.h"
 
 namespace {
-
-// A 24-bit TGA image of one colour, checkered with a darker shade when checker > 0.
-bool WritePatternTga(const std::string& path, int size, uint8_t r, uint8_t g, uint8_t b, int checker) {
-  std::error_code error;
-  if (std::filesystem::exists(path, error)) return true;
-  std::vector<uint8_t> pixels;
-  pixels.reserve(static_cast<size_t>(size) * size * 3);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const int shade = checker > 0 && ((x / checker) + (y / checker)) % 2 == 1 ? 3 : 4;
-      pixels.push_back(static_cast<uint8_t>(r * shade / 4));
-      pixels.push_back(static_cast<uint8_t>(g * shade / 4));
-      pixels.push_back(static_cast<uint8_t>(b * shade / 4));
-    }
-  }
-  return WriteTga(path, size, size, 3, pixels.data(), false);
-}
 
 bool BuildLevels(const std::string& base) {
   std::error_code error;
   std::filesystem::create_directories(base + "/missions", error);
   if (error) return false;
-  if (!lvl::SaveLvl(base + "/missions/test.lvl", lvl::BuildTestLevel())) return false;
-  if (!lvl::SaveLvl(base + "/missions/hall.lvl", lvl::BuildLargeLevel(2000))) return false;
-
-  struct Image {
-    const char* name;
-    uint8_t r, g, b;
-    int checker;
-  };
-  const Image images[] = {
-      {"textures/brivan/wall", 170, 150, 120, 16}, {"textures/brivan/floor", 120, 120, 130, 32},
-      {"textures/brivan/ceiling", 200, 200, 190, 0}, {"textures/brivan/stone", 140, 130, 120, 8},
-      {"textures/brivan/water", 40, 90, 200, 0},   {"textures/brivan/arch", 180, 120, 80, 16},
-      {"textures/brivan/glow", 255, 220, 120, 0},  {"env/default_Bk", 90, 130, 200, 0},
-      {"env/default_Ft", 90, 130, 200, 0},         {"env/default_Bm", 60, 60, 70, 0},
-      {"env/default_Tp", 120, 160, 230, 0},        {"env/default_Lt", 90, 130, 200, 0},
-      {"env/default_Rt", 90, 130, 200, 0},
-  };
-  for (const Image& image : images) {
-    if (!WritePatternTga(base + "/" + image.name + ".tga", 64, image.r, image.g, image.b, image.checker)) return false;
-  }
-  return true;
+  return lvl::SaveLvl(base + "/missions/test.lvl", demo::BuildTestMissionLevel()) &&
+         lvl::SaveLvl(base + "/missions/hall.lvl", demo::BuildHallMissionLevel()) &&
+         demo::WriteMaterialImages(base);
 }
 
 ContentStep step("levels", 50, BuildLevels);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/content/content_step.h"
+#include "tools/lib/gork_model.h"
 #include "tools/lib/md3_writer.h"
 
 static ContentStep step("models", 60, [](const std::string& base) {
@@ -11,5 +12,5 @@ static ContentStep step("models", 60, [](const std::string& base) {
   std::error_code error;
   std::filesystem::create_directories(gork, error);
   std::filesystem::create_directories(items, error);
-  return tools::WriteCharacter(gork, "gork") && tools::WriteCoin(items, "coins");
+  return tools::WriteGork(gork, "gork") && tools::WriteCoin(items, "coins");
 });
