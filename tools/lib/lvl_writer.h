@@ -162,5 +162,9 @@ LvlContents BuildTestLevel();
 std::vector<std::string> TestLevelShaderNames();
 // A grid of rooms with many pillars for benchmarks: about faceTarget faces.
 LvlContents BuildLargeLevel(int faceTarget);
+// A patch bomb: one room holding patchCount 3 x 3 Bezier patches whose middle control point
+// bulges far out, so that each alone would be tessellated at the finest level (257 x 257
+// vertices) from a few hundred bytes of file.
+LvlContents BuildPatchBomb(int patchCount);
 
 }  // namespace lvl
