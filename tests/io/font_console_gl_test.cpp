@@ -302,6 +302,8 @@ TEST_F(GlTest, ConsoleSlidesOpenAndDrawsItsPanel) {
   console->DrawConsole();
   gl_.ReadPixel(500, 767 - 200, rgb);
   EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 10) << "closed: no panel";
+  // The engine's one console lives as long as the program; this one goes with the test.
+  UnloadTextFont(console->font);
 }
 
 TEST_F(GlTest, ScreenshotsOfTheColourBuffer) {
