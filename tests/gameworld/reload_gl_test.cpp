@@ -92,8 +92,11 @@ TEST(MissionReload, FiftyLoadsLeaveWhatOneLoadLeaves) {
   }
   const long grownKb = ResidentKb() - residentAfterWarmUp;
   printf("resident memory after 10 loads %ld KB, after 50 loads %+ld KB\n", residentAfterWarmUp, grownKb);
-  // One load's textures are about 0.5 MB: forty kept loads would be 20 MB.
+  // One load's textures are about 0.5 MB: forty kept loads would be 20 MB. Under
+  // AddressSanitizer freed memory waits in its quarantine, so there the figure says nothing.
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(grownKb, 4 * 1024);
+#endif
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   ResetMission();
   ResetSpawnerTables();
