@@ -38,10 +38,11 @@ lock_display() {  # lock_display <number>: true when the number is now ours
 }
 
 # Starts Xvfb on a locked number; true once it accepts connections (it writes its number to
-# fd 3 then), false when it ends first.
+# fd 3 then), false when it ends first. -noreset: by default the server resets whenever its
+# last client leaves, and refuses a client that connects meanwhile.
 start_server() {  # start_server <number>
   : > "$work/display"
-  Xvfb ":$1" -nolock -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb ":$1" -nolock -noreset -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   server=$!
   for _ in $(seq 1 600); do
     [ -s "$work/display" ] && grep -q . "$work/display" && return 0

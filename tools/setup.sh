@@ -63,7 +63,9 @@ case "$mode" in
     # again at the very end of the run.
     export RERUN_LIST="$top/build/rerun-passed.txt"
     : > "$RERUN_LIST"
-    display=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
+    # -noreset: the server would otherwise reset whenever its last client leaves, refusing a
+    # test that connects at that moment.
+    display=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset")
     # GL tests share one virtual screen (end-to-end tests start their own).
     "${display[@]}" bash tools/run_tests.sh build -LE bench || status=1
     # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer; what D-Bus and

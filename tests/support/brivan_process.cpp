@@ -100,8 +100,10 @@ pid_t StartServer(int number, bool* ready) {
     close(fds[0]);
     const std::string display = ":" + std::to_string(number);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-nolock", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    // -noreset: by default the server resets when its last client leaves, and a client that
+    // connects meanwhile (a program starting while an xdotool call ends) is refused.
+    execlp("Xvfb", "Xvfb", display.c_str(), "-nolock", "-noreset", "-displayfd", fd.c_str(), "-screen", "0",
+           "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
