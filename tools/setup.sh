@@ -73,7 +73,7 @@ case "$mode" in
     # from the start and so never unloaded: unloading it at exit would orphan the memory its
     # own globals hold, with allocation stacks in a library no longer there to be named.
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
-    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
     LD_PRELOAD="$driver" \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
     LSAN_OPTIONS="suppressions=$top/tests/lsan_suppressions.txt:print_suppressions=0" \
