@@ -1,8 +1,11 @@
 #include "engine/engine_log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "engine/console.h"
 #include "platform/files.h"
@@ -13,7 +16,12 @@ EngineLog gEngineLog;
 namespace {
 
 FILE* gLogFile = nullptr;
+// The text file is written beside its target under a temporary name and renamed over the
+// target when it is closed whole: a full disk or a crash never leaves a file cut short.
 FILE* gTextFile = nullptr;
+std::string gTextFilePath;
+std::string gTextFileTemp;
+int gTextFileError = 0;  // the first failure while writing it (errno)
 constexpr const char* kLogPath = "base/engine.log";
 
 // The current local time in asctime form ("Sat Dec 12 18:38:27 2026\n").
@@ -21,6 +29,13 @@ void FormatNow(char (&out)[64]) {
   const time_t now = time(nullptr);
   struct tm local;
   if (!localtime_r(&now, &local) || !asctime_r(&local, out)) snprintf(out, sizeof out, "?\n");
+}
+
+// Flushes the text file and keeps the first write error for CloseTextFile.
+void NoteWriteError() {
+  if (fflush(gTextFile) != 0 || ferror(gTextFile)) {
+    if (gTextFileError == 0) gTextFileError = errno ? errno : EIO;
+  }
 }
 
 void LogBoxLine(const char* line) { gEngineLog.WriteEngineLog("%s", line); }
@@ -87,10 +102,16 @@ void WriteTextFile(const char* path, const char* text) {
   // complete (every write is flushed) and is closed rather than leaked.
   CloseTextFile();
   if (!path) return;
-  gTextFile = platform::OpenFile(path, "w");
-  if (!gTextFile) return;
+  gTextFilePath = path;
+  gTextFileTemp = gTextFilePath + ".tmp";
+  gTextFileError = 0;
+  gTextFile = platform::OpenFile(gTextFileTemp.c_str(), "w");
+  if (!gTextFile) {
+    gEngineLog.WriteEngineLog("Text file %s not written: %s", path, strerror(errno));
+    return;
+  }
   if (text) fputs(text, gTextFile);  // data, not a format: "%" is written as it stands
-  fflush(gTextFile);
+  NoteWriteError();
 }
 
 void PrintTextFileLine(const char* format, ...) {
@@ -102,11 +123,19 @@ void PrintTextFileLine(const char* format, ...) {
   va_end(args);
   fputs(line, gTextFile);
   fputc('\n', gTextFile);
-  fflush(gTextFile);
+  NoteWriteError();
 }
 
 void CloseTextFile() {
   if (!gTextFile) return;
-  fclose(gTextFile);
+  NoteWriteError();
+  if (fclose(gTextFile) != 0 && gTextFileError == 0) gTextFileError = errno ? errno : EIO;
   gTextFile = nullptr;
+  if (gTextFileError == 0 && !platform::ReplaceFile(gTextFileTemp.c_str(), gTextFilePath.c_str()))
+    gTextFileError = errno;
+  if (gTextFileError != 0) {
+    platform::RemoveFile(gTextFileTemp.c_str());
+    gEngineLog.WriteEngineLog("Text file %s not written, the old one is kept: %s", gTextFilePath.c_str(),
+                              strerror(gTextFileError));
+  }
 }

@@ -12,7 +12,9 @@ public:
 
 extern EngineLog gEngineLog;
 
-// One text file at a time through one process-wide handle.
+// One text file at a time through one process-wide handle. The text goes to "<path>.tmp"
+// and replaces path only when CloseTextFile finds every write done; otherwise the old file
+// stays and one line in the log says why.
 void WriteTextFile(const char* path, const char* text);
 void PrintTextFileLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CloseTextFile();

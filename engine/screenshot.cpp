@@ -85,17 +85,30 @@ void ScreenshotImage::FreeScreenshotPixels() {
   pixels = nullptr;
 }
 
-std::string FindScreenshotPath(const char* prefix, const char* extension) {
+std::string FindScreenshotPath(const char* prefix, const char* extension, int first, int* number) {
   char path[kPathSize];
-  for (int n = 0; n <= kMaxShotNumber; ++n) {
+  int n = first < 0 ? 0 : first > kMaxShotNumber ? kMaxShotNumber : first;
+  for (;; ++n) {
     const int length = snprintf(path, sizeof path, "base/screenshot/%s%i%i%i%i%s", prefix ? prefix : "", n / 1000,
                                 n / 100 % 10, n / 10 % 10, n % 10, extension ? extension : "");
     if (length < 0 || length >= kPathSize) return std::string();
-    FILE* existing = platform::OpenFile(path, "rb");
-    if (!existing) return path;
+    FILE* existing = n < kMaxShotNumber ? platform::OpenFile(path, "rb") : nullptr;
+    if (!existing) break;  // free, or 9999: every number is taken and the last is overwritten
     fclose(existing);
   }
-  return path;  // every number is taken: the last one is overwritten
+  if (number) *number = n;
+  return path;
+}
+
+bool ScreenshotImage::CaptureFrame(int width, int height, uint64_t minimumFreeBytes) {
+  platform::CreateFolders("base/screenshot");
+  if (platform::FreeDiskBytes("base/screenshot") < minimumFreeBytes) {
+    gConsole.PrintToConsole("@1Frame capture stopped: less than %llu MB free on the disk\n",
+                            static_cast<unsigned long long>(minimumFreeBytes / (1024 * 1024)));
+    return false;
+  }
+  TakeScreenshot("", width, height);
+  return true;
 }
 
 bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) {
@@ -106,7 +119,10 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
     return false;
   }
   platform::CreateFolders("base/screenshot");
-  const std::string path = FindScreenshotPath(prefix, extension);
+  // Numbers below the last shot's are known to be taken (or were, and stay free on purpose).
+  int& nextNumber = nextNumbers_[std::string(prefix ? prefix : "") + '/' + extension];
+  int number = 0;
+  const std::string path = FindScreenshotPath(prefix, extension, nextNumber, &number);
   if (path.empty()) {
     gConsole.PrintToConsole("@1Screenshot not taken: name too long\n");
     return false;
@@ -127,6 +143,7 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
   const int16_t h = static_cast<int16_t>(height);
   const bool written = gShotAsTga ? WriteTga(path.c_str(), w, h, capture_.data())
                                   : WriteJpeg(path.c_str(), w, h, capture_.data());
+  nextNumber = number + 1;
   if (written) {
     gConsole.PrintToConsole("@5Wrote Screenshot: %s\n", path.c_str());
   } else {

@@ -55,7 +55,7 @@ constexpr int kMaxPendingShots = 100;
 // buffer's contents are undefined on drivers that flip buffers instead of copying them.
 void TakePendingScreenshots() {
   for (; gPendingShots > 0; --gPendingShots) gScreenshotImage.TakeScreenshot("shot", GetScreenWidth(), gClientHeight);
-  if (gCaptureFrames) gScreenshotImage.TakeScreenshot("", GetScreenWidth(), gClientHeight);
+  if (gCaptureFrames && !gScreenshotImage.CaptureFrame(GetScreenWidth(), gClientHeight)) gCaptureFrames = 0;
 }
 
 int64_t TimerNow() { return static_cast<int64_t>(GetTimerTicks()); }

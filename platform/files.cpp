@@ -4,7 +4,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -156,19 +160,38 @@ std::string ResolvePath(const std::string& path) {
   return resolved;
 }
 
-FILE* OpenFile(const char* path, const char* mode) {
-  if (!path || !mode) return nullptr;
+namespace {
+
+// Where a file is written: where it exists in some letter case, else under the name given
+// in its resolved folder.
+std::string WritablePath(const char* path) {
   const std::string normal = Normalise(path);
   const std::string resolved = ResolvePath(normal);
-  // Reading, or a file that exists in some letter case: it is opened where it is.
-  const bool mayCreate = strpbrk(mode, "wa+") != nullptr;
-  if (!mayCreate || Exists(resolved)) return fopen(resolved.c_str(), mode);
-
-  // A new file: the folder part is resolved and the file is made there under the name given.
+  if (Exists(resolved)) return resolved;
   const size_t slash = normal.rfind('/');
-  if (slash == std::string::npos) return fopen(normal.c_str(), mode);
-  const std::string folder = ResolvePath(normal.substr(0, slash));
-  return fopen((folder + normal.substr(slash)).c_str(), mode);
+  if (slash == std::string::npos) return normal;
+  return ResolvePath(normal.substr(0, slash)) + normal.substr(slash);
+}
+
+}  // namespace
+
+FILE* OpenFile(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  // Reading: the file is opened where it is.
+  if (!strpbrk(mode, "wa+")) return fopen(ResolvePath(Normalise(path)).c_str(), mode);
+  return fopen(WritablePath(path).c_str(), mode);
+}
+
+bool ReplaceFile(const char* from, const char* to) {
+  if (!from || !to) {
+    errno = EINVAL;
+    return false;
+  }
+  return rename(WritablePath(from).c_str(), WritablePath(to).c_str()) == 0;
+}
+
+void RemoveFile(const char* path) {
+  if (path) unlink(WritablePath(path).c_str());
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -210,6 +233,13 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+uint64_t FreeDiskBytes(const std::string& path) {
+  std::error_code error;
+  const fs::space_info space = fs::space(fs::path(ResolvePath(path)), error);
+  if (error || space.available == static_cast<std::uintmax_t>(-1)) return UINT64_MAX;
+  return static_cast<uint64_t>(space.available);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {

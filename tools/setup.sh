@@ -61,18 +61,32 @@ case "$mode" in
   test)
     make_demo
     status=0
-    # GL tests share one virtual screen (end-to-end tests start their own). A test that
-    # fails is run once more: a busy machine can starve a window or audio test of time; its
-    # first failure is still printed above the retry.
-    (cd build && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-        ctest --output-on-failure -j "$(nproc)" -LE bench --repeat until-pass:2) || status=1
-    # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+    # Tests that fail are run once more; those that pass only then are flaky and are named
+    # again at the very end of the run.
+    export RERUN_LIST="$top/build/rerun-passed.txt"
+    : > "$RERUN_LIST"
+    # -noreset: the server would otherwise reset whenever its last client leaves, refusing a
+    # test that connects at that moment.
+    display=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset")
+    # GL tests share one virtual screen (end-to-end tests start their own).
+    "${display[@]}" bash tools/run_tests.sh build -LE bench || status=1
+    # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer; what D-Bus and
+    # GTK's libraries keep until exit is suppressed, and only theirs. The GL driver is loaded
+    # from the start and so never unloaded: unloading it at exit would orphan the memory its
+    # own globals hold, with allocation stacks in a library no longer there to be named.
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure -j "$(nproc)" -LE "gl|e2e|bench") || status=1
+    driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+    LD_PRELOAD="$driver" \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
+    LSAN_OPTIONS="suppressions=$top/tests/lsan_suppressions.txt:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1 \
+        "${display[@]}" bash tools/run_tests.sh build-asan -LE bench || status=1
     # Benchmarks print their figures; they never fail the run on speed.
-    (cd build && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-        ctest -L bench -V) || true
+    (cd build && "${display[@]}" ctest -L bench -V) || true
+    if [ -s "$RERUN_LIST" ]; then
+      echo "setup: FLAKY: these tests failed and then passed on their second run:"
+      sed 's/^/  /' "$RERUN_LIST"
+    fi
     exit $status
     ;;
   pictures)

@@ -5,8 +5,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +160,39 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The process id in a temporary name of ours ("<file>.tmp<pid>_<attempt>"), or 0 when the
+// name is not one.
+pid_t TemporaryNameOwner(const std::string& name, const std::string& file) {
+  const std::string prefix = file + ".tmp";
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const char* at = name.c_str() + prefix.size();
+  const char* end = name.c_str() + name.size();
+  long pid = 0;
+  const auto [afterPid, pidError] = std::from_chars(at, end, pid);
+  if (pidError != std::errc() || afterPid == at || *afterPid != '_' || pid <= 0) return 0;
+  int attempt = 0;
+  const auto [afterAttempt, attemptError] = std::from_chars(afterPid + 1, end, attempt);
+  if (attemptError != std::errc() || afterAttempt == afterPid + 1 || afterAttempt != end) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// An interrupted save leaves its temporary file behind: remove those whose process has
+// ended. A save still running in another process keeps its own.
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t owner = TemporaryNameOwner(entry->d_name, file);
+    if (owner == 0) continue;
+    const bool ended = owner == getpid() || (kill(owner, 0) != 0 && errno == ESRCH);
+    if (ended) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* error) {
@@ -175,6 +210,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::s
     if (access(path.c_str(), W_OK) != 0) return fail(Reason("cannot write", path, errno));
   }
 
+  RemoveStaleTemporaries(path);
   // A name of our own beside the file, so the rename stays within one file system.
   std::string temp;
   int fd = -1;

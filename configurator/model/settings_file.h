@@ -53,7 +53,8 @@ std::string FormatFixed2(float value);
 // Replaces the file with the given bytes so that a reader sees either the old file or the
 // whole new one: the bytes go to a temporary file beside it, are flushed to the disk and then
 // renamed over it. False, with a readable reason, when any step fails; the old file is
-// then untouched and no temporary file is left behind.
+// then untouched and no temporary file is left behind. Temporary files that an interrupted
+// save left beside it are removed first.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* error);
 
 }  // namespace configurator

@@ -1,5 +1,6 @@
 // BMP reader: 24-bit images, rows bottom-up as stored. The pixel data is taken as one block
-// of width x height x 3 bytes from the pixel-data offset; row padding stays in it.
+// of width x height x 3 bytes from the pixel-data offset; row padding stays in it. A file
+// whose pixel data is shorter than that block is refused.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -53,22 +54,24 @@ std::unique_ptr<uint8_t[]> DecodeBmp(const uint8_t* data, size_t size, BmpInfoHe
     *error = "width or height not positive";
     return nullptr;
   }
-  if (info.width > kMaxImageSide || info.height > kMaxImageSide) {
-    *error = "image too large";
+  if (const char* tooLarge = CheckImageSize(info.width, info.height)) {
+    *error = tooLarge;
     return nullptr;
   }
   if (pixelOffset > size) {
     *error = "pixel data offset beyond the end of the file";
     return nullptr;
   }
-  // The buffer is sized from the image's own size, whatever the header's image-size field
-  // says; a file that ends early leaves the rest black.
+  // The block is sized from the image's own size, whatever the header's image-size field
+  // says; the file must hold all of it before anything is allocated.
   const size_t bufferSize = static_cast<size_t>(info.width) * static_cast<size_t>(info.height) * 3;
-  std::unique_ptr<uint8_t[]> pixels(new uint8_t[bufferSize]());
-  const size_t available = std::min(bufferSize, size - pixelOffset);
-  memcpy(pixels.get(), data + pixelOffset, available);
+  if (size - pixelOffset < bufferSize) {
+    *error = "pixel data shorter than the image";
+    return nullptr;
+  }
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[bufferSize]);
+  memcpy(pixels.get(), data + pixelOffset, bufferSize);
   for (size_t i = 0; i + 2 < bufferSize; i += 3) std::swap(pixels[i], pixels[i + 2]);
-  if (available < bufferSize) *error = "pixel data shorter than the image";
   return pixels;
 }
 
@@ -80,10 +83,6 @@ std::unique_ptr<uint8_t[]> ReadBmpFile(Texture& texture, const char* path, BmpIn
   }
   const char* error = nullptr;
   std::unique_ptr<uint8_t[]> pixels = DecodeBmp(bytes.data(), bytes.size(), info, &error);
-  if (!pixels) {
-    gEngineLog.WriteEngineLog("BMP file %s refused: %s", path, error);
-  } else if (error) {
-    gEngineLog.WriteEngineLog("BMP file %s: %s", path, error);
-  }
+  if (!pixels) gEngineLog.WriteEngineLog("BMP file %s refused: %s", path, error);
   return pixels;
 }

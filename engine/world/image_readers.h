@@ -7,8 +7,14 @@
 
 #include "engine/world/texture.h"
 
-// The largest side an image may have: bigger files are refused before anything is allocated.
-constexpr int kMaxImageSide = 16384;
+// The largest image the readers take: at most this many pixels a side and in all. Bigger
+// images are refused from their headers, before any pixel memory is allocated, so that a
+// small file cannot make the program allocate gigabytes.
+constexpr int kMaxImageSide = 8192;
+constexpr long long kMaxImagePixels = 32000000;
+
+// Null when width x height is an image size the readers take, else why not.
+const char* CheckImageSize(long long width, long long height);
 
 // TGA: uncompressed (24/32-bit, and 16-bit as RGB) and run-length (24/32-bit) true colour.
 // Rows stay in file order; pixels come out R G B (A). On failure *error says why.
@@ -34,7 +40,8 @@ struct BmpInfoHeader {
 std::unique_ptr<uint8_t[]> DecodeBmp(const uint8_t* data, size_t size, BmpInfoHeader& info, const char** error);
 std::unique_ptr<uint8_t[]> ReadBmpFile(Texture& texture, const char* path, BmpInfoHeader& info);
 
-// JPEG: decoded to RGB, rows top-down; channels holds the row size in bytes.
+// JPEG: decoded to RGB, rows top-down; channels holds the row size in bytes. Data that ends
+// before the last row is an error, not an image padded to its size.
 std::unique_ptr<ImageData> DecodeJpeg(const uint8_t* data, size_t size, char* error, size_t errorSize);
 // A file that cannot be read shows "Unable to load JPG File!"; one that cannot be decoded is logged.
 std::unique_ptr<ImageData> ReadJpgFile(const char* path);

@@ -1,11 +1,13 @@
 // JPEG reader on libjpeg (version-62 interface). A file the library cannot decode comes back
-// as a failure with the library's message instead of ending the program.
+// as a failure with the library's message instead of ending the program; so does one whose
+// data ends early, which the library alone would pad out to the full image size.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
@@ -26,11 +28,20 @@ struct JpegErrorManager {
   longjmp(manager->jump, 1);
 }
 
-// Warnings (a truncated file, corrupt data the library can step over) go to the log.
+// Warnings (corrupt data the library can step over) go to the log.
 void OnJpegMessage(j_common_ptr decoder) {
   char text[JMSG_LENGTH_MAX];
   (*decoder->err->format_message)(decoder, text);
   gEngineLog.WriteEngineLog("JPEG: %s", text);
+}
+
+// A premature end of the data is an error: the library would only warn and decode the rest
+// of the image as grey. Other warnings are logged once per image, trace messages never.
+void OnJpegEmit(j_common_ptr decoder, int level) {
+  jpeg_error_mgr* errors = decoder->err;
+  if (level >= 0) return;
+  if (errors->msg_code == JWRN_JPEG_EOF) OnJpegError(decoder);
+  if (errors->num_warnings++ == 0) (*errors->output_message)(decoder);
 }
 
 // The error manager leaves this function by longjmp: nothing with a destructor may live in
@@ -44,6 +55,7 @@ bool DecodeJpegRows(const uint8_t* data, size_t size, uint8_t** outPixels, int* 
   decoder.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = OnJpegError;
   errors.base.output_message = OnJpegMessage;
+  errors.base.emit_message = OnJpegEmit;
   errors.message[0] = '\0';
   if (setjmp(errors.jump)) {
     snprintf(error, errorSize, "%s", errors.message);
@@ -54,8 +66,7 @@ bool DecodeJpegRows(const uint8_t* data, size_t size, uint8_t** outPixels, int* 
   jpeg_create_decompress(&decoder);
   jpeg_mem_src(&decoder, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&decoder, TRUE);
-  if (decoder.image_width == 0 || decoder.image_height == 0 || decoder.image_width > kMaxImageSide ||
-      decoder.image_height > kMaxImageSide) {
+  if (decoder.image_width == 0 || decoder.image_height == 0 || CheckImageSize(decoder.image_width, decoder.image_height)) {
     snprintf(error, errorSize, "image size %ux%u refused", decoder.image_width, decoder.image_height);
     jpeg_destroy_decompress(&decoder);
     return false;

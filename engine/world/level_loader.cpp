@@ -363,6 +363,8 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     gEngineLog.WriteEngineLog("Entity text unreadable after entity %d: the rest is ignored",
                               entityList->GetEntityCount());
   }
+  // The tables hold this level's entities only: an earlier load's go first.
+  ResetSpawnerTables();
   SpawnDrakirEnemies(*entityList);
   SpawnStartPoints(*entityList);
   SpawnFireEmitters(*entityList);
@@ -476,7 +478,8 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   brushSides = std::move(d.brushSides);
   brushSideCount = static_cast<int32_t>(brushSides.size());
 
-  // 22-23. Bezier patches.
+  // 22-23. Bezier patches, on one vertex budget for the level.
+  LimitPatchLevels(1);
   for (int i = 0; i < faceCount; ++i) {
     if (faces[i].type != kFaceTypePatch) continue;
     ++patchCount;

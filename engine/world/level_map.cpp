@@ -43,6 +43,7 @@ void Release(std::vector<T>& v) {
 
 void LevelMap::UnloadLevel() {
   if (drawData) FreeLevelDrawData(*drawData);
+  DeleteLevelTextures();
   Release(vertices);
   Release(faces);
   Release(nodes);
@@ -67,6 +68,7 @@ void LevelMap::UnloadLevel() {
   leafBrushCount = brushCount = brushSideCount = 0;
   clusterCount = bytesPerCluster = 0;
   tessellatedVertices_ = 0;
+  patchLevelCap_ = kMaxPatchLevel;
   memset(scriptBlockFlags, 0, sizeof scriptBlockFlags);
   memset(detailFlags, 0, sizeof detailFlags);
   memset(skyFlags, 0, sizeof skyFlags);

@@ -201,12 +201,13 @@ void UploadLightmap(uint32_t& glName, uint8_t* texels, int width, int height);
 // ---- Bezier patches ----
 // Control values are 4-float vectors: positions (x, y, z) or coordinates (u, v).
 // A patch's level L in one direction gives 2^L segments per 3 x 3 sub-patch; levels stop at
-// kMaxPatchLevel, and a patch whose grid would exceed kMaxPatchVertices, or what is left of
-// the level's kMaxTessellatedVertices, is made coarser (left as it is when even its coarsest
-// grid does not fit).
+// kMaxPatchLevel. All the patches of a level share kMaxTessellatedVertices new vertices: when
+// they would need more, the loader lowers the largest level for the whole level until they
+// fit. A patch whose grid would still exceed kMaxPatchVertices, or what is left of the
+// budget, is made coarser on its own (left as it is when even its coarsest grid does not fit).
 constexpr int kMaxPatchLevel = 8;
 constexpr int kMaxPatchVertices = 1 << 20;
-constexpr int kMaxTessellatedVertices = 1 << 22;
+constexpr int kMaxTessellatedVertices = 1000000;
 float NormalizeVector(float v[3]);
 int MeasureCurveLevel(float tolerance, const float* p0, const float* p1, const float* p2);
 void ComputePatchLevels(float tolerance, const float* positions, int patchWidth, int patchHeight, int* levelU,
@@ -233,10 +234,14 @@ public:
   bool LoadLevel(const char* fileName, LevelLoadMode mode = LevelLoadMode::Full);
   // Why the last LoadLevel returned false, in words ("" after a load that succeeded).
   const char* GetLoadError() const { return loadError_; }
-  // Releases every array and object of the level; the counts go back to 0.
+  // Releases every array and object of the level, its GL textures included; the counts go
+  // back to 0.
   void UnloadLevel();
   // Tessellates the Bezier patch of face faceIndex into new vertices and mesh indices.
   void BuildPatches(int faceIndex, int tolerance);
+  // Before the patches are built: chooses the largest level every patch may take so that
+  // all of them fit the level's vertex budget; one log line when they are made coarser.
+  void LimitPatchLevels(int tolerance);
 
   // ---- Defined with the renderer and the traces ----
   void RenderLevel(Vec3 position, uint8_t fog);
@@ -313,8 +318,13 @@ public:
 
 private:
   void FreeSurfaceShaders();
+  // Deletes the GL names of the textures this level loaded (shaders, details, effects,
+  // lightmaps, sky) and clears them; the shared fallback texture is never deleted.
+  void DeleteLevelTextures();
 
   // Vertices the patches of this level have added so far (bounded by kMaxTessellatedVertices).
   int64_t tessellatedVertices_ = 0;
   char loadError_[256] = "";
+  // The largest level any patch of this level takes (LimitPatchLevels).
+  int patchLevelCap_ = kMaxPatchLevel;
 };

@@ -39,6 +39,32 @@ inline const float* At(const float* values, int index) { return values + static_
 
 bool SamePosition(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
+// Vertices of a w x h patch tessellated at levels lu and lv.
+int64_t PatchGridSize(int w, int h, int lu, int lv) {
+  return (static_cast<int64_t>(w / 2) * (int64_t{1} << lu) + 1) * (static_cast<int64_t>(h / 2) * (int64_t{1} << lv) + 1);
+}
+
+// A face whose control grid the tessellation can take: odd sizes of at least 3 and every
+// control vertex inside the level's array.
+bool IsTessellatable(const MapFace& face, int vertexCount) {
+  const int w = face.patchWidth;
+  const int h = face.patchHeight;
+  return w >= 3 && h >= 3 && (w & 1) == 1 && (h & 1) == 1 && static_cast<int64_t>(w) * h == face.vertexCount &&
+         face.firstVertex >= 0 && static_cast<int64_t>(face.firstVertex) + face.vertexCount <= vertexCount;
+}
+
+// The control positions of a patch face as 4-float vectors.
+std::vector<float> ControlPositions(const MapFace& face, const std::vector<MapVertex>& vertices) {
+  std::vector<float> positions(static_cast<size_t>(face.vertexCount) * 4, 0.0f);
+  for (int k = 0; k < face.vertexCount; ++k) {
+    const Vec3& p = vertices[face.firstVertex + k].position;
+    positions[k * 4 + 0] = p.x;
+    positions[k * 4 + 1] = p.y;
+    positions[k * 4 + 2] = p.z;
+  }
+  return positions;
+}
+
 }  // namespace
 
 float NormalizeVector(float v[3]) {
@@ -118,6 +144,35 @@ void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int
   }
 }
 
+void LevelMap::LimitPatchLevels(int tolerance) {
+  patchLevelCap_ = kMaxPatchLevel;
+  struct Levels {
+    int w, h, lu, lv;
+  };
+  std::vector<Levels> patches;
+  for (int i = 0; i < faceCount; ++i) {
+    const MapFace& face = faces[i];
+    if (face.type != kFaceTypePatch || !IsTessellatable(face, vertexCount)) continue;
+    int lu = 0, lv = 0;
+    const std::vector<float> positions = ControlPositions(face, vertices);
+    ComputePatchLevels(static_cast<float>(tolerance), positions.data(), face.patchWidth, face.patchHeight, &lu, &lv);
+    patches.push_back({face.patchWidth, face.patchHeight, lu, lv});
+  }
+  auto totalAt = [&](int cap) {
+    int64_t total = 0;
+    for (const Levels& p : patches) total += PatchGridSize(p.w, p.h, std::min(p.lu, cap), std::min(p.lv, cap));
+    return total;
+  };
+  const int64_t wanted = totalAt(kMaxPatchLevel);
+  if (wanted <= kMaxTessellatedVertices) return;
+  // One cap for the whole level, so that every patch keeps its share of the detail.
+  while (patchLevelCap_ > 0 && totalAt(patchLevelCap_) > kMaxTessellatedVertices) --patchLevelCap_;
+  gEngineLog.WriteEngineLog("Patches would need %lld vertices, more than the %d a level may have: made coarser, at most "
+                            "%d subdivisions per sub-patch (%lld vertices)",
+                            static_cast<long long>(wanted), kMaxTessellatedVertices, 1 << patchLevelCap_,
+                            static_cast<long long>(totalAt(patchLevelCap_)));
+}
+
 void LevelMap::BuildPatches(int faceIndex, int tolerance) {
   if (faceIndex < 0 || faceIndex >= faceCount) return;
   const MapFace face = faces[faceIndex];
@@ -125,17 +180,12 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
   const int h = face.patchHeight;
   const int n = face.vertexCount;
   // The loader has checked these; a caller with hand-made data gets the same protection.
-  if (w < 3 || h < 3 || (w & 1) == 0 || (h & 1) == 0 || static_cast<int64_t>(w) * h != n || face.firstVertex < 0 ||
-      static_cast<int64_t>(face.firstVertex) + n > vertexCount) {
-    return;
-  }
+  if (!IsTessellatable(face, vertexCount)) return;
 
   // Every patch of the level draws on one budget of new vertices, so that a small file cannot
   // ask for gigabytes (many sharply bent patches, or many faces on one control grid).
   const int64_t limit = std::min<int64_t>(kMaxPatchVertices, kMaxTessellatedVertices - tessellatedVertices_);
-  auto gridSize = [&](int a, int b) {
-    return (static_cast<int64_t>(w / 2) * (int64_t{1} << a) + 1) * (static_cast<int64_t>(h / 2) * (int64_t{1} << b) + 1);
-  };
+  auto gridSize = [&](int a, int b) { return PatchGridSize(w, h, a, b); };
   auto leave = [&] {
     gEngineLog.WriteEngineLog("Patch [%d] is too large to tessellate (%d x %d): left as it is", faceIndex, w, h);
   };
@@ -157,6 +207,8 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
 
   int lu = 0, lv = 0;
   ComputePatchLevels(static_cast<float>(tolerance), positions.data(), w, h, &lu, &lv);
+  lu = std::min(lu, patchLevelCap_);
+  lv = std::min(lv, patchLevelCap_);
   // Within the limit by taking the finer direction down first.
   while (gridSize(lu, lv) > limit || static_cast<int64_t>(vertexCount) + gridSize(lu, lv) > INT32_MAX) {
     if (lu >= lv) --lu; else --lv;

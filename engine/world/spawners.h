@@ -1,9 +1,10 @@
 #pragma once
 // The entity spawners: while a level loads they scan its entities for the classes the game
 // knows and copy their keys into global tables of 128 entries, one counter per class.
-// Origins stay in map axes (the game converts them with MapToGlAxes). The counters are not
-// reset between loads: a second level appends to the first one's entries. A table that is
-// full takes no more entries; the first entity it cannot take is logged once per load.
+// Origins stay in map axes (the game converts them with MapToGlAxes). Each spawner appends to
+// its table; the level loader empties the tables before it runs them, so a new load never
+// keeps an earlier level's entries. A table that is full takes no more entries; the first
+// entity it cannot take is logged once per load.
 #include "engine/vec3.h"
 
 class EntityList;
@@ -50,5 +51,5 @@ void SpawnCoins(const EntityList& entities);
 // Shows the "behavior" text of the first "enemy_drakir" entity in a message box (a debug aid).
 void ShowFirstDrakirBehavior(const EntityList& entities);
 
-// Sets every counter back to 0 (the game never does; tests and tools start clean with it).
+// Sets every counter back to 0 (the level loader does it before spawning).
 void ResetSpawnerTables();

@@ -79,8 +79,8 @@ bool DecodeTga(const uint8_t* data, size_t size, ImageData& image, const char** 
     *error = "zero width or height";
     return false;
   }
-  if (width > kMaxImageSide || height > kMaxImageSide) {
-    *error = "image too large";
+  if (const char* tooLarge = CheckImageSize(width, height)) {
+    *error = tooLarge;
     return false;
   }
   if (kHeaderSize + idLength > size) {

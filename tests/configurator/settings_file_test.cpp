@@ -1,12 +1,15 @@
 // The configurator's reader and writer of the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <functional>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +180,23 @@ TEST(ConfiguratorSettingsFile, ReplacingAFileLeavesNoTemporaryBehind) {
   EXPECT_EQ(info.st_mode & 07777, 0640u) << "the file keeps its permissions";
 
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"engine.cfg"});
+}
+
+TEST(ConfiguratorSettingsFile, ASaveRemovesTemporariesOfInterruptedSaves) {
+  TestFolder folder;
+  // A process id that no process has now.
+  pid_t ended = 4000000;
+  while (kill(ended, 0) == 0 || errno != ESRCH) --ended;
+  const std::string stale = "engine.cfg.tmp" + std::to_string(ended) + "_0";
+  const std::string running = "engine.cfg.tmp" + std::to_string(getppid()) + "_3";
+  for (const std::string& name : {stale, running, std::string("other.cfg.tmp1_0"), std::string("engine.cfg.tmpnote")})
+    WriteWholeFile(folder / name, "left over");
+  std::string error;
+  ASSERT_TRUE(ReplaceFileContents(folder / "engine.cfg", "saved\n", &error)) << error;
+  EXPECT_EQ(ReadWholeFile(folder / "engine.cfg"), "saved\n");
+  std::vector<std::string> expected = {"engine.cfg", running, "engine.cfg.tmpnote", "other.cfg.tmp1_0"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(folder.Path()), expected);
 }
 
 TEST(ConfiguratorSettingsFile, AFailedReplaceKeepsTheOldFileAndSaysWhy) {

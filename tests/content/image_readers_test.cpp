@@ -3,12 +3,17 @@
 // its bytes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csetjmp>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include <jpeglib.h>
 
 #include "content/content_test_util.h"
+#include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
 #include "tools/lib/image_writers.h"
 
@@ -230,19 +235,6 @@ TEST(BmpReader, ImageSizeFieldDoesNotSizeTheBuffer) {
   }
 }
 
-TEST(BmpReader, ShortPixelDataIsZeroFilled) {
-  Bytes file = GoodBmp();
-  file.resize(54 + 6);  // two pixels
-  BmpInfoHeader info;
-  const char* error = nullptr;
-  std::unique_ptr<uint8_t[]> decoded = DecodeBmp(file.data(), file.size(), info, &error);
-  ASSERT_NE(decoded, nullptr);
-  EXPECT_NE(error, nullptr);
-  const Bytes pixels = PatternImage(4, 4, 3);
-  EXPECT_EQ(0, memcmp(decoded.get(), pixels.data(), 6));
-  for (int i = 6; i < 4 * 4 * 3; ++i) EXPECT_EQ(decoded[i], 0) << i;
-}
-
 std::vector<BrokenFile> BrokenBmpFiles() {
   std::vector<BrokenFile> cases;
   cases.push_back({"empty", {}});
@@ -268,6 +260,9 @@ std::vector<BrokenFile> BrokenBmpFiles() {
   b = GoodBmp();
   PutU32(b, 10, 0x7FFFFFFF);
   cases.push_back({"offset_past_end", b});
+  b = GoodBmp();
+  b.resize(54 + 6);  // two of the sixteen pixels
+  cases.push_back({"short_pixel_data", b});
   return cases;
 }
 
@@ -393,8 +388,8 @@ TEST_P(JpegBroken, IsRefusedWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(Content, JpegBroken, ::testing::ValuesIn(BrokenJpegFiles()),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(JpegReader, DataCutShortStillDecodesSafely) {
-  // The library pads a truncated scan and warns; the image comes back whole-sized.
+TEST(JpegReader, DataCutShortIsRefused) {
+  // The library alone would pad a truncated scan with grey and only warn.
   const Bytes good = GoodJpeg();
   size_t scanStart = 0;
   for (size_t i = 2; i + 1 < good.size() && !scanStart; ++i)
@@ -403,10 +398,9 @@ TEST(JpegReader, DataCutShortStillDecodesSafely) {
   for (size_t keep : {(scanStart + good.size()) / 2, good.size() - 2}) {
     const Bytes cut(good.begin(), good.begin() + static_cast<long>(keep));
     const std::unique_ptr<uint8_t[]> exact = ExactCopy(cut);
-    std::unique_ptr<ImageData> image = DecodeJpeg(exact.get(), cut.size(), nullptr, 0);
-    ASSERT_NE(image, nullptr) << keep;
-    EXPECT_EQ(image->width, 32);
-    EXPECT_EQ(image->height, 32);
+    char error[256] = "";
+    EXPECT_EQ(DecodeJpeg(exact.get(), cut.size(), error, sizeof error), nullptr) << keep;
+    EXPECT_NE(error[0], '\0') << keep;
   }
 }
 
@@ -435,6 +429,117 @@ TEST(JpegReader, GreyscaleComesBackAsRgb) {
   EXPECT_EQ(image->channels, 4 * 3);
   EXPECT_NEAR(image->pixels[0], 128, 2);
   EXPECT_EQ(image->pixels[0], image->pixels[1]);
+}
+
+// ---- Image bombs: small files whose headers claim huge images ----------------------------
+
+enum class Format { Tga, Bmp, Jpeg };
+
+struct ImageBomb {
+  const char* label;
+  Format format;
+  Bytes bytes;
+  const char* reason;  // a part of the logged refusal
+};
+
+// A JPEG whose frame header claims width x height, cut to keep bytes.
+Bytes JpegClaiming(int width, int height, size_t keep) {
+  Bytes b = EncodeJpeg(64, 64, PatternImage(64, 64, 3).data(), 90);
+  const size_t at = FrameHeightOffset(b);
+  if (at == 0) return {};
+  b[at] = static_cast<uint8_t>(height >> 8);
+  b[at + 1] = static_cast<uint8_t>(height & 0xFF);
+  b[at + 2] = static_cast<uint8_t>(width >> 8);
+  b[at + 3] = static_cast<uint8_t>(width & 0xFF);
+  if (keep < b.size()) b.resize(keep);
+  return b;
+}
+
+// A run-length TGA of width x height in one colour: a few bytes per 128 pixels.
+Bytes RunLengthTgaClaiming(int width, int height) {
+  Bytes b(18, 0);
+  b[2] = 10;
+  PutU16(b, 12, static_cast<unsigned>(width));
+  PutU16(b, 14, static_cast<unsigned>(height));
+  b[16] = 32;
+  const size_t packets = (static_cast<size_t>(width) * height + 127) / 128;
+  for (size_t i = 0; i < packets; ++i) b.insert(b.end(), {0xFF, 10, 20, 30, 255});
+  return b;
+}
+
+Bytes BmpHeaderClaiming(int width, int height) {
+  Bytes b = GoodBmp();
+  b.resize(54);
+  PutU32(b, 18, static_cast<uint32_t>(width));
+  PutU32(b, 22, static_cast<uint32_t>(height));
+  return b;
+}
+
+std::vector<ImageBomb> ImageBombs() {
+  return {
+      {"bmp_54_bytes_claiming_16384_square", Format::Bmp, BmpHeaderClaiming(16384, 16384), "8192 pixels a side"},
+      {"bmp_54_bytes_claiming_4096_square", Format::Bmp, BmpHeaderClaiming(4096, 4096), "pixel data shorter"},
+      {"bmp_over_32_million_pixels", Format::Bmp, BmpHeaderClaiming(8000, 8000), "32 million pixels"},
+      {"jpeg_2k_claiming_16384_square", Format::Jpeg, JpegClaiming(16384, 16384, 2048), "refused"},
+      {"jpeg_2k_claiming_8000_square", Format::Jpeg, JpegClaiming(8000, 8000, 2048), "refused"},
+      {"jpeg_cut_claiming_4096_square", Format::Jpeg, JpegClaiming(4096, 4096, 2048), "Premature end"},
+      {"tga_run_length_past_the_limit", Format::Tga, RunLengthTgaClaiming(8192, 8192), "32 million pixels"},
+      {"tga_wider_than_8192", Format::Tga, RunLengthTgaClaiming(8193, 1), "8192 pixels a side"},
+  };
+}
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string ReadLog() {
+  std::ifstream in("base/engine.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ImageBombRefused : public ::testing::TestWithParam<ImageBomb> {};
+
+TEST_P(ImageBombRefused, BeforeAllocatingAndNamedInTheLog) {
+  const ImageBomb& bomb = GetParam();
+  ASSERT_FALSE(bomb.bytes.empty());
+  ScopedWorkFolder folder;
+  ASSERT_TRUE(WriteBytesToFile("base/bomb.img", bomb.bytes));
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  const long peakBefore = PeakResidentKb();
+  Texture texture;
+  switch (bomb.format) {
+    case Format::Tga: EXPECT_FALSE(ReadTgaFile(texture, "base/bomb.img")); break;
+    case Format::Bmp: {
+      BmpInfoHeader info;
+      EXPECT_EQ(ReadBmpFile(texture, "base/bomb.img", info), nullptr);
+      break;
+    }
+    case Format::Jpeg: EXPECT_EQ(ReadJpgFile("base/bomb.img"), nullptr); break;
+  }
+  const long grownKb = PeakResidentKb() - peakBefore;
+  gEngineLog.CloseEngineLog();
+  EXPECT_EQ(texture.pixels, nullptr);
+  // Refused from the header: the peak grows by far less than even the allowed largest image.
+  EXPECT_LT(grownKb, 32 * 1024) << "peak memory grew by " << grownKb << " KB";
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find("base/bomb.img refused"), std::string::npos) << log;
+  EXPECT_NE(log.find(bomb.reason), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ImageBombRefused, ::testing::ValuesIn(ImageBombs()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ImageSize, LimitsAreInclusive) {
+  EXPECT_EQ(CheckImageSize(8192, 1), nullptr);
+  EXPECT_EQ(CheckImageSize(8192, 3906), nullptr);  // 31,997,952 pixels
+  EXPECT_NE(CheckImageSize(8193, 1), nullptr);
+  EXPECT_NE(CheckImageSize(1, 8193), nullptr);
+  EXPECT_NE(CheckImageSize(8192, 3907), nullptr);  // 32,006,144 pixels
+  EXPECT_NE(CheckImageSize(0, 5), nullptr);
 }
 
 }  // namespace

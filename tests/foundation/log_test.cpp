@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -138,3 +143,72 @@ TEST(TextFile, UnwritablePathWritesNothing) {
   CloseTextFile();
   EXPECT_FALSE(std::filesystem::exists("no"));
 }
+
+TEST(TextFile, ReplacesTheOldFileAndLeavesNoTemporaryFile) {
+  TempFolder folder;
+  std::filesystem::create_directories("base/settings");
+  WriteText("base/settings/shaders.def", "old text that is longer than the new one");
+  WriteTextFile("base/settings/shaders.def", "new");
+  PrintTextFileLine("line %d", 2);
+  CloseTextFile();
+  EXPECT_EQ(ReadText("base/settings/shaders.def"), "new" "line 2\n");
+  EXPECT_FALSE(std::filesystem::exists("base/settings/shaders.def.tmp"));
+}
+
+// A disk that fills up while the text is written: the old file stays whole, the temporary
+// file goes, and the log says so in one line.
+struct FullDisk {
+  const char* label;
+  std::function<void()> fill;     // makes writes fail from here on
+  std::function<void()> restore;  // undoes fill
+};
+
+std::vector<FullDisk> FullDisks() {
+  return {
+      // The kernel refuses to grow any file past 4 KB (EFBIG), as a full disk refuses space.
+      {"file_size_limit",
+       [] {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 4096;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       [] {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &limit);
+         signal(SIGXFSZ, SIG_DFL);
+       }},
+      // The temporary file lands on the full device (ENOSPC on every write).
+      {"no_space_left",
+       [] { std::filesystem::create_symlink("/dev/full", "base/settings/shaders.def.tmp"); },
+       [] {}},
+  };
+}
+
+class TextFileOnFullDisk : public ::testing::TestWithParam<FullDisk> {};
+
+TEST_P(TextFileOnFullDisk, KeepsTheOldFileAndLogsOneLine) {
+  TempFolder folder;
+  std::filesystem::create_directories("base/settings");
+  WriteText("base/settings/shaders.def", "the old scripts\n");
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  GetParam().fill();
+  WriteTextFile("base/settings/shaders.def", std::string(64 * 1024, 'x').c_str());
+  PrintTextFileLine("and a line");
+  CloseTextFile();
+  GetParam().restore();
+  gEngineLog.CloseEngineLog();
+  EXPECT_EQ(ReadText("base/settings/shaders.def"), "the old scripts\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("base/settings/shaders.def.tmp")));
+  const std::string log = ReadText("base/engine.log");
+  size_t lines = 0;
+  for (const std::string& line : Lines(log))
+    if (line.find("Text file base/settings/shaders.def not written") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Foundation, TextFileOnFullDisk, ::testing::ValuesIn(FullDisks()),
+                         [](const auto& info) { return std::string(info.param.label); });

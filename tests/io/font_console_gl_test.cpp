@@ -26,6 +26,7 @@
 #include "io/decode_jpeg.h"
 #include "game/scene.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
+#include "platform/files.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {
@@ -395,6 +396,8 @@ TEST_F(GlTest, ConsoleSlidesOpenAndDrawsItsPanel) {
   console->DrawConsole();
   gl_.ReadPixel(500, 767 - 200, rgb);
   EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 10) << "closed: no panel";
+  // The engine's one console lives as long as the program; this one goes with the test.
+  UnloadTextFont(console->font);
 }
 
 TEST_F(GlTest, ConsoleSlidesInRealTimeWhateverTheTimeFactor) {
@@ -468,4 +471,26 @@ TEST_F(GlTest, ScreenshotsOfTheColourBuffer) {
 
   EXPECT_FALSE(gScreenshotImage.TakeScreenshot("shot", 0, 767));
   EXPECT_FALSE(gScreenshotImage.TakeScreenshot("shot", 40000, 767));
+}
+
+TEST_F(GlTest, CaptureGoesOnFromItsLastNumberAndStopsOnAFullDisk) {
+  TempFolder folder;
+  ScreenshotImage capture;
+  gShotAsTga = 0;
+  ASSERT_TRUE(capture.CaptureFrame(64, 48, 0));
+  ASSERT_TRUE(capture.CaptureFrame(64, 48, 0));
+  EXPECT_TRUE(std::filesystem::exists("base/screenshot/0001.jpg"));
+  // A number freed behind the capture stays free: the next frame does not look there again.
+  std::filesystem::remove("base/screenshot/0000.jpg");
+  ASSERT_TRUE(capture.CaptureFrame(64, 48, 0));
+  EXPECT_TRUE(std::filesystem::exists("base/screenshot/0002.jpg"));
+  EXPECT_FALSE(std::filesystem::exists("base/screenshot/0000.jpg"));
+
+  // Capture wants a terabyte more than the disk has free: no frame, a console line, stop.
+  const uint64_t free = platform::FreeDiskBytes("base/screenshot");
+  ASSERT_LT(free, UINT64_MAX);
+  EXPECT_FALSE(capture.CaptureFrame(64, 48, free + (uint64_t{1} << 40)));
+  EXPECT_EQ(std::string(gConsole.lines[gConsole.current]).rfind("Frame capture stopped: less than ", 0), 0u)
+      << gConsole.lines[gConsole.current];
+  EXPECT_FALSE(std::filesystem::exists("base/screenshot/0003.jpg"));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,18 +42,30 @@ protected:
 
   void Press(const std::string& key, int holdMs = 150) const { e2e::PressKey(key, holdMs, display_.name()); }
   // Typed keys reach the text entry as window messages, one per pass, while Enter is read
-  // from the held-key state: give the queue time to drain before pressing Enter. The menu
-  // draws a full-screen picture on every pass, which a busy machine's software renderer may
-  // take tens of milliseconds over, so the wait grows with the text.
+  // from the held-key state: the queue must have drained before Enter is pressed. On a busy
+  // machine a pass of the software renderer may take a good part of a second, so no fixed
+  // wait is enough: F11 goes through the same queue after the text, and once its screenshot
+  // is written, every key typed before it has been taken.
   void Type(const std::string& text) {
     Run("xdotool type --delay 60 '" + text + "'");
-    Sleep(1200 + 250 * static_cast<int>(text.size()));
+    TakeShot();
+  }
+
+  // Presses F11 and waits until the program has written the shot; its path.
+  std::string TakeShot() {
+    char name[32];
+    snprintf(name, sizeof name, "screenshot/shot%04d.tga", shots_++);
+    Press("F11");
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Base(name)); }, 30)) << name << "\n" << Log();
+    Sleep(300);  // written whole
+    return name;
   }
 
   e2e::PrivateDisplay display_;
   TempFolder folder_{false};
   e2e::BrivanProcess brivan_;
   std::string window_;
+  int shots_ = 0;  // F11 shots taken so far
 };
 
 }  // namespace
@@ -68,32 +81,39 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   const std::string dump = ReadText(Base("dump.txt"));
   EXPECT_NE(dump.find("Window initialized->OK\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Init OpenGL->OK\n"), std::string::npos) << dump;
-  EXPECT_EQ(dump.find("Render frames->OK\n"), std::string::npos) << "the newest line is not dumped";
+  // The newest line (the typing's F11 shot) is not dumped; the line before it is.
+  EXPECT_NE(dump.find("Render frames->OK\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Wrote Screenshot"), std::string::npos) << "the newest line is not dumped";
   EXPECT_NE(Log().find("wrote dump file to base/dump.txt"), std::string::npos);
 
-  Press("F11");
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Base("screenshot/shot0000.tga")); }, 10)) << Log();
-  Sleep(300);
-  EXPECT_NE(Log().find("Wrote Screenshot: base/screenshot/shot0000.tga"), std::string::npos);
-  const e2e::Tga shot = e2e::ReadTga(Base("screenshot/shot0000.tga"));
+  const std::string name = TakeShot();
+  EXPECT_NE(Log().find("Wrote Screenshot: base/" + name), std::string::npos);
+  const e2e::Tga shot = e2e::ReadTga(Base(name));
   ASSERT_TRUE(shot.ok()) << shot.bytes.size();
   EXPECT_EQ(shot.width, 1024);
-  // The frame as shown: the console's blue panel at the top, its red edge a little past 400
-  // units down (the slide stops on the first pass beyond 400), the menu's black below.
+  // The frame as shown: the console's blue panel at the top, its red edge past 400 units
+  // down (the slide stops on the first pass beyond 400), the menu's black below. The last
+  // pass of the slide moves it by that pass's length: on a busy machine one slow pass can
+  // carry the edge past the bottom of the screen, and the panel then fills the column.
   int rgb[3];
   shot.Pixel(700, 150, rgb);
   EXPECT_GT(rgb[2], 40) << "panel: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
   EXPECT_GT(rgb[2], rgb[0]);
   int edge = -1;
-  for (int row = 380; row < 700 && edge < 0; ++row) {
+  for (int row = 380; row < 768 && edge < 0; ++row) {
     shot.Pixel(700, row, rgb);
     if (rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60) edge = row;
   }
-  ASSERT_GE(edge, 398) << "the red edge under the panel";
-  shot.Pixel(700, edge + 10, rgb);
-  EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 30) << "below the panel";
-  shot.Pixel(700, 740, rgb);
-  EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 30);
+  if (edge < 0) {
+    shot.Pixel(700, 760, rgb);
+    EXPECT_GT(rgb[2], rgb[0]) << "no red edge on the screen: the panel reaches the bottom";
+  } else {
+    EXPECT_GE(edge, 398) << "the red edge under the panel";
+    if (edge + 10 < 768) {
+      shot.Pixel(700, edge + 10, rgb);
+      EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 30) << "below the panel";
+    }
+  }
 
   Type("quit");
   Run("xdotool key Return");  // a quick tap: pressed and released between two frames

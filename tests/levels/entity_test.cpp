@@ -193,12 +193,12 @@ TEST_F(Spawners, CoinsStartPointsBotsAndDrakir) {
   EXPECT_EQ(gDrakirOrigins[0].z, 7.0f);
 }
 
-TEST_F(Spawners, CountersAppendAcrossLoadsAndStopAt128) {
+TEST_F(Spawners, CountersAppendAcrossRunsAndStopAt128) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "{\n\"classname\" \"item_coin\"\n\"amount\" \"" + std::to_string(i) + "\"\n}\n";
   RunAll(text);
   EXPECT_EQ(gCoinCount, 100);
-  RunAll(text);  // a second level appends
+  RunAll(text);  // a second run without a reset appends
   EXPECT_EQ(gCoinCount, kMaxSpawnedEntities);
   EXPECT_EQ(gCoinAmounts[99], 99);
   EXPECT_EQ(gCoinAmounts[100], 0);

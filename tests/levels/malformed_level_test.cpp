@@ -265,16 +265,22 @@ TEST_F(Malformed, BadPatches) {
   EXPECT_EQ(static_cast<int>(map.vertices.size()), map.vertexCount);
 }
 
-TEST_F(Malformed, PatchesShareOneVertexBudget) {
-  // A hundred patch faces on one sharply bent 3 x 3 grid: each alone would take the finest
-  // grid (257 x 257 vertices), a few kilobytes of file asking for hundreds of megabytes. All
-  // the patches of a level draw on one budget; those past it are left as they are.
+// Levels whose patches would need far more vertices than a level may have: all of them are
+// made coarser alike, within the budget, with one line in the log.
+struct PatchBomb {
+  const char* label;
+  std::function<lvl::LvlContents()> build;
+  int patches;             // patch faces in the level
+  int verticesPerPatch;    // each one's grid after the budget
+};
+
+// A hundred patch faces on one sharply bent 3 x 3 control grid.
+lvl::LvlContents HundredFacesOnOneGrid() {
   lvl::LvlContents c = lvl::BuildTestLevel();
   MapFace patch{};
   for (const MapFace& f : c.faces) {
     if (f.type == kFaceTypePatch) patch = f;
   }
-  ASSERT_EQ(patch.type, kFaceTypePatch);
   patch.firstVertex = static_cast<int32_t>(c.vertices.size());
   patch.vertexCount = 9;
   patch.patchWidth = patch.patchHeight = 3;
@@ -286,15 +292,56 @@ TEST_F(Malformed, PatchesShareOneVertexBudget) {
       c.vertices.push_back(v);
     }
   }
-  const int fileVertices = static_cast<int>(c.vertices.size());
-  const int faces = 100;
-  c.faces.insert(c.faces.end(), faces, patch);
+  // The test level's own patch goes: every patch face is then one of the hundred.
+  for (MapFace& f : c.faces) {
+    if (f.type == kFaceTypePatch) f.type = 1;  // a plain polygon
+  }
+  c.faces.insert(c.faces.end(), 100, patch);
+  return c;
+}
+
+class PatchBudget : public Malformed, public ::testing::WithParamInterface<PatchBomb> {};
+
+TEST_P(PatchBudget, EveryPatchIsMadeCoarserWithinTheBudget) {
+  const lvl::LvlContents contents = GetParam().build();
+  const int fileVertices = static_cast<int>(contents.vertices.size());
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
   LevelMap map;
-  ASSERT_TRUE(map.LoadLevel(Save(lvl::WriteLvl(c)).c_str(), LevelLoadMode::DataOnly));
-  EXPECT_EQ(map.faces[map.faceCount - faces].vertexCount, 257 * 257);
+  ASSERT_TRUE(map.LoadLevel(Save(lvl::WriteLvl(contents)).c_str(), LevelLoadMode::DataOnly));
+  gEngineLog.CloseEngineLog();
+  EXPECT_EQ(map.patchCount, GetParam().patches);
   EXPECT_LE(map.vertexCount - fileVertices, kMaxTessellatedVertices);
-  EXPECT_EQ(map.faces.back().vertexCount, 9);  // left as it is
   EXPECT_EQ(static_cast<int>(map.vertices.size()), map.vertexCount);
+  for (const MapFace& face : map.faces) {
+    if (face.type != kFaceTypePatch) continue;
+    ASSERT_EQ(face.vertexCount, GetParam().verticesPerPatch);
+    ASSERT_GT(face.meshIndexCount, 0);
+  }
+  const std::string log = leveltest::ReadText("base/engine.log");
+  size_t lines = 0;
+  for (size_t at = log.find("made coarser"); at != std::string::npos; at = log.find("made coarser", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PatchBudget,
+    ::testing::Values(
+        // 300 x 257 x 257 = 19.8 million vertices asked; 65 x 65 each fits.
+        PatchBomb{"builder_patch_bomb", [] { return lvl::BuildPatchBomb(300); }, 300, 33 * 33},
+        PatchBomb{"hundred_faces_on_one_grid", HundredFacesOnOneGrid, 100, 65 * 65}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Malformed, PatchesWithinTheBudgetKeepTheirDetail) {
+  // The same bomb, small enough to fit: every patch at the finest level, nothing logged.
+  LevelMap map;
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  ASSERT_TRUE(map.LoadLevel(Save(lvl::WriteLvl(lvl::BuildPatchBomb(10))).c_str(), LevelLoadMode::DataOnly));
+  gEngineLog.CloseEngineLog();
+  for (const MapFace& face : map.faces) {
+    if (face.type != kFaceTypePatch) continue;
+    EXPECT_EQ(face.vertexCount, 257 * 257);
+  }
+  EXPECT_EQ(leveltest::ReadText("base/engine.log").find("made coarser"), std::string::npos);
 }
 
 // Forms that the usual map compilers write and that load: undefined coordinates that nothing

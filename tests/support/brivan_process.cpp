@@ -1,5 +1,6 @@
 #include "tests/support/brivan_process.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,40 +65,96 @@ bool MakeDemoTree(const std::string& folder) {
   return system(command.c_str()) == 0;
 }
 
-PrivateDisplay::PrivateDisplay() {
+namespace {
+
+// Display numbers the tests take for themselves: above those that "xvfb-run -a" (99 up) and
+// servers choosing their own number (0 up) are likely to use.
+constexpr int kFirstDisplay = 200;
+constexpr int kLastDisplay = 999;
+
+std::string LockPath(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+
+// Takes display number for this process with the X servers' own lock file, created only if
+// no one holds it: every X server and xvfb-run leaves a locked number alone. A number with a
+// socket but no lock belongs to a server that did not lock it, and is left alone as well.
+bool LockDisplayNumber(int number) {
+  if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) return false;
+  const int fd = open(LockPath(number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+  if (fd < 0) return false;
+  char pid[16];
+  const int length = snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+  const bool written = write(fd, pid, static_cast<size_t>(length)) == length;
+  close(fd);
+  if (!written) unlink(LockPath(number).c_str());
+  return written;
+}
+
+// Starts Xvfb on a display number already locked; its pid, or -1. The server writes the
+// number to the pipe once it accepts connections, and nothing when it fails.
+pid_t StartServer(int number, bool* ready) {
+  *ready = false;
   int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
     close(fds[0]);
+    const std::string display = ":" + std::to_string(number);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    // -noreset: by default the server resets when its last client leaves, and a client that
+    // connects meanwhile (a program starting while an xdotool call ends) is refused.
+    execlp("Xvfb", "Xvfb", display.c_str(), "-nolock", "-noreset", "-displayfd", fd.c_str(), "-screen", "0",
+           "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
-  if (pid_ < 0) {
+  if (pid < 0) {
     close(fds[0]);
-    return;
+    return -1;
   }
-  // The server writes its display number and a line end once it accepts connections.
-  char number[32] = {};
+  char text[32] = {};
   size_t got = 0;
-  while (got < sizeof number - 1) {
-    const ssize_t n = read(fds[0], number + got, 1);
-    if (n <= 0 || number[got] == '\n') break;
+  while (got < sizeof text - 1) {
+    const ssize_t n = read(fds[0], text + got, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text[got] == '\n') break;
     ++got;
   }
   close(fds[0]);
-  number[got] = 0;
-  if (got > 0) name_ = std::string(":") + number;
+  text[got] = 0;
+  *ready = got > 0 && atoi(text) == number;
+  return pid;
+}
+
+void StopServer(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+PrivateDisplay::PrivateDisplay() {
+  int failures = 0;
+  for (int number = kFirstDisplay; number <= kLastDisplay && failures < 10; ++number) {
+    if (!LockDisplayNumber(number)) continue;
+    bool ready = false;
+    pid_ = StartServer(number, &ready);
+    if (ready) {
+      number_ = number;
+      name_ = ":" + std::to_string(number);
+      return;
+    }
+    // Another server holds the number after all (it took it without a lock): the next one.
+    StopServer(pid_);
+    pid_ = -1;
+    unlink(LockPath(number).c_str());
+    ++failures;
+  }
 }
 
 PrivateDisplay::~PrivateDisplay() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  StopServer(pid_);
+  if (number_ >= 0) unlink(LockPath(number_).c_str());
 }
 
 BrivanProcess::~BrivanProcess() {

@@ -31,7 +31,9 @@ void PressKey(const std::string& key, int holdMs = 150, const std::string& displ
 bool MakeDemoTree(const std::string& folder);
 
 // A private Xvfb (1024 x 768 x 24), so that no other test's window can take the keyboard
-// focus or the pointer. name() is empty when the server did not start.
+// focus or the pointer. Its display number is held with the X lock file from before the
+// server starts until it has ended, so that no other server, test or xvfb-run can take the
+// same number meanwhile. name() is empty when the server did not start.
 class PrivateDisplay {
 public:
   PrivateDisplay();
@@ -43,6 +45,7 @@ public:
 
 private:
   pid_t pid_ = -1;
+  int number_ = -1;
   std::string name_;
 };
 

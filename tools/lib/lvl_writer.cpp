@@ -701,4 +701,22 @@ LvlContents BuildPatchLevel(int patchCount) {
   return b.Build();
 }
 
+LvlContents BuildPatchBomb(int patchCount) {
+  LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int light = b.AddLightmap(80, 80, 80);
+  b.AddRoom({0, 0, 0}, {1024, 1024, 256}, wall, wall, wall, light);
+  // Wide domes: a thin spike would be measured as almost straight and stay coarse.
+  const float span = 1.0e5f;
+  for (int k = 0; k < patchCount; ++k) {
+    const float x = 16.0f + (k % 32) * 31.0f, y = 16.0f + (k / 32 % 32) * 31.0f;
+    std::vector<V3> controls;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) controls.push_back({x + i * span, y + j * span, i == 1 || j == 1 ? span : 8.0f});
+    b.AddPatch(3, 3, controls, wall, light);
+  }
+  b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "8 8 40"}});
+  return b.Build();
+}
+
 }  // namespace lvl

@@ -162,6 +162,10 @@ LvlContents BuildTestLevel();
 std::vector<std::string> TestLevelShaderNames();
 // A grid of rooms with many pillars for benchmarks: about faceTarget faces.
 LvlContents BuildLargeLevel(int faceTarget);
+// A patch bomb: one room holding patchCount 3 x 3 Bezier patches whose middle control point
+// bulges far out, so that each alone would be tessellated at the finest level (257 x 257
+// vertices) from a few hundred bytes of file.
+LvlContents BuildPatchBomb(int patchCount);
 
 // A hall over a pit kPatchFloorPitDepth deep (deep enough that a player who falls into it is
 // still falling half a minute later): two brush ledges (x 0..256 and 768..1024, top at z 0;
