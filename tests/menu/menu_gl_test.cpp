@@ -469,6 +469,14 @@ TEST_F(MenuGl, RenderWorldDrawsTheLevelAndOneHud) {
   const std::string plain = render(0, 0, 0);
   const std::string debug = render(0, 1, 0);
   const std::string lines = render(1, 0, 1);
+  // A pass that ends with blending on (the HUD and the debug boxes leave it so) does not reach
+  // the next frame's world: with this blend function any draw under blending would vanish.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ZERO, GL_ONE);
+  const std::string afterBlending = render(1, 0, 0);
+  const bool blendingLeftOff = !glIsEnabled(GL_BLEND);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
   gCaptureFrames = 0;
   gDebugPrint = 0;
   gWireframe = 0;
@@ -482,6 +490,8 @@ TEST_F(MenuGl, RenderWorldDrawsTheLevelAndOneHud) {
   EXPECT_GT(differing(debug, recorded, 0, 58, 150, 118), 100) << "the overlay's camera position";
   EXPECT_EQ(differing(debug, recorded, 0, 0, 4, 18), 0) << "no plain frame rate";
   EXPECT_LT(lit(lines), lit(recorded) - 20) << "wireframe: lines over the cleared screen";
+  EXPECT_EQ(differing(afterBlending, recorded, 0, 0, 1024, 768), 0) << "the world draws without blending";
+  EXPECT_TRUE(blendingLeftOff) << "a frame without the HUD leaves blending off";
 }
 
 }  // namespace
