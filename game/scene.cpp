@@ -133,10 +133,6 @@ void RenderWorld() {
   gCamera.ApplyCameraView();
   SetGlTexturing(true);
   glEnable(GL_COLOR_MATERIAL);
-  // The HUD and the debug boxes end the last frame with blending on. The sky box comes first
-  // and covers the whole view: blended over the clear colour it looks the same (its images
-  // are opaque) but every pixel of it costs a framebuffer read as well.
-  glDisable(GL_BLEND);
   if (gWireframe) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glLineWidth(2.0f);
