@@ -427,6 +427,7 @@ TEST_F(GlTest, ConsoleSlidesInRealTimeWhateverTheTimeFactor) {
     EXPECT_LE(console->slide, 0.0f);
   }
   gTimeFactor = 1000.0f;
+  UnloadTextFont(console->font);
 }
 
 TEST_F(GlTest, ScreenshotsOfTheColourBuffer) {
