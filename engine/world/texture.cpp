@@ -155,7 +155,10 @@ bool LoadTexture(Texture& texture, const char* name) {
 
 bool LoadTgaTexture(Texture& texture, const char* path) {
   if (texture.hasData) FreeTexturePixels(texture);
-  if (!ReadTgaFile(texture, path) || !texture.pixels) return false;
+  if (!ReadTgaFile(texture, path) || !texture.pixels) {
+    UseNotFoundTexture(texture);
+    return false;
+  }
   UploadTexture(texture);
   texture.hasData = 1;
   return true;
@@ -165,7 +168,10 @@ bool LoadBmpTexture(Texture& texture, const char* path) {
   if (texture.hasData) FreeTexturePixels(texture);
   BmpInfoHeader info;
   std::unique_ptr<uint8_t[]> pixels = ReadBmpFile(texture, path, info);
-  if (!pixels) return false;
+  if (!pixels) {
+    UseNotFoundTexture(texture);
+    return false;
+  }
   delete[] texture.pixels;
   texture.pixels = pixels.release();
   texture.width = info.width;
