@@ -409,13 +409,11 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     SurfaceShader& main = mainSurfaceShaders[i];
     main = special;
     // Scripts name images with an extension that need not be the one on disk.
+    scriptBlockFlags[i] = hasBlock ? 1 : 0;
+    if (withTextures) LoadTexture(shaderTextures[i], ShaderTextureName(i).c_str());
     if (!hasBlock) {
-      if (withTextures) LoadTexture(shaderTextures[i], path);
-      scriptBlockFlags[i] = 0;
       detailFlags[i] = 0;
     } else {
-      if (withTextures) LoadTexture(shaderTextures[i], ImageNameToLoad(main.texturePath).c_str());
-      scriptBlockFlags[i] = 1;
       // Only a block that names a detail image gets a detail layer: a block without a detail
       // value (real scripts write "detail" as a bare stage flag) draws none.
       if (main.detailOn && !StringContains(main.detailPath, "none")) {

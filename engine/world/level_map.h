@@ -225,6 +225,10 @@ class LevelMap {
 public:
   LevelMap();
   ~LevelMap();
+  // The name the load hands LoadTexture for shader i's texture, once its record, script-block
+  // flag and main surface shader are set: the block's image (whose extension need not be the
+  // one on disk) for a shader with a script block, else "base/" and the shader's name.
+  std::string ShaderTextureName(int shader) const;
   LevelMap(const LevelMap&) = delete;
   LevelMap& operator=(const LevelMap&) = delete;
 

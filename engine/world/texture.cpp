@@ -1,4 +1,5 @@
-// Textures: the lookup chain from a name to an image file, and the upload to OpenGL.
+// Textures: loading the image that the lookup chain (texture_lookup) finds for a name, and the
+// upload to OpenGL. An image that is missing or refused leaves the texture on the not-found one.
 #include "engine/world/texture.h"
 
 #include <GL/gl.h>
@@ -18,7 +19,7 @@
 #include "engine/settings.h"
 #include "engine/utils.h"
 #include "engine/world/image_readers.h"
-#include "engine/world/shader_scripts.h"
+#include "engine/world/texture_lookup.h"
 
 Texture gBlackTexture;
 Texture gNotFoundTexture;
@@ -63,8 +64,6 @@ namespace {
 
 // Candidate names are built in buffers of this size; longer names are refused.
 constexpr size_t kNameBufferSize = 256;
-constexpr char kBasePrefix[] = "base/";
-constexpr size_t kBasePrefixLength = sizeof kBasePrefix - 1;
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -78,11 +77,6 @@ size_t ImageExtensionAt(const std::string& name) {
     if (strcasecmp(name.c_str() + dot, known) == 0) return dot;
   }
   return std::string::npos;
-}
-
-std::string WithoutImageExtension(const std::string& name) {
-  const size_t dot = ImageExtensionAt(name);
-  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // Gives GL the image and a complete mipmap chain that starts from it. Where the driver can
@@ -119,46 +113,11 @@ void SetMaxAnisotropy() {
 
 void UseNotFoundTexture(Texture& texture) { texture.glName = gNotFoundTexture.glName; }
 
-enum class Reader { Jpg, Tga, Bmp };
-
-void RunReader(Reader reader, Texture& texture, const char* path) {
+bool RunReader(ImageReader reader, Texture& texture, const char* path) {
   switch (reader) {
-    case Reader::Jpg: LoadJpgTexture(texture, path); break;
-    case Reader::Tga: LoadTgaTexture(texture, path); break;
-    case Reader::Bmp: LoadBmpTexture(texture, path); break;
-  }
-}
-
-struct Candidate {
-  Reader reader;
-  std::string path;
-};
-
-// The archive holds what lies below base/: its member name is the candidate without a real
-// "base/" prefix.
-const char* MemberName(const std::string& candidate) {
-  if (candidate.compare(0, kBasePrefixLength, kBasePrefix) == 0) return candidate.c_str() + kBasePrefixLength;
-  return candidate.c_str();
-}
-
-bool TryFiles(Texture& texture, const Candidate (&candidates)[3]) {
-  for (const Candidate& candidate : candidates) {
-    if (FileExists(candidate.path.c_str())) {
-      RunReader(candidate.reader, texture, candidate.path.c_str());
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TryArchive(Texture& texture, const Candidate (&candidates)[3]) {
-  for (const Candidate& candidate : candidates) {
-    const char* member = MemberName(candidate.path);
-    if (ExtractPk3MemberToTemp(member)) {
-      const std::string extracted = std::string("base/temp/") + member;
-      RunReader(candidate.reader, texture, extracted.c_str());
-      return true;
-    }
+    case ImageReader::kJpg: return LoadJpgTexture(texture, path);
+    case ImageReader::kTga: return LoadTgaTexture(texture, path);
+    case ImageReader::kBmp: return LoadBmpTexture(texture, path);
   }
   return false;
 }
@@ -174,48 +133,32 @@ bool LoadTexture(Texture& texture, const char* name) {
     texture.missing = 1;
     return false;
   }
-  const std::string plain = name;
-
-  // An extension anywhere in the name picks the reader; the file is not looked for first.
-  if (StringContains(plain, ".tga")) {
-    LoadTgaTexture(texture, name);
-    return true;
-  }
-  if (StringContains(plain, ".jpg")) {
-    LoadJpgTexture(texture, name);
-    return true;
-  }
-  if (StringContains(plain, ".bmp")) {
-    LoadBmpTexture(texture, name);
-    return true;
-  }
-
-  const Candidate files[3] = {{Reader::Jpg, plain + ".jpg"}, {Reader::Tga, plain + ".tga"}, {Reader::Bmp, plain + ".bmp"}};
-  if (TryFiles(texture, files)) return true;
-
-  const char* found = gShaderScripts.FindShaderBlock(name);
-  if (*found) {
-    // Lookups share one result buffer: keep the block before asking it for keywords.
-    const std::string block = found;
-    const std::string map = gShaderScripts.GetShaderKeyword(block.c_str(), "map");
-    if (*gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap")) texture.clamp = 1;
-    // Scripts name their images with an extension; the candidates add their own.
-    const std::string image = "base/" + WithoutImageExtension(map);
-    const Candidate mapped[3] = {{Reader::Jpg, image + ".jpg"}, {Reader::Tga, image + ".tga"}, {Reader::Bmp, image + ".bmp"}};
-    if (image.size() + 4 < kNameBufferSize && (TryFiles(texture, mapped) || TryArchive(texture, mapped))) return true;
+  const TextureSource source = FindTextureSource(name);
+  if (source.hasBlock && source.clamp) texture.clamp = 1;
+  if (source.kind == TextureSourceKind::kNotFound && !source.named) {
     UseNotFoundTexture(texture);
+    if (!source.hasBlock) texture.missing = 1;
     return false;
   }
-
-  if (TryArchive(texture, files)) return true;
-  UseNotFoundTexture(texture);
-  texture.missing = 1;
-  return false;
+  if (!source.fromArchive) {
+    RunReader(source.reader, texture, source.where.c_str());
+    return true;
+  }
+  if (!ExtractPk3MemberToTemp(source.where.c_str())) {
+    UseNotFoundTexture(texture);
+    if (!source.hasBlock) texture.missing = 1;
+    return false;
+  }
+  RunReader(source.reader, texture, ("base/temp/" + source.where).c_str());
+  return true;
 }
 
 bool LoadTgaTexture(Texture& texture, const char* path) {
   if (texture.hasData) FreeTexturePixels(texture);
-  if (!ReadTgaFile(texture, path) || !texture.pixels) return false;
+  if (!ReadTgaFile(texture, path) || !texture.pixels) {
+    UseNotFoundTexture(texture);
+    return false;
+  }
   UploadTexture(texture);
   texture.hasData = 1;
   return true;
@@ -225,7 +168,10 @@ bool LoadBmpTexture(Texture& texture, const char* path) {
   if (texture.hasData) FreeTexturePixels(texture);
   BmpInfoHeader info;
   std::unique_ptr<uint8_t[]> pixels = ReadBmpFile(texture, path, info);
-  if (!pixels) return false;
+  if (!pixels) {
+    UseNotFoundTexture(texture);
+    return false;
+  }
   delete[] texture.pixels;
   texture.pixels = pixels.release();
   texture.width = info.width;

@@ -44,6 +44,8 @@ bool LoadTexture(Texture& texture, const char* name);
 // extension, the shader scripts and the archive in turn; a lower-case name of a file that
 // exists, and every other name, comes back as it is.
 std::string ImageNameToLoad(const std::string& name);
+// The readers of one format: a file that is missing or refused (too large, cut short, not of
+// the format) is logged by name and leaves the texture on gNotFoundTexture's name.
 bool LoadTgaTexture(Texture& texture, const char* path);
 bool LoadBmpTexture(Texture& texture, const char* path);
 bool LoadJpgTexture(Texture& texture, const char* path);

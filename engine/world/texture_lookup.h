@@ -1,16 +1,25 @@
 #pragma once
-// Where LoadTexture would find a name's image, without reading or uploading anything: the
-// same chain (an extension in the name, the files beside the name, the shader scripts' image,
-// the pk3 archive), answered with the place it ends at. Needs no GL context.
+// Where a texture name's image comes from, decided without reading or uploading anything:
+// an extension in the name, the files beside the name, the shader scripts' image, the pk3
+// archive, in that order. LoadTexture reads what this answers and the level tool prints it,
+// so the two cannot disagree. Needs no GL context.
 #include <string>
 
 enum class TextureSourceKind { kFile, kArchive, kScript, kNotFound };
+enum class ImageReader { kJpg, kTga, kBmp };
 
 struct TextureSource {
   TextureSourceKind kind = TextureSourceKind::kNotFound;
   // kFile: the file's path; kArchive: the member's name; kScript: the script's image as a
-  // file path or, when it comes from the archive, as a member name.
+  // file path or, when fromArchive, as a member name.
   std::string where;
+  ImageReader reader = ImageReader::kTga;
+  // The name carries its extension: its reader is handed the name even when no such file
+  // exists (kind is then kNotFound).
+  bool named = false;
+  bool fromArchive = false;  // where is a member of the pk3 archive, to be extracted first
+  bool hasBlock = false;     // a shader block answered for the name
+  bool clamp = false;        // that block has a clampmap
 };
 
 TextureSource FindTextureSource(const char* name);

@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "content/content_test_util.h"
+#include "content/image_bombs.h"
 #include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
 #include "tools/lib/image_writers.h"
@@ -433,60 +434,9 @@ TEST(JpegReader, GreyscaleComesBackAsRgb) {
 
 // ---- Image bombs: small files whose headers claim huge images ----------------------------
 
-enum class Format { Tga, Bmp, Jpeg };
-
-struct ImageBomb {
-  const char* label;
-  Format format;
-  Bytes bytes;
-  const char* reason;  // a part of the logged refusal
-};
-
-// A JPEG whose frame header claims width x height, cut to keep bytes.
-Bytes JpegClaiming(int width, int height, size_t keep) {
-  Bytes b = EncodeJpeg(64, 64, PatternImage(64, 64, 3).data(), 90);
-  const size_t at = FrameHeightOffset(b);
-  if (at == 0) return {};
-  b[at] = static_cast<uint8_t>(height >> 8);
-  b[at + 1] = static_cast<uint8_t>(height & 0xFF);
-  b[at + 2] = static_cast<uint8_t>(width >> 8);
-  b[at + 3] = static_cast<uint8_t>(width & 0xFF);
-  if (keep < b.size()) b.resize(keep);
-  return b;
-}
-
-// A run-length TGA of width x height in one colour: a few bytes per 128 pixels.
-Bytes RunLengthTgaClaiming(int width, int height) {
-  Bytes b(18, 0);
-  b[2] = 10;
-  PutU16(b, 12, static_cast<unsigned>(width));
-  PutU16(b, 14, static_cast<unsigned>(height));
-  b[16] = 32;
-  const size_t packets = (static_cast<size_t>(width) * height + 127) / 128;
-  for (size_t i = 0; i < packets; ++i) b.insert(b.end(), {0xFF, 10, 20, 30, 255});
-  return b;
-}
-
-Bytes BmpHeaderClaiming(int width, int height) {
-  Bytes b = GoodBmp();
-  b.resize(54);
-  PutU32(b, 18, static_cast<uint32_t>(width));
-  PutU32(b, 22, static_cast<uint32_t>(height));
-  return b;
-}
-
-std::vector<ImageBomb> ImageBombs() {
-  return {
-      {"bmp_54_bytes_claiming_16384_square", Format::Bmp, BmpHeaderClaiming(16384, 16384), "8192 pixels a side"},
-      {"bmp_54_bytes_claiming_4096_square", Format::Bmp, BmpHeaderClaiming(4096, 4096), "pixel data shorter"},
-      {"bmp_over_32_million_pixels", Format::Bmp, BmpHeaderClaiming(8000, 8000), "32 million pixels"},
-      {"jpeg_2k_claiming_16384_square", Format::Jpeg, JpegClaiming(16384, 16384, 2048), "refused"},
-      {"jpeg_2k_claiming_8000_square", Format::Jpeg, JpegClaiming(8000, 8000, 2048), "refused"},
-      {"jpeg_cut_claiming_4096_square", Format::Jpeg, JpegClaiming(4096, 4096, 2048), "Premature end"},
-      {"tga_run_length_past_the_limit", Format::Tga, RunLengthTgaClaiming(8192, 8192), "32 million pixels"},
-      {"tga_wider_than_8192", Format::Tga, RunLengthTgaClaiming(8193, 1), "8192 pixels a side"},
-  };
-}
+using image_bombs::Format;
+using image_bombs::ImageBomb;
+using image_bombs::ImageBombs;
 
 long PeakResidentKb() {
   rusage usage{};

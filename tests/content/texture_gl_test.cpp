@@ -8,8 +8,12 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "content/content_test_util.h"
+#include "content/image_bombs.h"
+#include "engine/engine_log.h"
 #include "engine/gl_utils.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
@@ -187,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     Content, LookupChain,
     ::testing::Values(
         LookupCase{"extension_given", "base/t/a.tga", true, {10, 20, 30}},
-        LookupCase{"extension_given_missing_file", "base/t/missing.tga", true, {}, true},
+        LookupCase{"extension_given_missing_file", "base/t/missing.tga", true, kNotFound},
         LookupCase{"extension_given_bad_jpeg", "base/t/bad.jpg", true, kNotFound},
         LookupCase{"extension_given_missing_jpeg", "base/t/missing.jpg", true, kNotFound},
         LookupCase{"jpg_before_tga", "base/t/b", true, {0, 200, 0}},
@@ -210,6 +214,40 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
         LookupCase{"shorter_than_base", "bas", false, kNotFound, false, 1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- refused images ------------------------------------------------------------------------
+
+// An image a reader refuses leaves the texture on the not-found one, as a missing file does,
+// whether the name gives the extension or the chain finds it; the log names the file.
+class RefusedImage : public TextureGl, public ::testing::WithParamInterface<image_bombs::ImageBomb> {};
+
+TEST_P(RefusedImage, FallsBackToTheNotFoundTexture) {
+  const image_bombs::ImageBomb& bomb = GetParam();
+  ASSERT_FALSE(bomb.bytes.empty());
+  WriteSolid("base/textures/notfound.tga", kNotFound);
+  gNotFoundTexture = Texture();
+  LoadTexture(gNotFoundTexture, "base/textures/notfound");
+  ASSERT_NE(gNotFoundTexture.glName, 0u);
+  const std::string file = std::string("base/t/bomb") + image_bombs::ExtensionOf(bomb.format);
+  ASSERT_TRUE(WriteBytesToFile(file.c_str(), bomb.bytes));
+  for (const std::string& name : {file, std::string("base/t/bomb")}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(gEngineLog.OpenEngineLog());
+    Texture texture;
+    LoadTexture(texture, name.c_str());
+    gEngineLog.CloseEngineLog();
+    EXPECT_EQ(texture.glName, gNotFoundTexture.glName);
+    EXPECT_EQ(texture.pixels, nullptr);
+    std::ifstream in("base/engine.log");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find(file + " refused"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find(bomb.reason), std::string::npos) << log.str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, RefusedImage, ::testing::ValuesIn(image_bombs::ImageBombs()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(TextureGl, OverlongNameFallsBack) {
   WriteSolid("base/textures/notfound.tga", kNotFound);

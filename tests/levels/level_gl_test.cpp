@@ -12,6 +12,7 @@
 #include "level_test_support.h"
 #include "support/gl_test_context.h"
 #include "engine/world/shader_scripts.h"
+#include "engine/world/texture_lookup.h"
 #include "tools/lib/fixture_missions.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/shader_writer.h"
@@ -100,6 +101,10 @@ TEST(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
     EXPECT_STREQ(map.mainSurfaceShaders[i].texturePath, ("base/" + names[i] + (i % 2 ? ".TGA" : ".jpg")).c_str());
     EXPECT_TRUE(glIsTexture(map.shaderTextures[i].glName));
     EXPECT_EQ(map.shaderTextures[i].width, 64) << "the image itself, not the not-found texture";
+    // The level tool reports the file the load read.
+    const TextureSource source = FindTextureSource(map.ShaderTextureName(i).c_str());
+    EXPECT_EQ(source.kind, TextureSourceKind::kFile);
+    EXPECT_EQ(source.where, "base/" + names[i] + ".tga");
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   ResetSpawnerTables();

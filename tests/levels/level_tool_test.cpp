@@ -31,6 +31,15 @@ void WriteGameFolder(const std::string& folder) {
   ASSERT_TRUE(WriteText(folder + "/base/shaders/level.shader", "textures/brivan/water\n{\nmap textures/brivan/pool\n}\n"));
 }
 
+// A game folder whose script gives "stone" the image rock.jpg, where only rock.tga exists:
+// the load falls back to the other extensions, and so does the report.
+void WriteFallbackGameFolder(const std::string& folder) {
+  const std::vector<uint8_t> rgb(4 * 4 * 3, 128);
+  ASSERT_TRUE(WriteTga(folder + "/base/textures/brivan/rock.tga", 4, 4, 3, rgb.data(), false));
+  std::filesystem::create_directories(folder + "/base/shaders");
+  ASSERT_TRUE(WriteText(folder + "/base/shaders/level.shader", "textures/brivan/stone\n{\nmap textures/brivan/rock.jpg\n}\n"));
+}
+
 std::string RunLevelTool(const std::string& arguments) {
   return e2e::Shell("'" + e2e::BuildDir() + "/brivan_level' " + arguments + " 2>/dev/null; echo \"status $?\"");
 }
@@ -50,6 +59,8 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   ASSERT_TRUE(lvl::SaveFile("cut.lvl", bytes));
   std::filesystem::create_directories("game");
   WriteGameFolder(folder.path() + "/game");
+  std::filesystem::create_directories("fallback");
+  WriteFallbackGameFolder(folder.path() + "/fallback");
 
   struct Case {
     const char* what;
@@ -67,6 +78,16 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
            "texture textures/brivan/water: script base/textures/brivan/pool.tga\n"
            "texture textures/brivan/arch: not found\n"
            "textures: 3 resolved, 3 not found\n"
+           "status 0\n"},
+      {"a script image named with an extension that is not the one on disk", "test.lvl --base fallback",
+       std::string("loaded: yes\n") + kTestLevelCounts +
+           "texture textures/brivan/wall: not found\n"
+           "texture textures/brivan/floor: not found\n"
+           "texture textures/brivan/ceiling: not found\n"
+           "texture textures/brivan/stone: script base/textures/brivan/rock.tga\n"
+           "texture textures/brivan/water: not found\n"
+           "texture textures/brivan/arch: not found\n"
+           "textures: 1 resolved, 5 not found\n"
            "status 0\n"},
       {"drops onto a brush floor and into nothing, then from the start point", "test.lvl --drop 300 100 90 "
        "--drop 5000 5000 0 --drop-starts",
@@ -95,6 +116,7 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   }
   // The tool leaves the game folder as it found it, but for the entity dump the load writes.
   EXPECT_FALSE(std::filesystem::exists("game/base/temp"));
+  EXPECT_FALSE(std::filesystem::exists("fallback/base/temp"));
 }
 
 }  // namespace

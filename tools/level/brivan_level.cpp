@@ -102,15 +102,14 @@ void PrintCounts(const LevelMap& map, long fileVertices) {
   std::printf("starts: %d\n", gStartPointCount);
 }
 
-// Each shader's texture as the load looks it up: a shader with a script block through the
-// block's image, any other through "base/" and its name.
+// Each shader's texture as the load looks it up: by the very name the load hands LoadTexture,
+// through the same chain. A shader with a script block is reported by the block's image.
 void PrintTextures(const LevelMap& map) {
   int resolved = 0, missing = 0;
   for (int i = 0; i < map.shaderCount; ++i) {
     const RecordNameText name = RecordName(map.shaderRecords[i].name);
     const bool scripted = map.scriptBlockFlags[i] != 0;
-    const TextureSource source = scripted ? FindTextureSource(map.mainSurfaceShaders[i].texturePath)
-                                          : FindTextureSource(("base/" + std::string(name.text)).c_str());
+    const TextureSource source = FindTextureSource(map.ShaderTextureName(i).c_str());
     if (source.kind == TextureSourceKind::kNotFound) {
       std::printf("texture %s: not found\n", name.text);
       ++missing;
