@@ -43,7 +43,7 @@ public:
   void ClearPatchCollision();
 
   int32_t GetPatchCount() const { return patchCount_; }
-  int32_t GetTriangleCount() const { return static_cast<int32_t>(planes_.size()); }
+  int32_t GetTriangleCount() const { return static_cast<int32_t>(triangles_.size()); }
 
   // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
   // nearer than what result holds.
@@ -53,10 +53,21 @@ private:
   struct Bounds {
     Vec3 mins, maxs;
   };
-  struct Plane {  // a triangle's surface: unit normal, distance from the origin
+  // A triangle as the sweeps test it, all of it worked out at load: its surface (unit
+  // normal, distance from the origin), the planes through its edges facing away from it,
+  // and its bounding box.
+  struct Triangle {
     Vec3 normal;
     float distance;
+    Vec3 edgeNormals[3];
+    float edgeDistances[3];
+    Vec3 mins, maxs;
+    // Bit k: edge k's plane leans neither way from the third corner, so it turns with the
+    // side the sweep comes from. kDegenerate: an edge has no plane; the triangle stops nothing.
+    uint32_t flags;
   };
+  static constexpr uint32_t kDegenerate = 8;
+
   struct Run {  // a few consecutive triangles of one patch
     Bounds bounds;
     int32_t firstTriangle;
@@ -71,15 +82,14 @@ private:
     int32_t runCount;
   };
 
+  static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal);
   void AddPatchRuns(const LevelMap& map, int face);
   void BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth);
   void ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const;
-  void ClipSweepToTriangle(const Vec3* corners, const Plane& plane, const PatchSweep& sweep,
-                           TraceResult& result) const;
+  void ClipSweepToTriangle(const Triangle& triangle, const PatchSweep& sweep, TraceResult& result) const;
 
   int32_t patchCount_ = 0;
   std::vector<Run> runs_;
   std::vector<Node> nodes_;      // node 0 is the root
-  std::vector<Vec3> corners_;    // three per triangle
-  std::vector<Plane> planes_;    // one per triangle
+  std::vector<Triangle> triangles_;
 };
