@@ -29,9 +29,6 @@ inline Vec3 CentreOf(const Vec3& mins, const Vec3& maxs) {
   return Vec3((mins.x + maxs.x) * 0.5f, (mins.y + maxs.y) * 0.5f, (mins.z + maxs.z) * 0.5f);
 }
 inline float AxisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-inline Vec3 AxisUnit(int axis, float sign) {
-  return Vec3(axis == 0 ? sign : 0.0f, axis == 1 ? sign : 0.0f, axis == 2 ? sign : 0.0f);
-}
 inline Vec3 Min(const Vec3& a, const Vec3& b) {
   return Vec3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
 }
@@ -44,7 +41,7 @@ inline bool Overlaps(const Vec3& aMins, const Vec3& aMaxs, const Vec3& bMins, co
 }
 
 // Narrows [t0, t1] to where the sweep's start + t x move lies within lo..hi on one axis.
-inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0, float& t1) {
+[[gnu::always_inline]] inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0, float& t1) {
   if (move == 0.0f) return origin >= lo && origin <= hi;
   float a = (lo - origin) * inverse;
   float b = (hi - origin) * inverse;
@@ -55,21 +52,19 @@ inline bool ClipToSlab(float lo, float hi, float origin, float move, float inver
 }
 
 // Whether the shape, swept from the start up to the fraction given, comes within the margin
-// of the box: a long slanting sweep passes by most boxes its own bounds overlap.
-inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s, float upTo) {
-  constexpr float kMargin = kPatchSweepMargin;
+// of the box: a long slanting sweep passes by most boxes its own bounds overlap. Every node,
+// run and triangle the sweep comes near asks this, so it is kept inline.
+[[gnu::always_inline]] inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s,
+                                                float upTo) {
   float t0 = 0.0f, t1 = upTo;
-  return ClipToSlab(mins.x - s.maxs.x - kMargin, maxs.x - s.mins.x + kMargin, s.start.x, s.move.x, s.inverseMove.x,
-                    t0, t1) &&
-         ClipToSlab(mins.y - s.maxs.y - kMargin, maxs.y - s.mins.y + kMargin, s.start.y, s.move.y, s.inverseMove.y,
-                    t0, t1) &&
-         ClipToSlab(mins.z - s.maxs.z - kMargin, maxs.z - s.mins.z + kMargin, s.start.z, s.move.z, s.inverseMove.z,
-                    t0, t1);
+  return ClipToSlab(mins.x - s.reachMaxs.x, maxs.x - s.reachMins.x, s.start.x, s.move.x, s.inverseMove.x, t0, t1) &&
+         ClipToSlab(mins.y - s.reachMaxs.y, maxs.y - s.reachMins.y, s.start.y, s.move.y, s.inverseMove.y, t0, t1) &&
+         ClipToSlab(mins.z - s.reachMaxs.z, maxs.z - s.reachMins.z, s.start.z, s.move.z, s.inverseMove.z, t0, t1);
 }
 
 // The sweep's distances from a plane at its start and end, as a brush side measures them:
 // a box by its corner nearest the plane, a sphere by its radius.
-inline void MeasureSweep(const Vec3& n, float d, const PatchSweep& sweep, float& sd, float& ed) {
+[[gnu::always_inline]] inline void MeasureSweep(const Vec3& n, float d, const PatchSweep& sweep, float& sd, float& ed) {
   if (sweep.isBox) {
     const Vec3 offset(n.x < 0 ? sweep.maxs.x : sweep.mins.x, n.y < 0 ? sweep.maxs.y : sweep.mins.y,
                       n.z < 0 ? sweep.maxs.z : sweep.mins.z);
@@ -191,6 +186,7 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
   }
   Node& node = nodes_[index];
   node.bounds = bounds;
+  node.centre = CentreOf(bounds.mins, bounds.maxs);
   node.child = -1;
   node.firstRun = firstRun;
   node.runCount = runCount;
@@ -234,8 +230,7 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
     const Vec3& move = sweep.move;
     const Node& a = nodes_[node.child];
     const Node& b = nodes_[node.child + 1];
-    const bool aFirst = Dot(Sub(CentreOf(a.bounds.mins, a.bounds.maxs), sweep.start), move) <=
-                        Dot(Sub(CentreOf(b.bounds.mins, b.bounds.maxs), sweep.start), move);
+    const bool aFirst = Dot(Sub(a.centre, sweep.start), move) <= Dot(Sub(b.centre, sweep.start), move);
     stack[top++] = aFirst ? node.child + 1 : node.child;
     stack[top++] = aFirst ? node.child : node.child + 1;
   }
@@ -304,26 +299,25 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
   // Then the faces of its bounding box (without them a box would meet the edge planes beyond
   // the corners, and a sliver's edges far beyond them). A face behind the surface moves back
   // by the thickness, or it would close the solid with none (a ray would leave it where it
-  // enters). Each face's distances come from one axis: the shape's reach along it is the
-  // box's side or the radius.
-  const float sphere = sweep.isBox ? 0.0f : sweep.radius;
-  for (int axis = 0; axis < 3; ++axis) {
-    const float start = AxisOf(sweep.start, axis), end = AxisOf(sweep.end, axis);
-    const float along = AxisOf(n, axis);
-    // The face on the positive side: the shape's nearest reach is its mins.
-    float reach = sweep.isBox ? AxisOf(sweep.mins, axis) : 0.0f;
-    float ad = AxisOf(t.maxs, axis);
+  // enters). Each face's distances come from one axis, the shape's part of them measured
+  // once per sweep.
+  const auto clipByFaces = [&](int axis, float lo, float hi, float along, const Vec3& positive,
+                               const Vec3& negative) {
+    float ad = hi;
     if (along < 0.0f) ad += kPatchThickness;
-    sd = start + reach - ad - sphere;
-    ed = end + reach - ad - sphere;
-    if (!clipBySide(AxisUnit(axis, 1.0f), sd, ed)) return;
-    // The face on the negative side: its nearest reach is the maxs.
-    reach = sweep.isBox ? AxisOf(sweep.maxs, axis) : 0.0f;
-    ad = -AxisOf(t.mins, axis);
+    if (!clipBySide(positive, sweep.faceStarts[2 * axis] - ad - sweep.faceRadius,
+                    sweep.faceEnds[2 * axis] - ad - sweep.faceRadius)) {
+      return false;
+    }
+    ad = -lo;
     if (-along < 0.0f) ad += kPatchThickness;
-    sd = -start + -reach - ad - sphere;
-    ed = -end + -reach - ad - sphere;
-    if (!clipBySide(AxisUnit(axis, -1.0f), sd, ed)) return;
+    return clipBySide(negative, sweep.faceStarts[2 * axis + 1] - ad - sweep.faceRadius,
+                      sweep.faceEnds[2 * axis + 1] - ad - sweep.faceRadius);
+  };
+  if (!clipByFaces(0, t.mins.x, t.maxs.x, n.x, Vec3(1, 0, 0), Vec3(-1, 0, 0)) ||
+      !clipByFaces(1, t.mins.y, t.maxs.y, n.y, Vec3(0, 1, 0), Vec3(0, -1, 0)) ||
+      !clipByFaces(2, t.mins.z, t.maxs.z, n.z, Vec3(0, 0, 1), Vec3(0, 0, -1))) {
+    return;
   }
 
   if (entry < exit && entry < result.fraction) {

@@ -9,6 +9,7 @@
 // A triangle stops a sweep as a thin solid that reaches from the triangle away from the side
 // the sweep starts on, bounded by planes through its edges: so a surface is solid from both
 // sides, and a shape that already overlaps it may move off or along it but not further in.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct PatchSweep {
   Vec3 mins, maxs;
   Vec3 centre;                // of the shape at the start: decides which side it comes from
   Vec3 sweptMins, sweptMaxs;  // everything the shape passes through, widened by the margin
+  Vec3 reachMins, reachMaxs;  // the shape's mins and maxs widened by the margin
+  // The shape's distances at the start and end along +x, -x, +y, -y, +z, -z, less the
+  // distance of a face upright on that axis: the start's coordinate plus the box's nearest
+  // side (none for a sphere), and what the sphere's radius takes off (0 for a box).
+  float faceStarts[6], faceEnds[6];
+  float faceRadius = 0.0f;
 };
 
 class PatchCollision {
@@ -44,6 +51,10 @@ public:
 
   int32_t GetPatchCount() const { return patchCount_; }
   int32_t GetTriangleCount() const { return static_cast<int32_t>(triangles_.size()); }
+  // What the records and the tree take in memory, in bytes.
+  size_t GetCollisionBytes() const {
+    return triangles_.size() * sizeof(Triangle) + runs_.size() * sizeof(Run) + nodes_.size() * sizeof(Node);
+  }
 
   // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
   // nearer than what result holds.
@@ -77,6 +88,7 @@ private:
   // runs [firstRun, firstRun + runCount).
   struct Node {
     Bounds bounds;
+    Vec3 centre;  // of its bounds: which child a sweep reaches first
     int32_t child;  // -1 for a leaf
     int32_t firstRun;
     int32_t runCount;
