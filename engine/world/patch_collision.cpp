@@ -244,7 +244,8 @@ void PatchCollision::ClipSweepToRun(const Run& run, const PatchSweep& sweep, Tra
 }
 
 void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sweep, TraceResult& result) const {
-  if (t.flags & kDegenerate) return;
+  // Its bounds first: of the triangles whose runs a sweep reaches, this turns away the most.
+  if ((t.flags & kDegenerate) || !SweepReaches(t.mins, t.maxs, sweep, result.fraction)) return;
   // The surface faces the side the shape comes from.
   const bool flipped = Dot(t.normal, sweep.centre) - t.distance < 0;
   const Vec3 n = flipped ? Vec3(-t.normal.x, -t.normal.y, -t.normal.z) : t.normal;
@@ -268,7 +269,6 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
     const float f = (sd + TraceEpsilon) / (sd - ed);  // leaving through the back
     if (f < exit) exit = f;
   }
-  if (!SweepReaches(t.mins, t.maxs, sweep, result.fraction)) return;
 
   // Clips [entry, exit] by one side, as a brush's sides clip it; false when the sweep lies
   // wholly beyond it.
