@@ -41,7 +41,7 @@ inline bool Overlaps(const Vec3& aMins, const Vec3& aMaxs, const Vec3& bMins, co
 }
 
 // Narrows [t0, t1] to where the sweep's start + t x move lies within lo..hi on one axis.
-inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0, float& t1) {
+[[gnu::always_inline]] inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0, float& t1) {
   if (move == 0.0f) return origin >= lo && origin <= hi;
   float a = (lo - origin) * inverse;
   float b = (hi - origin) * inverse;
@@ -52,21 +52,19 @@ inline bool ClipToSlab(float lo, float hi, float origin, float move, float inver
 }
 
 // Whether the shape, swept from the start up to the fraction given, comes within the margin
-// of the box: a long slanting sweep passes by most boxes its own bounds overlap.
-inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s, float upTo) {
-  constexpr float kMargin = kPatchSweepMargin;
+// of the box: a long slanting sweep passes by most boxes its own bounds overlap. Every node,
+// run and triangle the sweep comes near asks this, so it is kept inline.
+[[gnu::always_inline]] inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s,
+                                                float upTo) {
   float t0 = 0.0f, t1 = upTo;
-  return ClipToSlab(mins.x - s.maxs.x - kMargin, maxs.x - s.mins.x + kMargin, s.start.x, s.move.x, s.inverseMove.x,
-                    t0, t1) &&
-         ClipToSlab(mins.y - s.maxs.y - kMargin, maxs.y - s.mins.y + kMargin, s.start.y, s.move.y, s.inverseMove.y,
-                    t0, t1) &&
-         ClipToSlab(mins.z - s.maxs.z - kMargin, maxs.z - s.mins.z + kMargin, s.start.z, s.move.z, s.inverseMove.z,
-                    t0, t1);
+  return ClipToSlab(mins.x - s.reachMaxs.x, maxs.x - s.reachMins.x, s.start.x, s.move.x, s.inverseMove.x, t0, t1) &&
+         ClipToSlab(mins.y - s.reachMaxs.y, maxs.y - s.reachMins.y, s.start.y, s.move.y, s.inverseMove.y, t0, t1) &&
+         ClipToSlab(mins.z - s.reachMaxs.z, maxs.z - s.reachMins.z, s.start.z, s.move.z, s.inverseMove.z, t0, t1);
 }
 
 // The sweep's distances from a plane at its start and end, as a brush side measures them:
 // a box by its corner nearest the plane, a sphere by its radius.
-inline void MeasureSweep(const Vec3& n, float d, const PatchSweep& sweep, float& sd, float& ed) {
+[[gnu::always_inline]] inline void MeasureSweep(const Vec3& n, float d, const PatchSweep& sweep, float& sd, float& ed) {
   if (sweep.isBox) {
     const Vec3 offset(n.x < 0 ? sweep.maxs.x : sweep.mins.x, n.y < 0 ? sweep.maxs.y : sweep.mins.y,
                       n.z < 0 ? sweep.maxs.z : sweep.mins.z);
@@ -85,8 +83,7 @@ void PatchCollision::ClearPatchCollision() {
   patchCount_ = 0;
   std::vector<Run>().swap(runs_);
   std::vector<Node>().swap(nodes_);
-  std::vector<Vec3>().swap(corners_);
-  std::vector<Plane>().swap(planes_);
+  std::vector<Triangle>().swap(triangles_);
 }
 
 void PatchCollision::BuildPatchCollision(const LevelMap& map) {
@@ -132,12 +129,11 @@ void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
     const Vec3 unit(normal.x / twiceArea, normal.y / twiceArea, normal.z / twiceArea);
 
     if (run.triangleCount == 0) {
-      run.firstTriangle = static_cast<int32_t>(planes_.size());
+      run.firstTriangle = static_cast<int32_t>(triangles_.size());
       run.bounds = {corner[0], corner[0]};
     }
-    planes_.push_back(Plane{unit, Dot(unit, corner[0])});
+    triangles_.push_back(MakeTriangle(corner, unit));
     for (const Vec3& p : corner) {
-      corners_.push_back(p);
       run.bounds.mins = Min(run.bounds.mins, p);
       run.bounds.maxs = Max(run.bounds.maxs, p);
     }
@@ -148,6 +144,33 @@ void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
   }
   if (run.triangleCount > 0) runs_.push_back(run);
   if (runs_.size() > runsBefore) ++patchCount_;
+}
+
+PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3& unit) {
+  Triangle t{};
+  t.normal = unit;
+  t.distance = Dot(unit, c[0]);
+  t.mins = Min(Min(c[0], c[1]), c[2]);
+  t.maxs = Max(Max(c[0], c[1]), c[2]);
+  // The edge planes as the surface's front side sees them; from the back the cross products
+  // change sign and the turn away from the third corner undoes it, unless the third corner
+  // lies on the plane, where nothing turns it back.
+  for (int k = 0; k < 3; ++k) {
+    const Vec3& a = c[k];
+    Vec3 en = Cross(Sub(c[(k + 1) % 3], a), unit);
+    const float enLength = std::sqrt(Dot(en, en));
+    if (!(enLength > 0.0f)) {
+      t.flags |= kDegenerate;
+      continue;
+    }
+    en = Vec3(en.x / enLength, en.y / enLength, en.z / enLength);
+    const float lean = Dot(en, Sub(c[(k + 2) % 3], a));
+    if (lean > 0) en = Vec3(-en.x, -en.y, -en.z);
+    if (!(lean > 0) && !(lean < 0)) t.flags |= 1u << k;
+    t.edgeNormals[k] = en;
+    t.edgeDistances[k] = Dot(en, a);
+  }
+  return t;
 }
 
 void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth) {
@@ -163,6 +186,7 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
   }
   Node& node = nodes_[index];
   node.bounds = bounds;
+  node.centre = CentreOf(bounds.mins, bounds.maxs);
   node.child = -1;
   node.firstRun = firstRun;
   node.runCount = runCount;
@@ -206,8 +230,7 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
     const Vec3& move = sweep.move;
     const Node& a = nodes_[node.child];
     const Node& b = nodes_[node.child + 1];
-    const bool aFirst = Dot(Sub(CentreOf(a.bounds.mins, a.bounds.maxs), sweep.start), move) <=
-                        Dot(Sub(CentreOf(b.bounds.mins, b.bounds.maxs), sweep.start), move);
+    const bool aFirst = Dot(Sub(a.centre, sweep.start), move) <= Dot(Sub(b.centre, sweep.start), move);
     stack[top++] = aFirst ? node.child + 1 : node.child;
     stack[top++] = aFirst ? node.child : node.child + 1;
   }
@@ -216,20 +239,17 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
 void PatchCollision::ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const {
   if (run.triangleCount > 1 && !SweepReaches(run.bounds.mins, run.bounds.maxs, sweep, result.fraction)) return;
   for (int t = run.firstTriangle; t < run.firstTriangle + run.triangleCount; ++t) {
-    const Vec3* c = &corners_[static_cast<size_t>(t) * 3];
-    ClipSweepToTriangle(c, planes_[t], sweep, result);
+    ClipSweepToTriangle(triangles_[t], sweep, result);
   }
 }
 
-void PatchCollision::ClipSweepToTriangle(const Vec3* c, const Plane& plane, const PatchSweep& sweep,
-                                         TraceResult& result) const {
-  Vec3 n = plane.normal;
-  float d = plane.distance;
+void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sweep, TraceResult& result) const {
+  // Its bounds first: of the triangles whose runs a sweep reaches, this turns away the most.
+  if ((t.flags & kDegenerate) || !SweepReaches(t.mins, t.maxs, sweep, result.fraction)) return;
   // The surface faces the side the shape comes from.
-  if (Dot(n, sweep.centre) - d < 0) {
-    n = Vec3(-n.x, -n.y, -n.z);
-    d = -d;
-  }
+  const bool flipped = Dot(t.normal, sweep.centre) - t.distance < 0;
+  const Vec3 n = flipped ? Vec3(-t.normal.x, -t.normal.y, -t.normal.z) : t.normal;
+  const float d = flipped ? -t.distance : t.distance;
 
   // The surface itself: only a sweep that moves further in can be stopped by it. One that
   // already overlaps it is stopped at once (its entry lies before the start); one that moves
@@ -250,48 +270,54 @@ void PatchCollision::ClipSweepToTriangle(const Vec3* c, const Plane& plane, cons
     if (f < exit) exit = f;
   }
 
-  // The planes through the edges, upright on the surface and facing away from the triangle,
-  // then the faces of its bounding box (without them a box would meet the edge planes beyond
-  // the corners, and a sliver's edges far beyond them): clipped as a brush's sides are.
-  const Vec3 lo = Min(Min(c[0], c[1]), c[2]);
-  const Vec3 hi = Max(Max(c[0], c[1]), c[2]);
-  if (!SweepReaches(lo, hi, sweep, result.fraction)) return;
-  for (int side = 0; side < 9; ++side) {
-    Vec3 en;
-    float ad;
-    if (side < 3) {
-      const Vec3& a = c[side];
-      en = Cross(Sub(c[(side + 1) % 3], a), n);
-      const float enLength = std::sqrt(Dot(en, en));
-      if (!(enLength > 0.0f)) return;
-      en = Vec3(en.x / enLength, en.y / enLength, en.z / enLength);
-      if (Dot(en, Sub(c[(side + 2) % 3], a)) > 0) en = Vec3(-en.x, -en.y, -en.z);
-      ad = Dot(en, a);
-    } else {
-      const int axis = (side - 3) / 2;
-      const bool positive = (side - 3) % 2 == 0;
-      const float sign = positive ? 1.0f : -1.0f;
-      en = Vec3(axis == 0 ? sign : 0.0f, axis == 1 ? sign : 0.0f, axis == 2 ? sign : 0.0f);
-      const float bound = axis == 0 ? (positive ? hi.x : lo.x) : axis == 1 ? (positive ? hi.y : lo.y)
-                                                                          : (positive ? hi.z : lo.z);
-      ad = sign * bound;
-      // A face behind the surface moves back by the thickness, or it would close the solid
-      // with none (a ray would leave it where it enters).
-      if (Dot(en, n) < 0.0f) ad += kPatchThickness;
-    }
-    MeasureSweep(en, ad, sweep, sd, ed);
-    if (sd > 0 && ed > 0) return;  // wholly beyond this side
-    if (sd <= 0 && ed <= 0) continue;
-    if (sd > ed) {
-      const float f = (sd - TraceEpsilon) / (sd - ed);
+  // Clips [entry, exit] by one side, as a brush's sides clip it; false when the sweep lies
+  // wholly beyond it.
+  const auto clipBySide = [&](const Vec3& en, float sideSd, float sideEd) {
+    if (sideSd > 0 && sideEd > 0) return false;
+    if (sideSd <= 0 && sideEd <= 0) return true;
+    if (sideSd > sideEd) {
+      const float f = (sideSd - TraceEpsilon) / (sideSd - sideEd);
       if (f > entry) {
         entry = f;
         hitNormal = en;
       }
     } else {
-      const float f = (sd + TraceEpsilon) / (sd - ed);
+      const float f = (sideSd + TraceEpsilon) / (sideSd - sideEd);
       if (f < exit) exit = f;
     }
+    return true;
+  };
+
+  // The planes through the edges, upright on the surface and facing away from the triangle.
+  for (int k = 0; k < 3; ++k) {
+    const bool turn = flipped && (t.flags & (1u << k));
+    const Vec3& e = t.edgeNormals[k];
+    const Vec3 en = turn ? Vec3(-e.x, -e.y, -e.z) : e;
+    MeasureSweep(en, turn ? -t.edgeDistances[k] : t.edgeDistances[k], sweep, sd, ed);
+    if (!clipBySide(en, sd, ed)) return;
+  }
+  // Then the faces of its bounding box (without them a box would meet the edge planes beyond
+  // the corners, and a sliver's edges far beyond them). A face behind the surface moves back
+  // by the thickness, or it would close the solid with none (a ray would leave it where it
+  // enters). Each face's distances come from one axis, the shape's part of them measured
+  // once per sweep.
+  const auto clipByFaces = [&](int axis, float lo, float hi, float along, const Vec3& positive,
+                               const Vec3& negative) {
+    float ad = hi;
+    if (along < 0.0f) ad += kPatchThickness;
+    if (!clipBySide(positive, sweep.faceStarts[2 * axis] - ad - sweep.faceRadius,
+                    sweep.faceEnds[2 * axis] - ad - sweep.faceRadius)) {
+      return false;
+    }
+    ad = -lo;
+    if (-along < 0.0f) ad += kPatchThickness;
+    return clipBySide(negative, sweep.faceStarts[2 * axis + 1] - ad - sweep.faceRadius,
+                      sweep.faceEnds[2 * axis + 1] - ad - sweep.faceRadius);
+  };
+  if (!clipByFaces(0, t.mins.x, t.maxs.x, n.x, Vec3(1, 0, 0), Vec3(-1, 0, 0)) ||
+      !clipByFaces(1, t.mins.y, t.maxs.y, n.y, Vec3(0, 1, 0), Vec3(0, -1, 0)) ||
+      !clipByFaces(2, t.mins.z, t.maxs.z, n.z, Vec3(0, 0, 1), Vec3(0, 0, -1))) {
+    return;
   }
 
   if (entry < exit && entry < result.fraction) {

@@ -9,6 +9,7 @@
 // A triangle stops a sweep as a thin solid that reaches from the triangle away from the side
 // the sweep starts on, bounded by planes through its edges: so a surface is solid from both
 // sides, and a shape that already overlaps it may move off or along it but not further in.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct PatchSweep {
   Vec3 mins, maxs;
   Vec3 centre;                // of the shape at the start: decides which side it comes from
   Vec3 sweptMins, sweptMaxs;  // everything the shape passes through, widened by the margin
+  Vec3 reachMins, reachMaxs;  // the shape's mins and maxs widened by the margin
+  // The shape's distances at the start and end along +x, -x, +y, -y, +z, -z, less the
+  // distance of a face upright on that axis: the start's coordinate plus the box's nearest
+  // side (none for a sphere), and what the sphere's radius takes off (0 for a box).
+  float faceStarts[6], faceEnds[6];
+  float faceRadius = 0.0f;
 };
 
 class PatchCollision {
@@ -43,7 +50,11 @@ public:
   void ClearPatchCollision();
 
   int32_t GetPatchCount() const { return patchCount_; }
-  int32_t GetTriangleCount() const { return static_cast<int32_t>(planes_.size()); }
+  int32_t GetTriangleCount() const { return static_cast<int32_t>(triangles_.size()); }
+  // What the records and the tree take in memory, in bytes.
+  size_t GetCollisionBytes() const {
+    return triangles_.size() * sizeof(Triangle) + runs_.size() * sizeof(Run) + nodes_.size() * sizeof(Node);
+  }
 
   // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
   // nearer than what result holds.
@@ -53,10 +64,21 @@ private:
   struct Bounds {
     Vec3 mins, maxs;
   };
-  struct Plane {  // a triangle's surface: unit normal, distance from the origin
+  // A triangle as the sweeps test it, all of it worked out at load: its surface (unit
+  // normal, distance from the origin), the planes through its edges facing away from it,
+  // and its bounding box.
+  struct Triangle {
     Vec3 normal;
     float distance;
+    Vec3 edgeNormals[3];
+    float edgeDistances[3];
+    Vec3 mins, maxs;
+    // Bit k: edge k's plane leans neither way from the third corner, so it turns with the
+    // side the sweep comes from. kDegenerate: an edge has no plane; the triangle stops nothing.
+    uint32_t flags;
   };
+  static constexpr uint32_t kDegenerate = 8;
+
   struct Run {  // a few consecutive triangles of one patch
     Bounds bounds;
     int32_t firstTriangle;
@@ -66,20 +88,20 @@ private:
   // runs [firstRun, firstRun + runCount).
   struct Node {
     Bounds bounds;
+    Vec3 centre;  // of its bounds: which child a sweep reaches first
     int32_t child;  // -1 for a leaf
     int32_t firstRun;
     int32_t runCount;
   };
 
+  static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal);
   void AddPatchRuns(const LevelMap& map, int face);
   void BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth);
   void ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const;
-  void ClipSweepToTriangle(const Vec3* corners, const Plane& plane, const PatchSweep& sweep,
-                           TraceResult& result) const;
+  void ClipSweepToTriangle(const Triangle& triangle, const PatchSweep& sweep, TraceResult& result) const;
 
   int32_t patchCount_ = 0;
   std::vector<Run> runs_;
   std::vector<Node> nodes_;      // node 0 is the root
-  std::vector<Vec3> corners_;    // three per triangle
-  std::vector<Plane> planes_;    // one per triangle
+  std::vector<Triangle> triangles_;
 };

@@ -58,6 +58,19 @@ void SetUpPatchSweep(Vec3 start, Vec3 end) {
   s.centre = Vec3(start.x + (s.mins.x + s.maxs.x) * 0.5f, start.y + (s.mins.y + s.maxs.y) * 0.5f,
                   start.z + (s.mins.z + s.maxs.z) * 0.5f);
   const float margin = kPatchSweepMargin;
+  s.reachMins = Vec3(s.mins.x - margin, s.mins.y - margin, s.mins.z - margin);
+  s.reachMaxs = Vec3(s.maxs.x + margin, s.maxs.y + margin, s.maxs.z + margin);
+  const Vec3 nearMins = s.isBox ? s.mins : Vec3(0, 0, 0);
+  const Vec3 nearMaxs = s.isBox ? s.maxs : Vec3(0, 0, 0);
+  const float starts[6] = {start.x + nearMins.x, -start.x + -nearMaxs.x, start.y + nearMins.y,
+                           -start.y + -nearMaxs.y, start.z + nearMins.z, -start.z + -nearMaxs.z};
+  const float ends[6] = {end.x + nearMins.x, -end.x + -nearMaxs.x, end.y + nearMins.y,
+                         -end.y + -nearMaxs.y, end.z + nearMins.z, -end.z + -nearMaxs.z};
+  for (int i = 0; i < 6; ++i) {
+    s.faceStarts[i] = starts[i];
+    s.faceEnds[i] = ends[i];
+  }
+  s.faceRadius = s.radius;
   s.sweptMins = Vec3((start.x < end.x ? start.x : end.x) + s.mins.x - margin,
                      (start.y < end.y ? start.y : end.y) + s.mins.y - margin,
                      (start.z < end.z ? start.z : end.z) + s.mins.z - margin);
