@@ -160,6 +160,20 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
 
+// Held past the keyboard's repeat delay, the console key opens the console once: its repeats
+// neither shut it again at the end of the slide nor reach the prompt.
+TEST_F(BrivanE2e, TheConsoleKeyHeldDownOpensTheConsoleOnce) {
+  Start();
+  Press("grave", 1500);
+  Type("echo held");
+  Run("xdotool key Return");
+  ASSERT_TRUE(WaitFor([&] { return Log().find("-==[ held\n") != std::string::npos; }, 30)) << Log();
+  Type("quit");
+  Run("xdotool key Return");
+  ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
+  EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
+}
+
 TEST_F(BrivanE2e, AMissingFontIsReportedAndEndsWithAFailure) {
   std::filesystem::remove(Base("menu/font.fnt"));
   const std::string program = e2e::BuildDir() + "/Brivan";
