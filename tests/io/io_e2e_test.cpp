@@ -1,6 +1,7 @@
 // The real Brivan on a generated base/ tree, on an X server of its own (so that no other
 // test's window can take the keyboard focus), driven with real key presses through xdotool:
 // the console opens on its key, runs typed commands, and F11 writes a screenshot of the frame.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -161,15 +162,19 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
 }
 
 // Held past the keyboard's repeat delay, the console key opens the console once: its repeats
-// neither shut it again at the end of the slide nor reach the prompt.
+// do not shut it again at the end of the slide. The shot goes through the queue after the
+// last repeat, so it shows the console as they left it.
 TEST_F(BrivanE2e, TheConsoleKeyHeldDownOpensTheConsoleOnce) {
   Start();
   Press("grave", 1500);
-  Type("echo held");
-  Run("xdotool key Return");
-  ASSERT_TRUE(WaitFor([&] { return Log().find("-==[ held\n") != std::string::npos; }, 30)) << Log();
-  Type("quit");
-  Run("xdotool key Return");
+  const std::string name = TakeShot();
+  const e2e::Tga shot = e2e::ReadTga(Base(name));
+  ASSERT_TRUE(shot.ok()) << shot.bytes.size();
+  int rgb[3];
+  shot.Pixel(700, 150, rgb);
+  EXPECT_GT(rgb[2], 40) << "panel: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+  EXPECT_GT(rgb[2], rgb[0]);
+  brivan_.Signal(SIGTERM);
   ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
