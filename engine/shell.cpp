@@ -127,10 +127,18 @@ void OnSize(int width, int height) {
   glLoadIdentity();
 }
 
-void OnKeyDown(uintptr_t key) {
+// The key-down message of a key held past the keyboard's repeat delay carries bit 30.
+bool IsAutoRepeat(intptr_t lParam) { return (static_cast<uintptr_t>(lParam) >> 30 & 1u) != 0; }
+
+// Text entry takes every key-down, repeats included, so that a held key types on. The two
+// toggles (pause and console) flip on a press only: the keyboard repeats a key held past its
+// delay, and on a slow pass a tap held that long came back as repeats that shut the console
+// again the moment it had opened, or lifted the pause it had just set.
+void OnKeyDown(uintptr_t key, bool repeat) {
   gTextEntry.HandleTextEntryKey(static_cast<int>(key));
   switch (key) {
     case VK_PAUSE:
+      if (repeat) break;
       if (!gPaused && gGameRunning) {
         if (IntervalElapsed(300)) gPaused = 1;
       } else if (IntervalElapsed(300)) {
@@ -149,7 +157,7 @@ void OnKeyDown(uintptr_t key) {
     case VK_OEM_3:
     case VK_OEM_5:
     case VK_OEM_8:
-      if (!gPaused) gConsole.ToggleConsole();
+      if (!gPaused && !repeat) gConsole.ToggleConsole();
       break;
     default:
       break;
@@ -245,7 +253,7 @@ intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintp
       gMouseY = static_cast<int>(HighWord(lParam) / GetScreenScaleY());
       return 0;
     case WM_KEYDOWN:
-      OnKeyDown(wParam);
+      OnKeyDown(wParam, IsAutoRepeat(lParam));
       return platform::DefWindowProc(window, message, wParam, lParam);
     default:
       return platform::DefWindowProc(window, message, wParam, lParam);

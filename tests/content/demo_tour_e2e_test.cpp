@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,17 @@ protected:
     return shot;
   }
 
+  // Pictures until one shows what done() looks for, or the time is up; the last one taken.
+  Shot ShotWhen(const std::function<bool(const Shot&)>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Shot shot = Screenshot();
+    while (!done(shot) && std::chrono::steady_clock::now() < end) {
+      Sleep(200);
+      shot = Screenshot();
+    }
+    return shot;
+  }
+
   // Both missions load every surface's image: no texture falls back to the not-found image
   // and no file is refused.
   void ExpectCleanLoad() {
@@ -206,23 +218,19 @@ TEST_F(DemoTour, PicturesOfTheMenuTheHallAndTheConsole) {
   EXPECT_GT(hall.Colours(), 40u) << "many materials, not one flat colour";
   EXPECT_TRUE(SavePicture(hall, "hall"));
 
-  // The console key. On a loaded machine the game now and then misses this one key press
-  // (the console then stays shut); a second press is allowed before the picture is judged.
+  // The console key, once: the console slides down over a few passes, which a loaded machine
+  // may take seconds to draw, so pictures are taken until its red edge is across the screen.
   auto redEdge = [](const Shot& shot) {
     return shot.Count(0, 0, 1024, 768, [](int r, int g, int b) { return r > 180 && g < 60 && b < 60; });
   };
-  Shot console;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    ASSERT_FALSE(brivan_.FocusWindow().empty());
-    Press("grave", 250);
-    Sleep(2000);  // the console slides down
-    console = Screenshot();
-    if (redEdge(console) > 900) break;
-    printf("demo tour: the console key was missed, pressing it again\n");
-  }
+  auto greenLines = [](const Shot& shot) {
+    return shot.Count(0, 0, 420, 768, [](int r, int g, int b) { return g > 150 && r < 140 && b < 140; });
+  };
+  ASSERT_FALSE(brivan_.FocusWindow().empty());
+  Press("grave", 250);
+  const Shot console = ShotWhen([&](const Shot& shot) { return redEdge(shot) > 900 && greenLines(shot) > 200; }, 60);
   EXPECT_GT(redEdge(console), 900) << "the console's red edge across the screen";
-  EXPECT_GT(console.Count(0, 0, 420, 768, [](int r, int g, int b) { return g > 150 && r < 140 && b < 140; }), 200)
-      << "its green lines of the level load";
+  EXPECT_GT(greenLines(console), 200) << "its green lines of the level load";
   EXPECT_TRUE(SavePicture(console, "console"));
   Press("grave");
   Quit();

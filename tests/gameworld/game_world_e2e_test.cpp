@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,8 +82,10 @@ protected:
     char name[64];
     snprintf(name, sizeof name, "screenshot/shot%04d.tga", number);
     Press("F11");
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Base(name)); }, 10)) << Log();
-    Sleep(300);
+    // The log names the file once it is whole.
+    ASSERT_TRUE(WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; },
+                        30))
+        << Log();
   }
 
   GameWorldFolder folder_;
@@ -134,15 +137,32 @@ TEST_F(GameWorldE2e, ShotsLeaveAnImpactWhereTheViewMeetsTheWall) {
   Shell("xdotool mousedown 1");
   Sleep(1200);
   Shell("xdotool mouseup 1");
-  Sleep(1500);  // the shots fly about 560 units a second
-  Screenshot(1);
   const e2e::Tga before = e2e::ReadTga(Base("screenshot/shot0000.tga"));
-  const e2e::Tga after = e2e::ReadTga(Base("screenshot/shot0001.tga"));
   // The impact lies on the wall near the middle of the picture (the eye the view is drawn
   // from need not be the point the shot is traced from): the most changed 8 x 8 patch there.
+  auto impact = [&](const e2e::Tga& after) {
+    double most = 0.0;
+    for (int y = 304; y <= 464; y += 4)
+      for (int x = 432; x <= 592; x += 4) most = std::max(most, Change(before, after, x, y, 4));
+    return most;
+  };
+  // The shots fly about 560 units a second of game time, which a loaded machine draws in
+  // few passes: pictures are taken until the impact shows, or the time is up.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  e2e::Tga after;
   double centre = 0.0;
-  for (int y = 304; y <= 464; y += 4)
-    for (int x = 432; x <= 592; x += 4) centre = std::max(centre, Change(before, after, x, y, 4));
+  for (int number = 1; centre <= 20.0; ++number) {
+    if (number > 1) {
+      if (std::chrono::steady_clock::now() >= end) break;
+      Sleep(200);
+    }
+    char name[64];
+    snprintf(name, sizeof name, "screenshot/shot%04d.tga", number);
+    Screenshot(number);
+    if (HasFatalFailure()) return;
+    after = e2e::ReadTga(Base(name));
+    centre = impact(after);
+  }
   const double beside = Change(before, after, 850, 300, 4);  // the near pillar, far from it
   EXPECT_GT(centre, 20.0) << "the impact shows on the wall the shots hit";
   EXPECT_LT(beside, 3.0) << "and only there";

@@ -1,6 +1,7 @@
 // The real Brivan on a generated base/ tree, on an X server of its own (so that no other
 // test's window can take the keyboard focus), driven with real key presses through xdotool:
 // the console opens on its key, runs typed commands, and F11 writes a screenshot of the frame.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,24 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
   Run("xdotool key Return");
   ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
+  EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
+}
+
+// Held past the keyboard's repeat delay, the console key opens the console once: its repeats
+// do not shut it again at the end of the slide. The shot goes through the queue after the
+// last repeat, so it shows the console as they left it.
+TEST_F(BrivanE2e, TheConsoleKeyHeldDownOpensTheConsoleOnce) {
+  Start();
+  Press("grave", 1500);
+  const std::string name = TakeShot();
+  const e2e::Tga shot = e2e::ReadTga(Base(name));
+  ASSERT_TRUE(shot.ok()) << shot.bytes.size();
+  int rgb[3];
+  shot.Pixel(700, 150, rgb);
+  EXPECT_GT(rgb[2], 40) << "panel: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
+  EXPECT_GT(rgb[2], rgb[0]);
+  brivan_.Signal(SIGTERM);
+  ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -100,6 +102,18 @@ protected:
     return shot;
   }
 
+  // Screenshots until one shows what done() looks for, or the time is up; the last one taken.
+  // A pass on a loaded machine may take long, so a key's effect is waited for, not slept on.
+  Shot ShotWhen(const std::function<bool(const Shot&)>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Shot shot = Screenshot();
+    while (!done(shot) && std::chrono::steady_clock::now() < end) {
+      Sleep(200);
+      shot = Screenshot();
+    }
+    return shot;
+  }
+
   // The loading screen has handed over to the game: the program says so on stderr, and the
   // engine log gains no line of its own for it. The loading takes 151 drawn passes, which a
   // loaded machine may take seconds to draw.
@@ -176,13 +190,11 @@ TEST_F(GameE2e, TheMenuListsTheMissionsAndAClickStartsOne) {
   EXPECT_GT(game.White(0, 0, 100, 18), 10) << "the frame rate in white at the top left";
 
   Press("Pause");
-  Sleep(400);
-  const Shot paused = Screenshot();
+  const Shot paused = ShotWhen([](const Shot& shot) { return shot.Red(400, 350, 720, 410) > 200; }, 30);
   EXPECT_GT(paused.Red(400, 350, 720, 410), 200) << "\"Jocul Oprit!\"";
   EXPECT_EQ(paused.Red(0, 0, 380, 340), 0);
   Press("Pause");
-  Sleep(400);
-  const Shot running = Screenshot();
+  const Shot running = ShotWhen([](const Shot& shot) { return shot.Red(400, 350, 720, 410) == 0; }, 30);
   EXPECT_EQ(running.Red(400, 350, 720, 410), 0) << "the notice is gone";
 
   QuitWithEscape();
@@ -206,8 +218,7 @@ TEST_F(GameE2e, EscapeEndsThePausedGameToo) {
   Start();
   WaitForGame();
   Press("Pause");
-  Sleep(400);
-  const Shot paused = Screenshot();
+  const Shot paused = ShotWhen([](const Shot& shot) { return shot.Red(400, 350, 720, 410) > 200; }, 30);
   ASSERT_GT(paused.Red(400, 350, 720, 410), 200) << "\"Jocul Oprit!\": the game is paused";
   QuitWithEscape();
 }
