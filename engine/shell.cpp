@@ -130,12 +130,15 @@ void OnSize(int width, int height) {
 // The key-down message of a key held past the keyboard's repeat delay carries bit 30.
 bool IsAutoRepeat(intptr_t lParam) { return (static_cast<uintptr_t>(lParam) >> 30 & 1u) != 0; }
 
-// Text entry takes every key-down, repeats included, so that a held key types on. The two
+bool IsConsoleKey(uintptr_t key) { return key == VK_OEM_3 || key == VK_OEM_5 || key == VK_OEM_8; }
+
+// Text entry takes every key-down, repeats included, so that a held key types on; only a held
+// console key types nothing, since its repeats arrive after it has opened the prompt. The two
 // toggles (pause and console) flip on a press only: the keyboard repeats a key held past its
 // delay, and on a slow pass a tap held that long came back as repeats that shut the console
 // again the moment it had opened, or lifted the pause it had just set.
 void OnKeyDown(uintptr_t key, bool repeat) {
-  gTextEntry.HandleTextEntryKey(static_cast<int>(key));
+  if (!(repeat && IsConsoleKey(key))) gTextEntry.HandleTextEntryKey(static_cast<int>(key));
   switch (key) {
     case VK_PAUSE:
       if (repeat) break;

@@ -174,6 +174,11 @@ TEST_F(BrivanE2e, TheConsoleKeyHeldDownOpensTheConsoleOnce) {
   shot.Pixel(700, 150, rgb);
   EXPECT_GT(rgb[2], 40) << "panel: " << rgb[0] << "," << rgb[1] << "," << rgb[2];
   EXPECT_GT(rgb[2], rgb[0]);
+  // Its repeats typed nothing into the prompt: the next line runs as typed.
+  Run("xdotool type --delay 50 'echo held'");
+  Run("xdotool key Return");
+  ASSERT_TRUE(WaitFor([&] { return Log().find("-==[ held\n") != std::string::npos; }, 30)) << Log();
+  EXPECT_EQ(Log().find("unknown Command!"), std::string::npos) << Log();
   brivan_.Signal(SIGTERM);
   ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
