@@ -70,11 +70,13 @@ case "$mode" in
     display=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset")
     # GL tests share one virtual screen (end-to-end tests start their own).
     "${display[@]}" bash tools/run_tests.sh build -LE bench || status=1
-    # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer; what D-Bus and
+    # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer (at -O1, which
+    # keeps the stacks readable and the end-to-end programs fast enough); what D-Bus and
     # GTK's libraries keep until exit is suppressed, and only theirs. The GL driver is loaded
     # from the start and so never unloaded: unloading it at exit would orphan the memory its
     # own globals hold, with allocation stacks in a library no longer there to be named.
-    build build-asan -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+        -DBRIVAN_SANITIZE=ON
     driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
     LD_PRELOAD="$driver" \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \

@@ -103,7 +103,7 @@ private:
 
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
-  const auto end = Clock::now() + limit;
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit * e2e::WaitScale());
   while (!condition()) {
     if (Clock::now() > end) return false;
     std::this_thread::sleep_for(25ms);

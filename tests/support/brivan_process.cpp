@@ -31,7 +31,17 @@ std::string BuildDir() {
   return dir ? dir : ".";
 }
 
+double WaitScale() {
+  static const double scale = [] {
+    const char* text = getenv("BRIVAN_TEST_WAIT_SCALE");
+    const double value = text ? atof(text) : 1.0;
+    return value >= 1.0 && value <= 100.0 ? value : 1.0;
+  }();
+  return scale;
+}
+
 bool WaitFor(const std::function<bool()>& done, double seconds) {
+  seconds *= WaitScale();
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;

@@ -13,7 +13,10 @@ namespace e2e {
 // The build folder the tests run from (BRIVAN_BUILD_DIR), "." without one.
 std::string BuildDir();
 
-// Polls done every 50 ms until it holds or seconds have passed; its last answer.
+// How much longer the waits are in this run: BRIVAN_TEST_WAIT_SCALE (1 to 100), 1 without it.
+double WaitScale();
+
+// Polls done every 50 ms until it holds or seconds (times WaitScale) have passed; its last answer.
 bool WaitFor(const std::function<bool()>& done, double seconds);
 
 void Sleep(int milliseconds);
