@@ -147,13 +147,7 @@ protected:
 
   // Pictures until one shows what done() looks for, or the time is up; the last one taken.
   Shot ShotWhen(const std::function<bool(const Shot&)>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    Shot shot = Screenshot();
-    while (!done(shot) && std::chrono::steady_clock::now() < end) {
-      Sleep(200);
-      shot = Screenshot();
-    }
-    return shot;
+    return e2e::TakeUntil<Shot>([&] { return Screenshot(); }, done, seconds);
   }
 
   // Both missions load every surface's image: no texture falls back to the not-found image

@@ -148,7 +148,7 @@ TEST_F(GameWorldE2e, ShotsLeaveAnImpactWhereTheViewMeetsTheWall) {
   };
   // The shots fly about 560 units a second of game time, which a loaded machine draws in
   // few passes: pictures are taken until the impact shows, or the time is up.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(30 * e2e::WaitScale());
   e2e::Tga after;
   double centre = 0.0;
   for (int number = 1; centre <= 20.0; ++number) {

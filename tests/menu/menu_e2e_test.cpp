@@ -105,13 +105,7 @@ protected:
   // Screenshots until one shows what done() looks for, or the time is up; the last one taken.
   // A pass on a loaded machine may take long, so a key's effect is waited for, not slept on.
   Shot ShotWhen(const std::function<bool(const Shot&)>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    Shot shot = Screenshot();
-    while (!done(shot) && std::chrono::steady_clock::now() < end) {
-      Sleep(200);
-      shot = Screenshot();
-    }
-    return shot;
+    return e2e::TakeUntil<Shot>([&] { return Screenshot(); }, done, seconds);
   }
 
   // The loading screen has handed over to the game: the program says so on stderr, and the

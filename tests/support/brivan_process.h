@@ -4,8 +4,10 @@
 // program's TGA screenshots.
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -18,6 +20,21 @@ double WaitScale();
 
 // Polls done every 50 ms until it holds or seconds (times WaitScale) have passed; its last answer.
 bool WaitFor(const std::function<bool()>& done, double seconds);
+
+// Calls take until done holds for what it gave, pausing pauseMs between calls, or until seconds
+// (times WaitScale) have passed; what the last call gave. For pictures taken until the program
+// shows what a key did: a loaded machine may take long over a pass, so it is waited for.
+template <typename T>
+T TakeUntil(const std::function<T()>& take, const std::function<bool(const T&)>& done, double seconds,
+            int pauseMs = 200) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * WaitScale());
+  T value = take();
+  while (!done(value) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    value = take();
+  }
+  return value;
+}
 
 void Sleep(int milliseconds);
 
