@@ -4,14 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
 #include <libswresample/swresample.h>
 }
 
 #include <cstdio>
-#include <string>
 
-#include "platform/files.h"
+#include "platform/film_file.h"
 
 namespace platform {
 namespace {
@@ -140,20 +138,14 @@ const char* AudioDecoder::Problem() const { return state_ ? state_->problem : ""
 
 AudioOpenResult AudioDecoder::Open(const char* path, int outputRate) {
   Close();
-  if (!path || outputRate <= 0 || outputRate > kMaxRate) return AudioOpenResult::kNotFound;
-  const std::string resolved = ResolvePath(path);
-  if (!IsRegularFile(resolved)) return AudioOpenResult::kNotFound;
-
+  if (outputRate <= 0 || outputRate > kMaxRate) return AudioOpenResult::kNotFound;
   auto state = std::make_unique<State>();
   state->outputRate = outputRate;
-  // A film is a local file: a crafted playlist must not make the demuxers open network
-  // addresses or other protocols.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  const int opened = avformat_open_input(&state->format, resolved.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (opened < 0) return AudioOpenResult::kUndecodable;
-  if (avformat_find_stream_info(state->format, nullptr) < 0) return AudioOpenResult::kUndecodable;
+  switch (OpenFilmFile(path, &state->format)) {
+    case FilmFileResult::kOpened: break;
+    case FilmFileResult::kNotFound: return AudioOpenResult::kNotFound;
+    case FilmFileResult::kUndecodable: return AudioOpenResult::kUndecodable;
+  }
 
   for (unsigned i = 0; i < state->format->nb_streams; ++i) {
     AVStream* stream = state->format->streams[i];

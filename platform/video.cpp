@@ -3,14 +3,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cstdio>
 
-#include "platform/files.h"
+#include "platform/film_file.h"
 
 namespace platform {
 
@@ -46,19 +45,12 @@ int VideoDecoder::Height() const { return state_ && state_->codec ? state_->code
 
 VideoOpenResult VideoDecoder::Open(const char* path) {
   Close();
-  if (!path) return VideoOpenResult::kNotFound;
-  const std::string resolved = ResolvePath(path);
-  if (!IsRegularFile(resolved)) return VideoOpenResult::kNotFound;
-
   auto state = std::make_unique<State>();
-  // A film is a local file: a crafted playlist must not make the demuxers open network
-  // addresses or other protocols.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  const int opened = avformat_open_input(&state->format, resolved.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (opened < 0) return VideoOpenResult::kUndecodable;
-  if (avformat_find_stream_info(state->format, nullptr) < 0) return VideoOpenResult::kUndecodable;
+  switch (OpenFilmFile(path, &state->format)) {
+    case FilmFileResult::kOpened: break;
+    case FilmFileResult::kNotFound: return VideoOpenResult::kNotFound;
+    case FilmFileResult::kUndecodable: return VideoOpenResult::kUndecodable;
+  }
 
   const AVCodec* decoder = nullptr;
   state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
