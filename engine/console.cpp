@@ -30,9 +30,6 @@ char gConsoleLevelName[256] = "";
 
 namespace {
 
-constexpr int kDikEnter = 28;
-constexpr int kDikPageUp = 201;
-constexpr int kDikPageDown = 209;
 constexpr float kCommandInterval = 160.0f;
 constexpr float kScrollInterval = 85.0f;
 constexpr float kTypeInterval = 100.0f;
@@ -156,7 +153,7 @@ void Console::UpdateConsole() {
     CopyBounded(input, gTextEntry.GetTextEntryText());
     LowerCase(input);
     RunTypedLine();
-  } else if (gInput && gInput->IsKeyDown(kDikEnter)) {
+  } else if (gInput && gInput->IsKeyDown(DIK_RETURN)) {
     // Closed, Enter is read as held, not pressed: this runs on every pass while it is down
     // and runs the empty line that closing left at the prompt.
     char line[kLineSize];
@@ -169,14 +166,14 @@ void Console::UpdateConsole() {
     gTextEntry.BeginTextEntry(kTextEntryString);
   }
 
-  if (gInput && gInput->IsKeyDown(kDikPageUp) && IntervalElapsed(kScrollInterval)) {
+  if (gInput && gInput->IsKeyDown(DIK_PRIOR) && IntervalElapsed(kScrollInterval)) {
     if (current > 0) --current;
   }
   if (gHassMode) {
     if (IntervalElapsed(kScrollInterval)) --current;
     if (current < 10) current = 250;
   }
-  if (gInput && gInput->IsKeyDown(kDikPageDown) && IntervalElapsed(kScrollInterval)) {
+  if (gInput && gInput->IsKeyDown(DIK_NEXT) && IntervalElapsed(kScrollInterval)) {
     if (current < kLineCount - 1) ++current;
   }
 }

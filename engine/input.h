@@ -1,9 +1,10 @@
 #pragma once
 // Held keys and mouse buttons for the game and the menu: the keyboard as 256 bytes indexed
-// by DirectInput key codes (high bit while held) and the mouse as motion, wheel and four
-// buttons. Polled once per frame; window messages serve text entry and hot keys instead.
+// by DirectInput key codes (DIK_*, high bit while held) and the mouse as motion, wheel and
+// four buttons. Polled once per frame; window messages serve text entry and hot keys instead.
 #include <cstdint>
 
+#include "platform/key_numbers.h"
 #include "platform/keyboard_mouse.h"
 
 struct KeyboardDevice {

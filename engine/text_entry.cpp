@@ -3,18 +3,17 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/key_numbers.h"
+
 TextEntry gTextEntry;
 
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-constexpr int kMinus = 189;
 constexpr int kMaxTextLength = TextEntry::kTextSize - 1;
 
 bool IsStringCode(int code) {
-  return (code >= 48 && code <= 90) || code == 32 || (code >= 106 && code <= 111) || (code >= 186 && code <= 192) ||
-         (code >= 219 && code <= 222);
+  return (code >= '0' && code <= 'Z') || code == VK_SPACE || (code >= VK_MULTIPLY && code <= VK_DIVIDE) ||
+         (code >= VK_OEM_1 && code <= VK_OEM_3) || (code >= VK_OEM_4 && code <= VK_OEM_7);
 }
 
 }  // namespace
@@ -66,7 +65,7 @@ bool TextEntry::HandleTextEntryKey(int code) {
   keyDown_[code] = 1;
   if (done_) return true;
 
-  if (code == kEnter) {
+  if (code == VK_RETURN) {
     if (mode_ == kTextEntryString && lengthOrSign_ >= 0 && lengthOrSign_ < kTextSize) {
       text_[lengthOrSign_] = 0;
       ++lengthOrSign_;
@@ -78,24 +77,24 @@ bool TextEntry::HandleTextEntryKey(int code) {
 
   switch (mode_) {
     case kTextEntryString:
-      if (code == kBackspace) {
+      if (code == VK_BACK) {
         if (lengthOrSign_ > 0) text_[--lengthOrSign_] = 0;
       } else if (IsStringCode(code) && TakeKeyPress(code)) {
         if (lengthOrSign_ < kMaxTextLength) text_[lengthOrSign_++] = static_cast<char>(code);
       }
       break;
     case kTextEntryNumber:
-      if (code == kBackspace) {
+      if (code == VK_BACK) {
         number_ /= 10;
       } else if (code >= '0' && code <= '9' && TakeKeyPress(code)) {
         const int digit = code - '0';
         if (number_ <= (INT_MAX - digit) / 10) number_ = number_ * 10 + digit;  // more digits would overflow
-      } else if (code == kMinus && number_ == 0) {
+      } else if (code == VK_OEM_MINUS && number_ == 0) {
         lengthOrSign_ = -1;
       }
       break;
     case kTextEntryKey:
-      if (code >= 48 && code <= 90) text_[0] = static_cast<char>(code);
+      if (code >= '0' && code <= 'Z') text_[0] = static_cast<char>(code);
       break;
     default:
       break;

@@ -35,10 +35,6 @@ float gFrameInterval = 0.0f;
 
 namespace {
 
-// DirectInput key codes of the movement keys.
-constexpr int kKeyW = 17, kKeyS = 31, kKeyA = 30, kKeyD = 32;
-constexpr int kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205;
-
 constexpr float kMoveSpeed = 0.12f;       // units per timer unit
 constexpr float kPitchLimit = 1.25f;      // radians
 constexpr float kGravity = 981.00006f;    // per 6500 timer units, applied as a speed
@@ -235,13 +231,13 @@ void Camera::ApplyCameraGravity() {
 void Camera::UpdateCameraKeys() {
   const float s = GetFrameTimeFactor() * kMoveSpeed;
   if (!gConsole.open) {
-    if (KeyDown(kKeyW) || KeyDown(kKeyUp)) MoveCamera(s);
-    if (KeyDown(kKeyS) || KeyDown(kKeyDown)) MoveCamera(-s);
+    if (KeyDown(DIK_W) || KeyDown(DIK_UP)) MoveCamera(s);
+    if (KeyDown(DIK_S) || KeyDown(DIK_DOWN)) MoveCamera(-s);
     // Inside box 1 a strafe starts turned around; the box then turns it back in StrafeCamera.
-    if (KeyDown(kKeyA) || KeyDown(kKeyLeft)) {
+    if (KeyDown(DIK_A) || KeyDown(DIK_LEFT)) {
       StrafeCamera(gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1) ? s : -s);
     }
-    if (KeyDown(kKeyD) || KeyDown(kKeyRight)) {
+    if (KeyDown(DIK_D) || KeyDown(DIK_RIGHT)) {
       StrafeCamera(gBoxRegistry.IsPointInBox(position.x, position.y, position.z, 1) ? -s : s);
     }
   }
@@ -296,10 +292,10 @@ void Camera::UpdateCameraInertial() {
   StrafeCamera(rightSpeed * kMoveSpeed * ftf);
   StrafeCamera(-(leftSpeed * kMoveSpeed * ftf));
   if (!gConsole.open) {
-    if (KeyDown(kKeyW) || KeyDown(kKeyUp)) forwardSpeed += ftf * kInertialForward;
-    if (KeyDown(kKeyS) || KeyDown(kKeyDown)) backSpeed += ftf * kInertialForward;
-    if (KeyDown(kKeyA) || KeyDown(kKeyLeft)) leftSpeed += ftf * kInertialSideways;
-    if (KeyDown(kKeyD) || KeyDown(kKeyRight)) rightSpeed += ftf * kInertialSideways;
+    if (KeyDown(DIK_W) || KeyDown(DIK_UP)) forwardSpeed += ftf * kInertialForward;
+    if (KeyDown(DIK_S) || KeyDown(DIK_DOWN)) backSpeed += ftf * kInertialForward;
+    if (KeyDown(DIK_A) || KeyDown(DIK_LEFT)) leftSpeed += ftf * kInertialSideways;
+    if (KeyDown(DIK_D) || KeyDown(DIK_RIGHT)) rightSpeed += ftf * kInertialSideways;
   }
   EndCameraMove();
 }

@@ -13,9 +13,6 @@ int32_t gEditDebugValue = 0;
 
 namespace {
 
-constexpr int kEnterKey = 28;
-constexpr int kBackspaceKey = 14;
-constexpr int kLeftShiftKey = 42;
 constexpr int kCharWidth = 10;  // the text width the box assumes per character
 
 bool KeyDown(int code) { return gInput != nullptr && gInput->IsKeyDown(code); }
@@ -60,8 +57,8 @@ bool EditBox::ClickEditBox() {
 void EditBox::UpdateEditBox() {
   if (static_cast<long long>(text.size()) * kCharWidth > static_cast<long long>(width) - 15) full = 1;
   const bool gate = gEditKeyGate != 0;
-  if (KeyDown(kEnterKey) && gate) active = 0;
-  if (KeyDown(kBackspaceKey) && active && gate && !full) {
+  if (KeyDown(DIK_RETURN) && gate) active = 0;
+  if (KeyDown(DIK_BACK) && active && gate && !full) {
     typed[index] = 0;
     if (index >= 1) {
       --index;
@@ -69,7 +66,7 @@ void EditBox::UpdateEditBox() {
     }
     return;
   }
-  if (KeyDown(kLeftShiftKey) && active && gate && !full) return;
+  if (KeyDown(DIK_LSHIFT) && active && gate && !full) return;
   // The last slot stays the end of the typed text: the index never runs past it.
   if (active && gate && !full && index < kTypedSlots - 1) ++index;
 }

@@ -209,7 +209,7 @@ void MainMenu::UpdateMainMenu() {
     }
   }
   if (ExitButton().IsMenuButtonClicked()) platform::PostQuitMessage(0);
-  if (!gLoadingLevel && gInput && gInput->IsKeyDown(1)) platform::PostQuitMessage(0);
+  if (!gLoadingLevel && gInput && gInput->IsKeyDown(DIK_ESCAPE)) platform::PostQuitMessage(0);
 }
 
 void MainMenu::DrawMainMenu() {

@@ -33,13 +33,6 @@ float gDevTuning = 0.0f;
 
 namespace {
 
-// DirectInput key codes of the in-game keys.
-constexpr int kKeyEscape = 1;
-constexpr int kKeyTab = 15;
-constexpr int kKeyF4 = 62;
-constexpr int kKeyF5 = 63;
-constexpr int kKeyPadMinus = 74;
-constexpr int kKeyPadPlus = 78;
 constexpr float kToggleInterval = 300.0f;
 constexpr uint32_t kFpsPeriod = 1000;
 constexpr int32_t kFpsBias = 34;
@@ -56,7 +49,7 @@ void ToggleWhileHeld(int key, Flag& flag) {
 }
 
 void QuitOnEscape() {
-  if (gInput->IsKeyDown(kKeyEscape)) platform::PostQuitMessage(0);
+  if (gInput->IsKeyDown(DIK_ESCAPE)) platform::PostQuitMessage(0);
 }
 
 // A paused pass reads no game keys, but Escape still ends the program: the player who paused
@@ -112,13 +105,13 @@ void ProcessGameKeys() {
   if (!gInput) return;
   gInput->UpdateInput();
   if (gDevTools) {
-    if (gInput->IsKeyDown(kKeyPadPlus)) gDevTuning += 0.1f;
-    if (gInput->IsKeyDown(kKeyPadMinus)) gDevTuning -= 0.1f;
+    if (gInput->IsKeyDown(DIK_ADD)) gDevTuning += 0.1f;
+    if (gInput->IsKeyDown(DIK_SUBTRACT)) gDevTuning -= 0.1f;
   }
   QuitOnEscape();
-  ToggleWhileHeld(kKeyF5, gCamera.player);
-  ToggleWhileHeld(kKeyF4, gNoClip);
-  ToggleWhileHeld(kKeyTab, gWireframe);
+  ToggleWhileHeld(DIK_F5, gCamera.player);
+  ToggleWhileHeld(DIK_F4, gNoClip);
+  ToggleWhileHeld(DIK_TAB, gWireframe);
   if (gSkipCameraUpdate) {
     gSkipCameraUpdate = 0;
   } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The one engine window, its OpenGL context and its message queue, in the terms of the
 // window system the engine was written for: a window procedure receives WM_* messages with
-// VK_* key codes (platform/messages.h); the main loop peeks one message per pass without
+// VK_* key codes (platform/key_numbers.h); the main loop peeks one message per pass without
 // waiting. Mouse moves are coalesced; the close box and SIGTERM arrive as WM_CLOSE.
 #include <cstdint>
 
