@@ -40,7 +40,6 @@ constexpr float kFrameTime = 20.0f;     // timer units per pass: a walking step 
 constexpr float kStepPerFrame = kFrameTime * 0.12f;
 constexpr float kGravityPerFrame = kFrameTime * 1.0f / 6500.0f * 981.00006f;
 
-constexpr int kKeyW = 17, kKeyA = 30, kKeyD = 32;
 
 struct StepLane {
   float height;  // of the block in the lane
@@ -140,7 +139,7 @@ protected:
 
   // The keys held from now on, as the input manager reads them on its next poll.
   static void Hold(std::initializer_list<int> keys) {
-    for (int code = 0; code < 256; ++code) platform::SetKeyState(code, false);
+    for (int code = 0; code < platform::kKeyCount; ++code) platform::SetKeyState(code, false);
     for (int code : keys) platform::SetKeyState(code, true);
     gInput->UpdateInput();
   }
@@ -217,7 +216,7 @@ TEST_F(CameraPlayer, WalkingMovesHorizontallyFlightFollowsTheView) {
 
   // With the keys: W in flight climbs along the view, walking keeps to the floor.
   Place(Vec3(-300, 100, 0), Vec3(0.6f, 0.8f, 0.0f), 0);
-  Hold({kKeyW});
+  Hold({DIK_W});
   RunFrames(10);
   EXPECT_NEAR(gCamera.GetCameraPosition().x, -300 + 10 * 0.6f * kStepPerFrame, 1e-2f);
   EXPECT_NEAR(gCamera.GetCameraPosition().y, 100 + 10 * 0.8f * kStepPerFrame, 1e-2f);
@@ -225,7 +224,7 @@ TEST_F(CameraPlayer, WalkingMovesHorizontallyFlightFollowsTheView) {
   Place(Vec3(-300, 100, 0), Vec3(0.6f, 0.8f, 0.0f), 1);
   Hold({});
   ASSERT_TRUE(Settle());
-  Hold({kKeyW});
+  Hold({DIK_W});
   RunFrames(10);
   EXPECT_NEAR(gCamera.GetCameraPosition().x, -300 + 10 * 0.6f * kStepPerFrame, 1e-2f);
   EXPECT_NEAR(gCamera.GetCameraPosition().y, kFeet + TraceEpsilon, 1e-3f);
@@ -237,7 +236,7 @@ TEST_F(CameraPlayer, SlidesAlongAWallMetAtAnAngle) {
   const float startX = kWallX - kHalfWidth - 10.0f;
   Place(Vec3(startX, 60, kSlideLaneZ), Vec3(1, 0, -1));
   ASSERT_TRUE(Settle());
-  Hold({kKeyW});
+  Hold({DIK_W});
   const int frames = 30;
   RunFrames(frames);
   const Vec3 p = gCamera.GetCameraPosition();
@@ -274,7 +273,7 @@ TEST_F(CameraPlayer, ACornerUsesUpTheWholeMove) {
   // Into the corner of the +x and -z walls: each wall takes its part, then the floor the rest.
   Place(Vec3(470, 60, -470), Vec3(1, 0, -1));
   ASSERT_TRUE(Settle());
-  Hold({kKeyW});
+  Hold({DIK_W});
   RunFrames(30);
   const Vec3 p = gCamera.GetCameraPosition();
   EXPECT_NEAR(p.x, kWallX - kHalfWidth - TraceEpsilon, 1e-3f);
@@ -295,7 +294,7 @@ TEST_F(CameraPlayer, ClimbsStepsUpToTenUnits) {
     SCOPED_TRACE(testing::Message() << "step " << lane.height);
     Place(Vec3(40, 60, lane.z), Vec3(1, 0, 0));
     ASSERT_TRUE(Settle());
-    Hold({kKeyW});
+    Hold({DIK_W});
     RunFrames(50);  // 120 units: onto the block's middle, or against its face
     const Vec3 p = gCamera.GetCameraPosition();
     if (lane.climbed) {
@@ -332,7 +331,7 @@ TEST_F(CameraPlayer, StandsOnAndWalksAcrossAPatchFloorWithNothingBeneath) {
   // From one ledge over the bridge to the other, never lower than standing.
   Place(Vec3(150, 100, -256), Vec3(1, 0, 0));
   ASSERT_TRUE(Settle());
-  Hold({kKeyW});
+  Hold({DIK_W});
   float lowest = gCamera.GetCameraPosition().y;
   for (int frame = 0; frame < 1000 && gCamera.GetCameraPosition().x < 850; ++frame) {
     RunFrames(1);
@@ -345,7 +344,7 @@ TEST_F(CameraPlayer, StandsOnAndWalksAcrossAPatchFloorWithNothingBeneath) {
   // Off the bridge's side there is nothing: the player falls into the pit.
   Place(Vec3(512, 100, -256), Vec3(0, 0, 1));
   ASSERT_TRUE(Settle());
-  Hold({kKeyW});
+  Hold({DIK_W});
   RunFrames(150);
   Hold({});
   EXPECT_LT(gCamera.GetCameraPosition().y, -100.0f);
@@ -355,7 +354,7 @@ TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
   Place(Vec3(kWallX - 40, 100, kSlideLaneZ), Vec3(1, 0, 0));
   gNoClip = 1;
   gIntervalStamp = 0.0f;  // a footstep would be due
-  Hold({kKeyW});
+  Hold({DIK_W});
   for (int i = 0; i < 40; ++i) {
     gInput->UpdateInput();
     gCamera.UpdateCamera();
@@ -376,7 +375,7 @@ TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
 TEST_F(CameraPlayer, LeavingNoClipDoesNotReplayTheFlight) {
   Place(Vec3(-300, 100, 0), Vec3(1, 0, 0), 0);
   gNoClip = 1;
-  Hold({kKeyW, kKeyD});
+  Hold({DIK_W, DIK_D});
   RunFrames(40);
   const Vec3 flown = gCamera.GetCameraPosition();
   EXPECT_NEAR(flown.x, -300 + 40 * kStepPerFrame, 1e-2f);
@@ -394,7 +393,7 @@ TEST_F(CameraPlayer, LeavingNoClipDoesNotReplayTheFlight) {
 TEST_F(CameraPlayer, MovesWithoutALevelAsIfNothingWereThere) {
   gMission.levelMap = nullptr;
   Place(Vec3(0, 100, 0), Vec3(1, 0, 0));
-  Hold({kKeyW, kKeyD});
+  Hold({DIK_W, DIK_D});
   RunFrames(3);
   const Vec3 p = gCamera.GetCameraPosition();
   EXPECT_NEAR(p.x, 3 * kStepPerFrame, 1e-3f);
@@ -543,15 +542,15 @@ TEST_F(CameraPlayer, RegisteredBoxesPushBackAsFastAsThePlayerMoved) {
 
   // The strafe keys inside box 1 start turned around and the box turns them back: the player
   // strafes at the walking speed, as anywhere else.
-  for (const int key : {kKeyD, kKeyA}) {
-    SCOPED_TRACE(key == kKeyD ? "D inside box 1" : "A inside box 1");
+  for (const int key : {DIK_D, DIK_A}) {
+    SCOPED_TRACE(key == DIK_D ? "D inside box 1" : "A inside box 1");
     Place(nearby, Vec3(1, 0, 0), 0);
     collapse(0);
     around(nearby, 1);
     gPendingMove = Vec3(0, 0, 0);
     Hold({key});
     RunFrames(1);
-    EXPECT_NEAR(gCamera.GetCameraPosition().z - nearby.z, key == kKeyD ? kStepPerFrame : -kStepPerFrame, 1e-3f);
+    EXPECT_NEAR(gCamera.GetCameraPosition().z - nearby.z, key == DIK_D ? kStepPerFrame : -kStepPerFrame, 1e-3f);
     EXPECT_EQ(gCamera.GetCameraPosition().x, nearby.x);
   }
   Hold({});
@@ -652,7 +651,7 @@ TEST_F(CameraPlayer, UpdateRebuildsStrafeAndAngles) {
 TEST_F(CameraPlayer, ConsoleOpenIgnoresTheMovementKeys) {
   Place(Vec3(-300, 150, 0), Vec3(1, 0, 0), 1);
   gConsole.open = 1;
-  Hold({kKeyW});
+  Hold({DIK_W});
   RunFrames(3);
   EXPECT_EQ(gCamera.GetCameraPosition().x, -300.0f);
   EXPECT_NEAR(gCamera.GetCameraPosition().y, 150 - 3 * kGravityPerFrame, 1e-3f) << "gravity still pulls";
@@ -666,7 +665,7 @@ TEST_F(CameraPlayer, InertialMovementDragsClampsAndAccelerates) {
   gCamera.backSpeed = -5.0f;       // not above the drag: clamped to -1.2 only
   gCamera.leftSpeed = 0.0005f;     // below the drag: kept
   gCamera.rightSpeed = 0.5f;       // dragged
-  Hold({kKeyW});
+  Hold({DIK_W});
   gCamera.UpdateCameraInertial();
   EXPECT_FLOAT_EQ(gCamera.forwardSpeed, 1.2f + ftf * 0.0015f) << "the key adds after the move";
   EXPECT_FLOAT_EQ(gCamera.backSpeed, -1.2f);

@@ -267,8 +267,8 @@ TEST_F(ConsoleTest, TypedLineRunsOnEnter) {
   console_->UpdateConsole();
   EXPECT_STREQ(console_->input, "echo hi");
   Later();
-  gTextEntry.HandleTextEntryKey(13);
-  HoldKey(28, true);
+  gTextEntry.HandleTextEntryKey(VK_RETURN);
+  HoldKey(DIK_RETURN, true);
   console_->UpdateConsole();
   EXPECT_STREQ(console_->lines[console_->current], "hi\n");
   EXPECT_STREQ(console_->lastCommand, "echo hi");
@@ -277,7 +277,7 @@ TEST_F(ConsoleTest, TypedLineRunsOnEnter) {
   const int before = console_->current;
   console_->UpdateConsole();
   EXPECT_EQ(console_->current, before);
-  HoldKey(28, false);
+  HoldKey(DIK_RETURN, false);
 }
 
 TEST_F(ConsoleTest, EachEnterRunsItsOwnLineAndTheNextLineTakesKeysAtOnce) {
@@ -312,9 +312,9 @@ TEST_F(ConsoleTest, EachEnterRunsItsOwnLineAndTheNextLineTakesKeysAtOnce) {
     SCOPED_TRACE(std::string("typed \"") + step.typed + "\"");
     Later();
     const int before = console_->current;
-    for (const char* c = step.typed; *c; ++c) gTextEntry.HandleTextEntryKey(*c == '\r' ? 13 : *c);
+    for (const char* c = step.typed; *c; ++c) gTextEntry.HandleTextEntryKey(*c == '\r' ? VK_RETURN : *c);
     gTextEntry.TickTextEntry();
-    HoldKey(28, step.enterHeld);
+    HoldKey(DIK_RETURN, step.enterHeld);
     console_->UpdateConsole();
     console_->UpdateConsole();  // the prompt as the next pass shows it
     EXPECT_STREQ(console_->input, step.prompt);
@@ -325,13 +325,13 @@ TEST_F(ConsoleTest, EachEnterRunsItsOwnLineAndTheNextLineTakesKeysAtOnce) {
       EXPECT_EQ(console_->current, before);
     }
   }
-  HoldKey(28, false);
+  HoldKey(DIK_RETURN, false);
 }
 
 TEST_F(ConsoleTest, APromptThatCouldNotStartAsksAgainUntilItDoes) {
   StartInput();
   gTextEntry.BeginTextEntry(kTextEntryString);
-  gTextEntry.HandleTextEntryKey(13);  // an Enter in the game: no start for two passes
+  gTextEntry.HandleTextEntryKey(VK_RETURN);  // an Enter in the game: no start for two passes
   console_->ToggleConsole();
   ASSERT_EQ(console_->open, 1);
   EXPECT_NE(gTextEntry.GetTextEntryMode(), kTextEntryString) << "refused";
@@ -351,7 +351,7 @@ TEST_F(ConsoleTest, A999CharacterLineIsCutTo255) {
   console_->UpdateConsole();
   EXPECT_EQ(strlen(console_->input), 999u);
   Later();
-  gTextEntry.HandleTextEntryKey(13);
+  gTextEntry.HandleTextEntryKey(VK_RETURN);
   console_->UpdateConsole();
   EXPECT_STREQ(console_->lines[console_->current], "unknown Command!\n");
   EXPECT_EQ(strlen(console_->lastCommand), 255u);
@@ -360,7 +360,7 @@ TEST_F(ConsoleTest, A999CharacterLineIsCutTo255) {
 TEST_F(ConsoleTest, EnterWithTheConsoleClosedRunsAnEmptyLine) {
   StartInput();
   Later();
-  HoldKey(28, true);
+  HoldKey(DIK_RETURN, true);
   console_->UpdateConsole();
   EXPECT_STREQ(console_->lines[console_->current], ">\n");
 }
@@ -375,7 +375,7 @@ TEST_F(ConsoleTest, TextLeftAtThePromptDoesNotRunOnAnEnterAfterClosing) {
   console_->ToggleConsole();
   ASSERT_EQ(console_->open, 0);
   Later();
-  HoldKey(28, true);
+  HoldKey(DIK_RETURN, true);
   console_->UpdateConsole();
   EXPECT_STREQ(console_->lines[console_->current], ">\n") << "an empty line, not the abandoned command";
 }
@@ -383,12 +383,12 @@ TEST_F(ConsoleTest, TextLeftAtThePromptDoesNotRunOnAnEnterAfterClosing) {
 TEST_F(ConsoleTest, KeysPlayedAfterAnEnterInTheGameDoNotReachThePrompt) {
   StartInput();
   Later();
-  HoldKey(28, true);
+  HoldKey(DIK_RETURN, true);
   console_->UpdateConsole();  // Enter with the console closed starts a string entry
-  HoldKey(28, false);
+  HoldKey(DIK_RETURN, false);
   for (int i = 0; i < 3; ++i) gTextEntry.TickTextEntry();
   for (char c : std::string("WWWASD")) gTextEntry.HandleTextEntryKey(c);
-  gTextEntry.HandleTextEntryKey(192);  // the console key
+  gTextEntry.HandleTextEntryKey(VK_OEM_3);  // the console key
   console_->ToggleConsole();
   ASSERT_EQ(console_->open, 1);
   gTextEntry.HandleTextEntryKey('E');
@@ -399,14 +399,14 @@ TEST_F(ConsoleTest, KeysPlayedAfterAnEnterInTheGameDoNotReachThePrompt) {
 TEST_F(ConsoleTest, PageUpAndDownScroll) {
   StartInput();
   for (int i = 0; i < 3; ++i) console_->PrintToConsole("l%d", i);
-  HoldKey(201, true);
+  HoldKey(DIK_PRIOR, true);
   for (int i = 0; i < 10; ++i) {
     Later();
     console_->UpdateConsole();
   }
   EXPECT_EQ(console_->current, 0) << "Page Up stops at line 0";
-  HoldKey(201, false);
-  HoldKey(209, true);
+  HoldKey(DIK_PRIOR, false);
+  HoldKey(DIK_NEXT, true);
   console_->UpdateConsole();
   EXPECT_EQ(console_->current, 0) << "within 85 units of the last scroll";
   for (int i = 0; i < 600; ++i) {
@@ -414,7 +414,7 @@ TEST_F(ConsoleTest, PageUpAndDownScroll) {
     console_->UpdateConsole();
   }
   EXPECT_EQ(console_->current, 511) << "Page Down stops at 511";
-  HoldKey(209, false);
+  HoldKey(DIK_NEXT, false);
   console_->PrintToConsole("next");
   EXPECT_EQ(console_->current, 1);
 }

@@ -59,21 +59,29 @@ TEST(KeyMap, ScancodesBecomeDirectInputCodes) {
     SDL_Scancode scancode;
     int dik;
   } cases[] = {
-      {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_1, 0x02},       {SDL_SCANCODE_0, 0x0B},
-      {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},    {SDL_SCANCODE_Q, 0x10},
-      {SDL_SCANCODE_W, 0x11},        {SDL_SCANCODE_P, 0x19},       {SDL_SCANCODE_RETURN, 28},
-      {SDL_SCANCODE_LCTRL, 0x1D},    {SDL_SCANCODE_A, 0x1E},       {SDL_SCANCODE_S, 0x1F},
-      {SDL_SCANCODE_D, 0x20},        {SDL_SCANCODE_L, 0x26},       {SDL_SCANCODE_GRAVE, 0x29},
-      {SDL_SCANCODE_LSHIFT, 0x2A},   {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_Z, 0x2C},
-      {SDL_SCANCODE_M, 0x32},        {SDL_SCANCODE_SLASH, 0x35},   {SDL_SCANCODE_RSHIFT, 0x36},
-      {SDL_SCANCODE_LALT, 0x38},     {SDL_SCANCODE_SPACE, 0x39},   {SDL_SCANCODE_F1, 0x3B},
-      {SDL_SCANCODE_F10, 0x44},      {SDL_SCANCODE_F11, 0x57},     {SDL_SCANCODE_F12, 0x58},
-      {SDL_SCANCODE_KP_7, 0x47},     {SDL_SCANCODE_KP_0, 0x52},    {SDL_SCANCODE_KP_ENTER, 0x9C},
-      {SDL_SCANCODE_RCTRL, 0x9D},    {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_RALT, 0xB8},
-      {SDL_SCANCODE_PAUSE, 0xC5},    {SDL_SCANCODE_HOME, 0xC7},    {SDL_SCANCODE_UP, 0xC8},
-      {SDL_SCANCODE_PAGEUP, 201},    {SDL_SCANCODE_LEFT, 0xCB},    {SDL_SCANCODE_RIGHT, 0xCD},
-      {SDL_SCANCODE_END, 0xCF},      {SDL_SCANCODE_DOWN, 0xD0},    {SDL_SCANCODE_PAGEDOWN, 209},
-      {SDL_SCANCODE_INSERT, 0xD2},   {SDL_SCANCODE_DELETE, 0xD3},  {SDL_SCANCODE_LGUI, 0xDB},
+      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},       {SDL_SCANCODE_1, DIK_1},
+      {SDL_SCANCODE_0, DIK_0},                 {SDL_SCANCODE_BACKSPACE, DIK_BACK},
+      {SDL_SCANCODE_TAB, DIK_TAB},             {SDL_SCANCODE_Q, DIK_Q},
+      {SDL_SCANCODE_W, DIK_W},                 {SDL_SCANCODE_P, DIK_P},
+      {SDL_SCANCODE_RETURN, DIK_RETURN},       {SDL_SCANCODE_LCTRL, DIK_LCONTROL},
+      {SDL_SCANCODE_A, DIK_A},                 {SDL_SCANCODE_S, DIK_S},
+      {SDL_SCANCODE_D, DIK_D},                 {SDL_SCANCODE_L, DIK_L},
+      {SDL_SCANCODE_GRAVE, DIK_GRAVE},         {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+      {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH}, {SDL_SCANCODE_Z, DIK_Z},
+      {SDL_SCANCODE_M, DIK_M},                 {SDL_SCANCODE_SLASH, DIK_SLASH},
+      {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},       {SDL_SCANCODE_LALT, DIK_LMENU},
+      {SDL_SCANCODE_SPACE, DIK_SPACE},         {SDL_SCANCODE_F1, DIK_F1},
+      {SDL_SCANCODE_F10, DIK_F10},             {SDL_SCANCODE_F11, DIK_F11},
+      {SDL_SCANCODE_F12, DIK_F12},             {SDL_SCANCODE_KP_7, DIK_NUMPAD7},
+      {SDL_SCANCODE_KP_0, DIK_NUMPAD0},        {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+      {SDL_SCANCODE_RCTRL, DIK_RCONTROL},      {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+      {SDL_SCANCODE_RALT, DIK_RMENU},          {SDL_SCANCODE_PAUSE, DIK_PAUSE},
+      {SDL_SCANCODE_HOME, DIK_HOME},           {SDL_SCANCODE_UP, DIK_UP},
+      {SDL_SCANCODE_PAGEUP, DIK_PRIOR},        {SDL_SCANCODE_LEFT, DIK_LEFT},
+      {SDL_SCANCODE_RIGHT, DIK_RIGHT},         {SDL_SCANCODE_END, DIK_END},
+      {SDL_SCANCODE_DOWN, DIK_DOWN},           {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
+      {SDL_SCANCODE_INSERT, DIK_INSERT},       {SDL_SCANCODE_DELETE, DIK_DELETE},
+      {SDL_SCANCODE_LGUI, DIK_LWIN},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::DikFromScancode(c.scancode), c.dik) << SDL_GetScancodeName(c.scancode);
   for (int unmapped : {static_cast<int>(SDL_SCANCODE_UNKNOWN), static_cast<int>(SDL_SCANCODE_AUDIONEXT), -1,
@@ -102,14 +110,14 @@ TEST(KeyMap, MouseButtons) {
 
 TEST_F(Input, WithoutFocusNothingIsAcquiredAndNothingReadsPressed) {
   InputManager input;
-  EXPECT_FALSE(input.IsKeyDown(28)) << "no keyboard yet";
-  EXPECT_FALSE(input.IsKeyUp(28));
+  EXPECT_FALSE(input.IsKeyDown(DIK_RETURN)) << "no keyboard yet";
+  EXPECT_FALSE(input.IsKeyUp(DIK_RETURN));
   EXPECT_FALSE(input.IsMouseButtonDown(0));
   Key(SDL_SCANCODE_RETURN, true);
   EXPECT_FALSE(input.InitInput(nullptr, nullptr, 0));
   EXPECT_TRUE(input.UpdateInput());
-  EXPECT_FALSE(input.IsKeyDown(28));
-  EXPECT_TRUE(input.IsKeyUp(28));
+  EXPECT_FALSE(input.IsKeyDown(DIK_RETURN));
+  EXPECT_TRUE(input.IsKeyUp(DIK_RETURN));
 }
 
 TEST_F(Input, DevicesStartedBeforeTheFocusArrivesWorkOnceItDoes) {
@@ -120,7 +128,7 @@ TEST_F(Input, DevicesStartedBeforeTheFocusArrivesWorkOnceItDoes) {
   Button(SDL_BUTTON_LEFT, true);
   Motion(5, -2);
   input.UpdateInput();
-  EXPECT_TRUE(input.IsKeyDown(28));
+  EXPECT_TRUE(input.IsKeyDown(DIK_RETURN));
   EXPECT_TRUE(input.IsMouseButtonDown(0));
   input.UpdateInput();
   EXPECT_TRUE(input.IsMouseButtonDown(0)) << "still held";
@@ -139,21 +147,21 @@ TEST_F(Input, HeldKeysAndButtonsFollowTheEvents) {
   Button(SDL_BUTTON_LEFT, true);
   Button(SDL_BUTTON_X1, true);
   input.UpdateInput();
-  EXPECT_TRUE(input.IsKeyDown(28));
-  EXPECT_TRUE(input.IsKeyDown(0x11));
-  EXPECT_FALSE(input.IsKeyDown(0x1F));
-  EXPECT_TRUE(input.IsKeyUp(0x1F));
+  EXPECT_TRUE(input.IsKeyDown(DIK_RETURN));
+  EXPECT_TRUE(input.IsKeyDown(DIK_W));
+  EXPECT_FALSE(input.IsKeyDown(DIK_S));
+  EXPECT_TRUE(input.IsKeyUp(DIK_S));
   EXPECT_TRUE(input.IsMouseButtonDown(0));
   EXPECT_FALSE(input.IsMouseButtonDown(1));
   EXPECT_TRUE(input.IsMouseButtonUp(1));
   EXPECT_TRUE(input.IsMouseButtonDown(3));
   input.UpdateInput();
-  EXPECT_TRUE(input.IsKeyDown(28)) << "still held";
+  EXPECT_TRUE(input.IsKeyDown(DIK_RETURN)) << "still held";
   Key(SDL_SCANCODE_RETURN, false);
   Button(SDL_BUTTON_LEFT, false);
   input.UpdateInput();
-  EXPECT_FALSE(input.IsKeyDown(28));
-  EXPECT_TRUE(input.IsKeyDown(0x11));
+  EXPECT_FALSE(input.IsKeyDown(DIK_RETURN));
+  EXPECT_TRUE(input.IsKeyDown(DIK_W));
   EXPECT_FALSE(input.IsMouseButtonDown(0));
   // Codes outside the arrays are never pressed.
   for (int code : {-1, 256, 1000}) {
@@ -175,10 +183,10 @@ TEST_F(Input, ATapBetweenTwoPollsIsSeenOnce) {
   Button(SDL_BUTTON_RIGHT, true);
   Button(SDL_BUTTON_RIGHT, false);
   input.UpdateInput();
-  EXPECT_TRUE(input.IsKeyDown(28));
+  EXPECT_TRUE(input.IsKeyDown(DIK_RETURN));
   EXPECT_TRUE(input.IsMouseButtonDown(1));
   input.UpdateInput();
-  EXPECT_FALSE(input.IsKeyDown(28));
+  EXPECT_FALSE(input.IsKeyDown(DIK_RETURN));
   EXPECT_FALSE(input.IsMouseButtonDown(1));
 }
 
@@ -213,21 +221,21 @@ TEST_F(Input, LosingTheFocusKeepsTheLastStateUntilItComesBack) {
   Key(SDL_SCANCODE_A, true);
   Button(SDL_BUTTON_LEFT, true);
   input.UpdateInput();
-  ASSERT_TRUE(input.IsKeyDown(0x1E));
+  ASSERT_TRUE(input.IsKeyDown(DIK_A));
   platform::OnFocusChanged(false);
   Key(SDL_SCANCODE_A, false);
   Key(SDL_SCANCODE_D, true);
   input.UpdateInput();
-  EXPECT_TRUE(input.IsKeyDown(0x1E)) << "the last state stays while in the background";
-  EXPECT_FALSE(input.IsKeyDown(0x20));
+  EXPECT_TRUE(input.IsKeyDown(DIK_A)) << "the last state stays while in the background";
+  EXPECT_FALSE(input.IsKeyDown(DIK_D));
   EXPECT_TRUE(input.IsMouseButtonDown(0));
   EXPECT_FALSE(platform::AcquireKeyboard());
   // Back in front: the first poll re-acquires and reports what is held now.
   platform::OnFocusChanged(true);
   Key(SDL_SCANCODE_D, true);
   input.UpdateInput();
-  EXPECT_FALSE(input.IsKeyDown(0x1E));
-  EXPECT_TRUE(input.IsKeyDown(0x20));
+  EXPECT_FALSE(input.IsKeyDown(DIK_A));
+  EXPECT_TRUE(input.IsKeyDown(DIK_D));
   EXPECT_FALSE(input.IsMouseButtonDown(0));
 }
 
@@ -238,15 +246,15 @@ TEST_F(Input, ReinitialisingAndShuttingDown) {
   EXPECT_TRUE(input.InitInput(nullptr, nullptr, 0));  // replaces the first devices
   Key(SDL_SCANCODE_SPACE, true);
   input.UpdateInput();
-  EXPECT_TRUE(input.IsKeyDown(0x39));
+  EXPECT_TRUE(input.IsKeyDown(DIK_SPACE));
   EXPECT_TRUE(input.AcquireInput());
-  EXPECT_FALSE(input.IsKeyDown(0x39)) << "acquiring clears the key bytes";
+  EXPECT_FALSE(input.IsKeyDown(DIK_SPACE)) << "acquiring clears the key bytes";
   EXPECT_TRUE(input.ShutdownInput());
-  EXPECT_FALSE(input.IsKeyDown(0x39));
-  EXPECT_FALSE(input.IsKeyUp(0x39));
+  EXPECT_FALSE(input.IsKeyDown(DIK_SPACE));
+  EXPECT_FALSE(input.IsKeyUp(DIK_SPACE));
   EXPECT_TRUE(input.ShutdownInput());
   input.UpdateInput();
-  EXPECT_FALSE(input.IsKeyDown(0x39));
+  EXPECT_FALSE(input.IsKeyDown(DIK_SPACE));
 }
 
 TEST_F(Input, MouseLookReadsAndRecentresTheCursor) {
@@ -293,7 +301,7 @@ TEST_F(Input, EventsPushedIntoTheQueueReachTheStateThroughThePump) {
   while (platform::PeekMessage(message)) {
   }
   input.UpdateInput();
-  EXPECT_TRUE(input.IsKeyDown(201));
+  EXPECT_TRUE(input.IsKeyDown(DIK_PRIOR));
   EXPECT_TRUE(input.IsMouseButtonDown(0));
   platform::ShutdownPlatform();
 }

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "engine/text_entry.h"
+#include "platform/key_numbers.h"
 
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
 
 // A fresh entry whose pass counter allows a start.
 void Type(TextEntry& entry, const std::string& keys) {
@@ -32,7 +30,7 @@ TEST(TextEntry, StartsIdle) {
 TEST(TextEntry, StringModeAcceptsExactlyItsCodes) {
   std::set<int> accepted;
   for (int code = 0; code < 256; ++code) {
-    if (code == kEnter || code == kBackspace) continue;
+    if (code == VK_RETURN || code == VK_BACK) continue;
     TextEntry entry;
     ASSERT_TRUE(entry.BeginTextEntry(kTextEntryString));
     entry.HandleTextEntryKey(code);
@@ -43,11 +41,11 @@ TEST(TextEntry, StringModeAcceptsExactlyItsCodes) {
       EXPECT_EQ(entry.GetTextEntryLength(), 0) << code;
     }
   }
-  std::set<int> expected{32};
-  for (int c = 48; c <= 90; ++c) expected.insert(c);
-  for (int c = 106; c <= 111; ++c) expected.insert(c);
-  for (int c = 186; c <= 192; ++c) expected.insert(c);
-  for (int c = 219; c <= 222; ++c) expected.insert(c);
+  std::set<int> expected{VK_SPACE};
+  for (int c = '0'; c <= 'Z'; ++c) expected.insert(c);
+  for (int c = VK_MULTIPLY; c <= VK_DIVIDE; ++c) expected.insert(c);
+  for (int c = VK_OEM_1; c <= VK_OEM_3; ++c) expected.insert(c);
+  for (int c = VK_OEM_4; c <= VK_OEM_7; ++c) expected.insert(c);
   EXPECT_EQ(accepted, expected);
 }
 
@@ -63,16 +61,16 @@ TEST(TextEntry, RepeatsBackspaceAndEnter) {
   TextEntry entry;
   entry.BeginTextEntry(kTextEntryString);
   Type(entry, "AAA B");
-  entry.HandleTextEntryKey(106);  // keypad '*' is stored as its code, which reads as 'j'
+  entry.HandleTextEntryKey(VK_MULTIPLY);  // keypad '*' is stored as its code, which reads as 'j'
   EXPECT_STREQ(entry.GetTextEntryText(), "AAA Bj");
-  entry.HandleTextEntryKey(kBackspace);
-  entry.HandleTextEntryKey(kBackspace);
+  entry.HandleTextEntryKey(VK_BACK);
+  entry.HandleTextEntryKey(VK_BACK);
   EXPECT_STREQ(entry.GetTextEntryText(), "AAA ");
   EXPECT_EQ(entry.GetTextEntryLength(), 4);
-  for (int i = 0; i < 10; ++i) entry.HandleTextEntryKey(kBackspace);
+  for (int i = 0; i < 10; ++i) entry.HandleTextEntryKey(VK_BACK);
   EXPECT_EQ(entry.GetTextEntryLength(), 0);
   Type(entry, "OK");
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   EXPECT_TRUE(entry.IsTextEntryDone());
   EXPECT_STREQ(entry.GetTextEntryText(), "OK");
   Type(entry, "X");
@@ -91,7 +89,7 @@ TEST(TextEntry, HoldsAtMost999CharactersAndEnterStaysInside) {
   for (int i = 0; i < 1500; ++i) entry.HandleTextEntryKey('A' + i % 26);
   EXPECT_EQ(entry.GetTextEntryLength(), 999);
   EXPECT_EQ(strlen(entry.GetTextEntryText()), 999u);
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   EXPECT_TRUE(entry.IsTextEntryDone());
   EXPECT_EQ(strlen(entry.GetTextEntryText()), 999u);
   // A small destination gets a terminated prefix.
@@ -103,7 +101,7 @@ TEST(TextEntry, HoldsAtMost999CharactersAndEnterStaysInside) {
 TEST(TextEntry, EnterBlocksANewEntryForTwoPasses) {
   TextEntry entry;
   ASSERT_TRUE(entry.BeginTextEntry(kTextEntryString));
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   EXPECT_FALSE(entry.BeginTextEntry(kTextEntryString)) << "the pass of the Enter";
   entry.TickTextEntry();
   EXPECT_FALSE(entry.BeginTextEntry(kTextEntryString)) << "the next pass";
@@ -112,7 +110,7 @@ TEST(TextEntry, EnterBlocksANewEntryForTwoPasses) {
   EXPECT_FALSE(entry.IsTextEntryDone());
   // Ticking stops once a new entry began.
   for (int i = 0; i < 5; ++i) entry.TickTextEntry();
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   entry.TickTextEntry();
   EXPECT_FALSE(entry.BeginTextEntry(kTextEntryNumber));
 }
@@ -127,7 +125,7 @@ TEST(TextEntry, TakingALineStartsTheNextOneAtOnce) {
   EXPECT_STREQ(out, "unset");
   EXPECT_STREQ(entry.GetTextEntryText(), "ECHO");
   Type(entry, " ABCDEF");
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   ASSERT_TRUE(entry.TakeTextEntryLine(out, sizeof out));
   EXPECT_STREQ(out, "ECHO AB") << "cut to the destination";
   // In the pass of the Enter itself the next line already takes keys.
@@ -136,7 +134,7 @@ TEST(TextEntry, TakingALineStartsTheNextOneAtOnce) {
   EXPECT_EQ(entry.GetTextEntryLength(), 0);
   EXPECT_STREQ(entry.GetTextEntryText(), "");
   Type(entry, "HI");
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   ASSERT_TRUE(entry.TakeTextEntryLine(out, sizeof out));
   EXPECT_STREQ(out, "HI");
   // The pass counter still runs from the last Enter: a start two passes on is not refused.
@@ -149,7 +147,7 @@ TEST(TextEntry, TakingALineStartsTheNextOneAtOnce) {
   TextEntry number;
   ASSERT_TRUE(number.BeginTextEntry(kTextEntryNumber));
   Type(number, "42");
-  number.HandleTextEntryKey(kEnter);
+  number.HandleTextEntryKey(VK_RETURN);
   EXPECT_FALSE(number.TakeTextEntryLine(out, sizeof out));
   EXPECT_TRUE(number.IsTextEntryDone());
 }
@@ -175,11 +173,11 @@ TEST(TextEntry, NumberMode) {
     TextEntry entry;
     ASSERT_TRUE(entry.BeginTextEntry(kTextEntryNumber));
     for (const char* k = c.keys; *k; ++k)
-      entry.HandleTextEntryKey(*k == '-' ? 189 : *k == '<' ? kBackspace : *k);
+      entry.HandleTextEntryKey(*k == '-' ? VK_OEM_MINUS : *k == '<' ? VK_BACK : *k);
     int out = 1;
     EXPECT_FALSE(entry.TakeTextEntryNumber(&out)) << "not finished";
     EXPECT_EQ(out, 0);
-    entry.HandleTextEntryKey(kEnter);
+    entry.HandleTextEntryKey(VK_RETURN);
     EXPECT_TRUE(entry.TakeTextEntryNumber(&out));
     EXPECT_EQ(out, c.number) << c.keys;
     EXPECT_EQ(entry.GetTextEntryMode(), kTextEntryNone);
@@ -187,7 +185,7 @@ TEST(TextEntry, NumberMode) {
   TextEntry entry;
   entry.BeginTextEntry(kTextEntryNumber);
   Type(entry, "77");
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   EXPECT_EQ(entry.GetTextEntryNumber(), 77);
   EXPECT_EQ(entry.GetTextEntryNumber(), 0) << "taken";
 }
@@ -196,11 +194,11 @@ TEST(TextEntry, KeyModeKeepsTheLastKeyBeforeEnter) {
   TextEntry entry;
   ASSERT_TRUE(entry.BeginTextEntry(kTextEntryKey));
   Type(entry, "QW");
-  entry.HandleTextEntryKey(32);  // not a key this mode takes
+  entry.HandleTextEntryKey(VK_SPACE);  // not a key this mode takes
   uint8_t key = 1;
   EXPECT_FALSE(entry.TakeTextEntryKey(&key));
   EXPECT_EQ(key, 0);
-  entry.HandleTextEntryKey(kEnter);
+  entry.HandleTextEntryKey(VK_RETURN);
   EXPECT_EQ(entry.GetTextEntryKey(), 'W');
   EXPECT_EQ(entry.GetTextEntryKey(), 0);
 }

@@ -185,29 +185,28 @@ TEST(GameKeys, TogglesShareTheStamp) {
   gNoClip = 0;
   gWireframe = 0;
 
-  const int kF4 = 62, kF5 = 63, kTab = 15;
   const struct {
     float clock;
     int key;
     int player, noClip, wireframe;
     const char* what;
   } steps[] = {
-      {100.0f, kF5, 1, 0, 0, "within 300 of the start"},
-      {299.0f, kF5, 1, 0, 0, "one unit short"},
-      {300.0f, kF5, 0, 0, 0, "F5: Bird"},
-      {450.0f, kF5, 0, 0, 0, "held: no second flip yet"},
-      {500.0f, kF4, 0, 0, 0, "F4 within 300 of the F5 flip"},
-      {600.0f, kF4, 0, 1, 0, "F4: no-clip on"},
-      {899.0f, kTab, 0, 1, 0, "Tab too soon after F4"},
-      {900.0f, kTab, 0, 1, 1, "Tab: wireframe on"},
-      {1200.0f, kF5, 1, 1, 1, "F5 held on: Player again"},
-      {1500.0f, kF4, 1, 0, 1, "F4: no-clip off"},
-      {1800.0f, kTab, 1, 0, 0, "Tab: wireframe off"},
+      {100.0f, DIK_F5, 1, 0, 0, "within 300 of the start"},
+      {299.0f, DIK_F5, 1, 0, 0, "one unit short"},
+      {300.0f, DIK_F5, 0, 0, 0, "F5: Bird"},
+      {450.0f, DIK_F5, 0, 0, 0, "held: no second flip yet"},
+      {500.0f, DIK_F4, 0, 0, 0, "F4 within 300 of the F5 flip"},
+      {600.0f, DIK_F4, 0, 1, 0, "F4: no-clip on"},
+      {899.0f, DIK_TAB, 0, 1, 0, "Tab too soon after F4"},
+      {900.0f, DIK_TAB, 0, 1, 1, "Tab: wireframe on"},
+      {1200.0f, DIK_F5, 1, 1, 1, "F5 held on: Player again"},
+      {1500.0f, DIK_F4, 1, 0, 1, "F4: no-clip off"},
+      {1800.0f, DIK_TAB, 1, 0, 0, "Tab: wireframe off"},
       {2500.0f, 0, 1, 0, 0, "no key: nothing flips"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
-    for (int key : {kF4, kF5, kTab}) platform::SetKeyState(key, key == step.key);
+    for (int key : {DIK_F4, DIK_F5, DIK_TAB}) platform::SetKeyState(key, key == step.key);
     gGameClock = step.clock;
     gSkipCameraUpdate = 1;  // the camera is not part of this
     ProcessGameKeys();
@@ -222,9 +221,8 @@ TEST(GameKeys, TogglesShareTheStamp) {
 
 TEST(GameKeys, DevToolsTuneOnlyWithTheSwitch) {
   HeldInput input;
-  const int kPadPlus = 78, kPadMinus = 74;
   gDevTuning = 0.0f;
-  platform::SetKeyState(kPadPlus, true);
+  platform::SetKeyState(DIK_ADD, true);
   gDevTools = 0;
   gSkipCameraUpdate = 1;
   ProcessGameKeys();
@@ -235,8 +233,8 @@ TEST(GameKeys, DevToolsTuneOnlyWithTheSwitch) {
     ProcessGameKeys();  // every pass, no debounce
   }
   EXPECT_NEAR(gDevTuning, 0.3f, 1e-5f);
-  platform::SetKeyState(kPadPlus, false);
-  platform::SetKeyState(kPadMinus, true);
+  platform::SetKeyState(DIK_ADD, false);
+  platform::SetKeyState(DIK_SUBTRACT, true);
   gSkipCameraUpdate = 1;
   ProcessGameKeys();
   EXPECT_NEAR(gDevTuning, 0.2f, 1e-5f);
@@ -246,7 +244,7 @@ TEST(GameKeys, DevToolsTuneOnlyWithTheSwitch) {
 TEST(GameKeys, TheFirstGamePassLeavesTheCameraAlone) {
   HeldInput input;
   gCamera.PositionCamera(10.0f, 20.0f, 30.0f, 10.0f, 20.0f, 31.0f, 0.0f, 1.0f, 0.0f);
-  platform::SetKeyState(17, true);  // W: forward
+  platform::SetKeyState(DIK_W, true);  // forward
   gSkipCameraUpdate = 1;
   gFrameTime = 50.0f;
   ProcessGameKeys();

@@ -39,7 +39,7 @@ protected:
     input_.UpdateInput();
   }
   void Keys(std::initializer_list<int> codes) {
-    for (int code = 0; code < 256; ++code) platform::SetKeyState(code, false);
+    for (int code = 0; code < platform::kKeyCount; ++code) platform::SetKeyState(code, false);
     for (int code : codes) platform::SetKeyState(code, true);
     input_.UpdateInput();
   }
@@ -107,7 +107,7 @@ TEST_F(EditBoxInput, TheFieldIsFullOnceItsTextIsWiderThanTheBoxLessFifteen) {
 
 TEST_F(EditBoxInput, KeysActOnlyThroughTheGate) {
   box_.active = 1;
-  Keys({28});
+  Keys({DIK_RETURN});
   box_.UpdateEditBox();
   EXPECT_EQ(box_.active, 1) << "Enter without the gate";
   EXPECT_EQ(box_.index, 0) << "no key moves the index without the gate";
@@ -116,17 +116,17 @@ TEST_F(EditBoxInput, KeysActOnlyThroughTheGate) {
   Keys({});
   for (int i = 0; i < 3; ++i) box_.UpdateEditBox();
   EXPECT_EQ(box_.index, 3);
-  Keys({42});  // left shift: nothing
+  Keys({DIK_LSHIFT});  // nothing
   box_.UpdateEditBox();
   EXPECT_EQ(box_.index, 3);
-  Keys({14});  // backspace: one slot back, both slots cleared
+  Keys({DIK_BACK});  // one slot back, both slots cleared
   box_.typed[3] = 'q';
   box_.typed[2] = 'p';
   box_.UpdateEditBox();
   EXPECT_EQ(box_.index, 2);
   EXPECT_EQ(box_.typed[3], 0);
   EXPECT_EQ(box_.typed[2], 0);
-  Keys({28});  // Enter: the field loses the focus and stops counting
+  Keys({DIK_RETURN});  // the field loses the focus and stops counting
   box_.UpdateEditBox();
   EXPECT_EQ(box_.active, 0);
   EXPECT_EQ(box_.index, 2);
@@ -138,7 +138,7 @@ TEST_F(EditBoxInput, TheIndexStaysWithinTheTypedSlots) {
   Keys({});
   for (int i = 0; i < 3 * EditBox::kTypedSlots; ++i) box_.UpdateEditBox();
   EXPECT_EQ(box_.index, EditBox::kTypedSlots - 1);
-  Keys({14});
+  Keys({DIK_BACK});
   for (int i = 0; i < 3 * EditBox::kTypedSlots; ++i) box_.UpdateEditBox();
   EXPECT_EQ(box_.index, 0) << "backspace stops at the first slot";
   // A full field takes no keys at all.
