@@ -72,12 +72,7 @@ protected:
     gBoxRegistry.count = 0;
     gWireframe = 0;
     gFrameTime = 0.0f;
-    for (int i = 0; i < kMaxSpawnedEntities; ++i) {
-      gCoins[i].collected = 0;
-      gCoins[i].floorTrace = TraceResult();
-      gGorks[i].dead = 0;
-      gGorks[i].lastPick = 0.0f;
-    }
+    ResetWorldEntities();
     SetView();
   }
   void TearDown() override {
