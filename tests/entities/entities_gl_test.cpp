@@ -70,8 +70,8 @@ protected:
     ASSERT_TRUE(lvl::WriteFixtureMissions(folder_.path() + "/base"));
     ResetSpawnerTables();
     gBoxRegistry.count = 0;
-    gWireframe = 0;
-    gFrameTime = 0.0f;
+    ResetLevelRender();
+    ResetTimer();
     ResetWorldEntities();
     SetView();
   }
@@ -79,7 +79,7 @@ protected:
     delete gMission.levelMap;
     gMission.levelMap = nullptr;
     ResetSpawnerTables();
-    gWireframe = 0;
+    ResetLevelRender();
   }
 
   void LoadTestLevel() {
