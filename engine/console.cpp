@@ -82,12 +82,25 @@ bool IsPlainFileName(const char* name) {
   return true;
 }
 
-Console::Console() {
+Console::Console() { ClearConsole(); }
+
+void Console::ClearConsole() {
+  open = 0;
+  slide = 0.0f;
+  current = 0;
   memset(lines, 0, sizeof lines);
   memset(input, 0, sizeof input);
   memset(lastCommand, 0, sizeof lastCommand);
   memset(typedText, 0, sizeof typedText);
   for (Vec3& colour : colours) colour = ColorWhite;
+}
+
+void ResetConsole() {
+  gConsole.ClearConsole();
+  gHassMode = 0;
+  gLoadingLevel = 0;
+  gConsoleLevelRequested = 0;
+  memset(gConsoleLevelName, 0, sizeof gConsoleLevelName);
 }
 
 void Console::InitConsole(const char* backgroundPath) {

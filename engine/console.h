@@ -31,6 +31,8 @@ public:
   void ExecuteConsoleCommand(const char* line);
   void UpdateConsole();
   void TypeConsoleChar(int character);
+  // Back to a new console's state: shut, no lines, nothing typed; the loaded panel and font stay.
+  void ClearConsole();
 
   uint8_t open = 0;                 // 1 while open or opening
   Texture background;               // the panel image
@@ -60,6 +62,9 @@ extern uint8_t gHassMode;
 extern uint8_t gLoadingLevel;
 extern uint8_t gConsoleLevelRequested;
 extern char gConsoleLevelName[256];   // "<name>.lvl"
+
+// gConsole cleared, and the Hass mode and the level request as at start-up.
+void ResetConsole();
 
 // Exact equality of all three components.
 bool Vec3Equals(Vec3 v, float x, float y, float z);

@@ -11,22 +11,13 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 
-int gScreenWidth = 0;
-int gScreenHeight = 0;
-int gFullscreen = 0;
-uint8_t gShotAsTga = 1;
-uint8_t gNoShadows = 0;
-uint8_t gDebugPrint = 1;
-float gGamma = 1.0f;
-uint8_t gMenuRun = 0;
-uint8_t gInvertMouse = 0;
-int gMouseSensitivity = 5;
+Settings gSettings;
 
 EngineConfig gEngineConfig;
 
 namespace {
 
-constexpr int kDefaultSensitivity = 5;
+constexpr Settings kDefaults;
 constexpr size_t kShotModeWordMax = 63;
 
 // Each key is looked up at its first occurrence anywhere in the text, and the text there
@@ -89,6 +80,8 @@ bool ReadWord(const char* text, const char* name, std::string& word) {
 
 }  // namespace
 
+void ResetSettings() { gSettings = kDefaults; }
+
 bool EngineConfig::LoadEngineConfig(const char* path) {
   std::vector<unsigned char> bytes;
   if (!path || !platform::ReadWholeFile(path, bytes)) {
@@ -114,7 +107,7 @@ bool EngineConfig::LoadEngineConfig(const char* path) {
   // A gamma that is not a finite non-negative number would blacken or poison every texture;
   // the mouse look divides by the sensitivity, so 0 cannot stand. A negative one is taken as
   // it is: it turns the mouse look the other way.
-  if (!std::isfinite(gGamma) || gGamma < 0.0f) gGamma = 1.0f;
-  if (gMouseSensitivity == 0) gMouseSensitivity = kDefaultSensitivity;
+  if (!std::isfinite(gGamma) || gGamma < 0.0f) gGamma = kDefaults.gamma;
+  if (gMouseSensitivity == 0) gMouseSensitivity = kDefaults.mouseSensitivity;
   return true;
 }

@@ -207,6 +207,18 @@ void ShutDown() {
 
 }  // namespace
 
+void ResetShellState() {
+  gMouseX = 0;
+  gMouseY = 0;
+  gPaused = 0;
+  gCaptureFrames = 0;
+  gDevTools = 0;
+  gShowMenuCursor = 1;
+  gLastFrameTicks = 0;
+  gPassCount = 0;
+  gPendingShots = 0;
+}
+
 std::string JoinCommandLine(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {

@@ -21,6 +21,10 @@ extern uint8_t gFirstRun;                    // "base/settings/run" did not exis
 extern int64_t gLastFrameTicks;              // timer reading at the start of the previous pass
 extern SoundEffect gFootstepSounds[5];       // 1 to 4 hold the footsteps; 0 stays empty
 
+// The cursor, the pass flags (pause, capture, dev tools, menu cursor), the pass clock and the
+// screenshots waiting for a frame as at start-up; the window and its handles stay.
+void ResetShellState();
+
 // The window size used when the settings give none (no engine.cfg).
 constexpr int kFallbackWidth = 640;
 constexpr int kFallbackHeight = 480;

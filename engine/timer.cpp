@@ -24,6 +24,15 @@ float IntervalClock() { return gGameRunning ? gGameClock : gMenuClock; }
 
 void InitTimer() { gTimerStartNanos = platform::MonotonicNanos(); }
 
+void ResetTimer() {
+  gTimeFactor = 1000.0f;
+  gFrameTime = 0.0f;
+  gIntervalStamp = 0.0f;
+  gStampOnGameClock = false;
+  gClientWidth = 0;
+  gClientHeight = 0;
+}
+
 double GetTimerTicks() {
   // 64-bit count underneath: a 32-bit tick count would wrap after about 17 days.
   const int64_t elapsed = static_cast<int64_t>(platform::MonotonicNanos() - gTimerStartNanos);

@@ -87,6 +87,14 @@ void PlayFootstep() { gFootstepSounds[platform::Random() % 3 + 1].RestartSoundEf
 
 }  // namespace
 
+void ResetCamera() {
+  gCamera = Camera();
+  gPendingMove = Vec3(0.0f, 0.0f, 0.0f);
+  gCameraAirborne = 0;
+  gCameraPitch = 0.0f;
+  gFrameInterval = 0.0f;
+}
+
 Camera::Camera()
     : angles(0.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f), position(0.0f, 0.0f, 0.0f), viewPoint(0.0f, 1.0f, 0.5f),
       strafe(0.0f, 0.0f, 0.0f) {

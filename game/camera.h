@@ -57,5 +57,9 @@ extern uint8_t gCameraAirborne; // the last trace of the latest move hit nothing
 extern float gCameraPitch;      // accumulated pitch, radians, kept within -1.25..1.25
 extern float gFrameInterval;    // seconds between the last two updates
 
+// gCamera as a new Camera, and the gathered move, the airborne flag, the pitch and the frame
+// interval as at start-up.
+void ResetCamera();
+
 float DotProduct(const float a[3], const float b[3]);
 float VectorLength(float x, float y, float z);

@@ -62,6 +62,19 @@ void ProcessPausedKeys() {
 
 }  // namespace
 
+void ResetGameFrame() {
+  gGameRunning = 0;
+  gGameClock = 0.0f;
+  gMenuClock = 0.0f;
+  gStartPosition = Vec3(0.0f, 0.0f, 0.0f);
+  gFpsTickSum = 0;
+  gFpsFrameCount = 0;
+  gShownFps = 0;
+  gSkipCameraUpdate = 1;
+  gNoClip = 0;
+  gDevTuning = 0.0f;
+}
+
 bool InitScene() {
   glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
   if (gInput) gInput->InitInput(gMainWindow, gInstance, 0);

@@ -28,6 +28,10 @@ inline constexpr Vec3 GameExtent4 = Vec3(5.0f, 25.0f, 5.0f);
 inline constexpr Vec3 GameExtent5 = Vec3(4.0f, 28.0f, 4.0f);
 inline constexpr Vec3 GameExtent6 = Vec3(5.0f, 25.0f, 5.0f);
 
+// The game-running flag, the clocks, the start point, the frame-rate count and the in-game
+// flags as at start-up; the textures InitScene loaded stay.
+void ResetGameFrame();
+
 bool InitScene();                 // loading stage 1
 bool InitGlState();               // loading stage 2
 void BeginFrame();                // clear, the gun, the in-game keys and the camera

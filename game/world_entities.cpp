@@ -41,6 +41,29 @@ int EmitCountOf(float emit) {
   return static_cast<int>(emit);
 }
 
+void ResetWorldEntities() {
+  for (GorkEnemy& gork : gGorks) {
+    gork.position = gork.target = gork.step = Vec3(0.0f, 0.0f, 0.0f);
+    gork.floorTrace = TraceResult();
+    gork.boxIndex = 0;
+    gork.lastPick = 0.0f;
+    gork.yaw = 0.0f;
+    gork.moving = 0;
+    gork.dead = 0;
+    gork.health = 100;
+  }
+  for (CoinPickup& coin : gCoins) {
+    coin.origin = Vec3(0.0f, 0.0f, 0.0f);
+    coin.floorTrace = TraceResult();
+    coin.boxIndex = 0;
+    coin.collected = 0;
+    coin.amount = 0;
+  }
+  gScore = 0;
+  gFireDrawnCount = 0;
+  gSmokeDrawnCount = 0;
+}
+
 TraceResult TraceToFloor(Vec3 from) { return TraceMapByValue(from, Vec3(from.x, from.y - 100000.0f, from.z)); }
 
 void WorldEntities::SpawnWorldEntities() {

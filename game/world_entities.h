@@ -38,6 +38,10 @@ int WorldSmokeCount();
 int WorldGorkCount();
 int WorldCoinCount();
 
+// Every gork and coin record, the score and the drawn counts as at start-up; the loaded
+// models, sounds and textures stay.
+void ResetWorldEntities();
+
 // An emit rate as a particle count: truncated toward zero; a value beyond the int range is
 // held at the range's end, and one that is not a number gives 0.
 int EmitCountOf(float emit);

@@ -34,6 +34,12 @@ bool gInsideRenderLevel = false;
 
 }  // namespace
 
+void ResetLevelRender() {
+  gDrawnFaceCount = 0;
+  gWaterTextureAngle = 0.0f;
+  gWireframe = 0;
+}
+
 int LevelMap::FindLeaf(Vec3 p) const {
   if (nodes.empty() || leaves.empty()) return -1;
   int index = 0;

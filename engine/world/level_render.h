@@ -11,5 +11,8 @@ extern float gWaterTextureAngle;
 // Wireframe drawing (the in-game Tab key): no sky box, and opaque faces untextured.
 extern uint8_t gWireframe;
 
+// The face count, the water angle and the wireframe switch as at start-up.
+void ResetLevelRender();
+
 // The sky box is centred on the world origin and this wide, high and deep.
 constexpr float kSkyBoxSize = 70000.0f;

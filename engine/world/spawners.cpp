@@ -1,5 +1,6 @@
 #include "engine/world/spawners.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -131,4 +132,12 @@ void ShowFirstDrakirBehavior(const EntityList& entities) {
 
 void ResetSpawnerTables() {
   gCoinCount = gBotTestCount = gWaypointCount = gFireCount = gSmokeCount = gStartPointCount = gDrakirCount = 0;
+  // Nothing reads past a counter; the entries are zeroed as well so that the tables are as a
+  // new program has them, with nothing of an earlier level left in them.
+  for (Vec3* table : {gCoinOrigins, gBotTestOrigins, gWaypointOrigins, gFireOrigins, gFireColours, gSmokeOrigins,
+                      gSmokeColours, gStartPoints, gDrakirOrigins})
+    std::fill_n(table, kMaxSpawnedEntities, Vec3(0.0f, 0.0f, 0.0f));
+  for (float* table : {gFireSizes, gFireEmitRates, gFireSpeeds, gSmokeSizes, gSmokeEmitRates, gSmokeSpeeds})
+    std::fill_n(table, kMaxSpawnedEntities, 0.0f);
+  std::fill_n(gCoinAmounts, kMaxSpawnedEntities, 0);
 }

@@ -51,5 +51,6 @@ void SpawnCoins(const EntityList& entities);
 // Shows the "behavior" text of the first "enemy_drakir" entity in a message box (a debug aid).
 void ShowFirstDrakirBehavior(const EntityList& entities);
 
-// Sets every counter back to 0 (the level loader does it before spawning).
+// Empties every table and sets every counter back to 0 (the level loader does it before
+// spawning).
 void ResetSpawnerTables();

@@ -94,21 +94,16 @@ protected:
 
   void SetUp() override {
     gMission.levelMap = map_;
-    gCamera = Camera();
-    gPendingMove = Vec3(0, 0, 0);
-    gNoClip = 0;
-    gCameraAirborne = 0;
-    gCameraPitch = 0.0f;
-    gTimeFactor = 1000.0f;
+    ResetCamera();
+    ResetGameFrame();
+    ResetTimer();
+    ResetConsole();
+    ResetSettings();
     gFrameTime = kFrameTime;
-    gGameRunning = 0;
     gMenuClock = 1000.0f;
     gIntervalStamp = 1000.0f;  // no footstep falls due unless a test makes one
-    gConsole.open = 0;
     gScreenWidth = 800;
     gScreenHeight = 600;
-    gMouseSensitivity = 5;
-    gInvertMouse = 0;
     platform::SetCursorPosition(400, 300);
     Hold({});
   }
@@ -613,8 +608,7 @@ TEST_F(CameraPlayer, MouseLookTurnsAndClampsThePitch) {
     EXPECT_NEAR(v.y, py, 1e-3f);
     EXPECT_NEAR(v.z, -std::sin(c.yaw) * px, 1e-3f);
   }
-  gInvertMouse = 0;
-  gMouseSensitivity = 5;
+  ResetSettings();
 }
 
 TEST_F(CameraPlayer, MouseAtTheCentreDoesNothing) {

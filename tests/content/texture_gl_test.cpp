@@ -89,7 +89,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(gl_.ok()) << gl_.error();
     glViewport(0, 0, 1024, 768);
-    gGamma = 1.0f;
+    ResetSettings();
     gShaderScripts.ClearShaderText();
   }
   void TearDown() override {
@@ -324,7 +324,7 @@ TEST_F(TextureGl, BrightnessFromGammaButNeverOnAlphaImages) {
     ASSERT_EQ(level.width, 8) << c.path;
     EXPECT_TRUE(ColourNear(level.rgba.data(), c.expected, c.tolerance)) << c.path;
   }
-  gGamma = 1.0f;
+  ResetSettings();
 }
 
 TEST_F(TextureGl, FilterAndWrapModes) {

@@ -46,11 +46,11 @@ protected:
   void SetUp() override {
     ASSERT_GE(gGoldSound.channel, 0);
     QuietGold();
-    gScore = 0;
+    ResetWorldEntities();
     gBoxRegistry.count = 0;
-    gCamera.position = Vec3(0, 0, 0);
+    ResetCamera();
   }
-  void TearDown() override { gScore = 0; }
+  void TearDown() override { ResetWorldEntities(); }
 
   // A coin whose last floor trace ended at floor.
   static void Place(CoinPickup& coin, Vec3 floor, int amount) {

@@ -70,21 +70,16 @@ protected:
     ASSERT_TRUE(lvl::WriteFixtureMissions(folder_.path() + "/base"));
     ResetSpawnerTables();
     gBoxRegistry.count = 0;
-    gWireframe = 0;
-    gFrameTime = 0.0f;
-    for (int i = 0; i < kMaxSpawnedEntities; ++i) {
-      gCoins[i].collected = 0;
-      gCoins[i].floorTrace = TraceResult();
-      gGorks[i].dead = 0;
-      gGorks[i].lastPick = 0.0f;
-    }
+    ResetLevelRender();
+    ResetTimer();
+    ResetWorldEntities();
     SetView();
   }
   void TearDown() override {
     delete gMission.levelMap;
     gMission.levelMap = nullptr;
     ResetSpawnerTables();
-    gWireframe = 0;
+    ResetLevelRender();
   }
 
   void LoadTestLevel() {

@@ -54,8 +54,8 @@ protected:
     ASSERT_TRUE(WriteWav16("base/sounds/gork/death1.wav", 22050, 1, cry));
     ResetSpawnerTables();
     gBoxRegistry.count = 0;
-    gGameClock = 0.0f;
-    gCamera.position = Vec3(0, 0, 0);
+    ResetGameFrame();
+    ResetCamera();
   }
   void TearDown() override { ResetSpawnerTables(); }
 

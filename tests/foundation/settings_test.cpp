@@ -20,19 +20,6 @@ struct Values {
 
 constexpr Values kDefaults = {0, 0, 0, 1, 0, 1, 1.0f, 0, 0, 5};
 
-void ResetSettings() {
-  gScreenWidth = kDefaults.x;
-  gScreenHeight = kDefaults.y;
-  gFullscreen = kDefaults.fullscreen;
-  gShotAsTga = kDefaults.shotAsTga;
-  gNoShadows = kDefaults.noShadows;
-  gDebugPrint = kDefaults.debugPrint;
-  gGamma = kDefaults.gamma;
-  gMenuRun = kDefaults.menuRun;
-  gInvertMouse = kDefaults.invertMouse;
-  gMouseSensitivity = kDefaults.sensitivity;
-}
-
 Values Current() {
   return {gScreenWidth, gScreenHeight, gFullscreen, gShotAsTga, gNoShadows, gDebugPrint,
           gGamma, gMenuRun, gInvertMouse, gMouseSensitivity};

@@ -17,12 +17,8 @@ protected:
   void SetUp() override {
     gFakeNanos = 5'000'000'000ull;
     platform::SetClockSource(FakeClock);
-    gGameRunning = 0;
-    gGameClock = 0.0f;
-    gMenuClock = 0.0f;
-    gTimeFactor = 1000.0f;
-    gFrameTime = 0.0f;
-    RestartIntervalStamp();
+    ResetGameFrame();
+    ResetTimer();
   }
   void TearDown() override { platform::SetClockSource(nullptr); }
 };

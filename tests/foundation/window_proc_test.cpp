@@ -78,9 +78,8 @@ protected:
     Drain();
   }
   void TearDown() override {
-    gGameRunning = 0;
-    gPaused = 0;
-    gCaptureFrames = 0;
+    ResetGameFrame();
+    ResetShellState();
     gScreenWidth = 800;
     gScreenHeight = 600;
   }

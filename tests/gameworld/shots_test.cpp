@@ -43,10 +43,10 @@ protected:
     ClearProjectiles();
     ResetMission();
     ResetSpawnerTables();
+    ResetTimer();
+    ResetGameFrame();
     gMenuRun = 1;
-    gTimeFactor = 1000.0f;
     gFrameTime = 10.0f;
-    gGameClock = 0.0f;
     gLastShotTime = 0.0f;
     gCamera.PositionCamera(0, 50, 0, 1, 50, 0, 0, 1, 0);
   }

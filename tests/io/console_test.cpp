@@ -37,21 +37,17 @@ protected:
   void SetUp() override {
     std::filesystem::create_directories("base");
     console_ = std::make_unique<Console>();
-    gGameRunning = 0;
+    ResetGameFrame();
+    ResetTimer();
+    ResetConsole();
     gMenuClock = 100000.0f;
-    gIntervalStamp = 0.0f;
-    gTimeFactor = 1000.0f;
-    gHassMode = 0;
-    gLoadingLevel = 0;
-    gConsoleLevelRequested = 0;
-    gConsoleLevelName[0] = 0;
     gTextEntry = TextEntry();
   }
   void TearDown() override {
     delete gInput;
     gInput = nullptr;
     platform::ResetInputState();
-    gTimeFactor = 1000.0f;
+    ResetTimer();
   }
 
   // Lets the shared debounce pass for the next gated call.

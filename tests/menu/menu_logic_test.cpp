@@ -178,11 +178,10 @@ TEST(MenuSceneRules, TheStepIgnoresTheFrameTime) {
 // Held keys flip their flags on the game clock, all on the one debounce stamp.
 TEST(GameKeys, TogglesShareTheStamp) {
   HeldInput input;
+  ResetGameFrame();
+  ResetCamera();
   gGameRunning = 1;
-  gGameClock = 0.0f;
   RestartIntervalStamp();
-  gCamera.player = 1;
-  gNoClip = 0;
   gWireframe = 0;
 
   const struct {
@@ -214,17 +213,16 @@ TEST(GameKeys, TogglesShareTheStamp) {
     EXPECT_EQ(gNoClip, step.noClip);
     EXPECT_EQ(gWireframe, step.wireframe);
   }
-  gGameRunning = 0;
+  ResetGameFrame();
+  ResetCamera();
   gWireframe = 0;
-  gCamera.player = 1;
 }
 
 TEST(GameKeys, DevToolsTuneOnlyWithTheSwitch) {
   HeldInput input;
-  gDevTuning = 0.0f;
+  ResetGameFrame();
+  ResetShellState();
   platform::SetKeyState(DIK_ADD, true);
-  gDevTools = 0;
-  gSkipCameraUpdate = 1;
   ProcessGameKeys();
   EXPECT_EQ(gDevTuning, 0.0f);
   gDevTools = 1;
@@ -238,7 +236,7 @@ TEST(GameKeys, DevToolsTuneOnlyWithTheSwitch) {
   gSkipCameraUpdate = 1;
   ProcessGameKeys();
   EXPECT_NEAR(gDevTuning, 0.2f, 1e-5f);
-  gDevTools = 0;
+  ResetShellState();
 }
 
 TEST(GameKeys, TheFirstGamePassLeavesTheCameraAlone) {

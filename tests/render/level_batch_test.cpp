@@ -197,9 +197,8 @@ protected:
   }
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
-    gWireframe = 0;
-    gFrameTime = 0;
-    gWaterTextureAngle = 0;
+    ResetLevelRender();
+    ResetTimer();
   }
   void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 

@@ -34,7 +34,7 @@ protected:
 
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
-    gWireframe = 0;
+    ResetLevelRender();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
