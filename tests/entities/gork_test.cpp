@@ -56,6 +56,7 @@ protected:
     gBoxRegistry.count = 0;
     gGameClock = 0.0f;
     gCamera.position = Vec3(0, 0, 0);
+    gCamera.PublishView();
   }
   void TearDown() override { ResetSpawnerTables(); }
 
