@@ -7,8 +7,10 @@ namespace {
 void DoNothing() {}
 void DoNothingFor(uint32_t) {}
 
-constexpr GameOps kNoGame = {DoNothing, DoNothing, DoNothing,    DoNothing, DoNothing,
-                             DoNothing, DoNothingFor, DoNothing, DoNothing, DoNothingFor};
+// In the order of GameOps: four start and stop entries, the menu pass, the game pass.
+constexpr GameOps kNoGame = {DoNothing, DoNothing, DoNothing, DoNothing,
+                             DoNothing, DoNothing, DoNothingFor,
+                             DoNothing, DoNothing, DoNothingFor};
 
 GameOps gGameOps = kNoGame;
 
