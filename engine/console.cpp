@@ -15,7 +15,6 @@
 #include "engine/screen_quad.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "game/scene.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/window.h"

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/engine_view.h"
 #include "engine/timer.h"
-#include "game/camera.h"
 #include "platform/files.h"
 
 namespace {
@@ -373,7 +373,7 @@ void PopScreenProjection() {
 void BuildCameraFacingMatrix(float out[16]) {
   float m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  const Vec3 view = gCamera.GetCameraViewPoint();
+  const Vec3 view = gEngineView.viewPoint;
   const float facing[16] = {m[0],  m[4],  m[8],  0.0f,  -m[1], -m[5], -m[9], 0.0f,
                             -view.x, -view.y, -view.z, 0.0f, 0.0f,  0.0f,  0.0f,  1.0f};
   memcpy(out, facing, sizeof facing);

@@ -12,12 +12,11 @@
 
 #include "engine/gl_state.h"
 #include "engine/colors.h"
+#include "engine/engine_view.h"
 #include "engine/screen_quad.h"
 #include "engine/timer.h"
 #include "engine/vec3.h"
 #include "engine/world/texture.h"
-#include "game/camera.h"
-#include "game/mission.h"
 
 Texture gSkyTexture0;
 Texture gSkyTexture;
@@ -115,15 +114,15 @@ bool IsSoftwareRenderer() { return IsSoftwareRendererName(reinterpret_cast<const
 
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
   ResyncGlState();
-  // A mission with fog draws the world fogged; the flare's glow must not be, so fog goes
+  // A fogged world is drawn in fog; the flare's glow must not be, so fog goes
   // off for the draw and on again after it.
-  const bool fog = MissionFogOn();
+  const bool fog = IsWorldFogged();
   if (fog) SetGlCap(GlCap::Fog, false);
   SetGlDepthMask(false);
   SetGlCap(GlCap::Blend, true);
   SetGlBlendFunc(GL_ONE, GL_ONE);
   BindGlTexture2D(texture);
-  const float halfExtent = GetDistance3D(gCamera.GetCameraPosition(), Vec3(x, y, z)) / divisor;
+  const float halfExtent = GetDistance3D(gEngineView.position, Vec3(x, y, z)) / divisor;
   DrawCameraFacingQuad(x, y, z, halfExtent);
   SetGlDepthMask(true);
   if (fog) SetGlCap(GlCap::Fog, true);
@@ -187,9 +186,9 @@ void DrawBox(float x1, float y1, float z1, float x2, float y2, float z2, float r
   SetGlCap(GlCap::Blend, true);
   SetGlTexturing(true);
   SetGlCap(GlCap::Lighting, true);
-  // Fog comes back on only in a fogged mission; in a clear one GL's default fog would turn
+  // Fog comes back on only in a fogged world; in a clear one GL's default fog would turn
   // whatever is drawn next black.
-  if (MissionFogOn()) SetGlCap(GlCap::Fog, true);
+  if (IsWorldFogged()) SetGlCap(GlCap::Fog, true);
   SetGlCap(GlCap::Light0, true);
 }
 

@@ -25,8 +25,8 @@ bool IsSoftwareRendererName(const char* renderer);
 bool IsSoftwareRenderer();
 
 // Camera-facing quad centred on (x, y, z) whose half extent is the distance from the camera
-// over divisor, so it keeps its size on screen. Additive blending, no depth writes; fog, when
-// the mission's fog flag is set, is off while it draws. Leaves blending on with (GL_ONE, GL_ONE).
+// (the engine's view record) over divisor, so it keeps its size on screen. Additive blending,
+// no depth writes; fog, when the world is fogged, is off while it draws. Leaves blending on with (GL_ONE, GL_ONE).
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture);
 // Camera-facing quad of the given half extent, textured with texture (left bound).
 void DrawBillboard(float x, float y, float z, float halfExtent, GLuint texture);

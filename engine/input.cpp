@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/scene.h"
+#include "engine/timer.h"
 
 InputManager* gInput = nullptr;
 

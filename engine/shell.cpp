@@ -11,6 +11,7 @@
 #include "engine/bench_frames.h"
 #include "engine/console.h"
 #include "engine/engine_log.h"
+#include "engine/game_ops.h"
 #include "engine/input.h"
 #include "engine/pixel_format.h"
 #include "engine/screenshot.h"
@@ -21,9 +22,6 @@
 #include "engine/world/pk3.h"
 #include "engine/world/shader_scripts.h"
 #include "engine/world/texture.h"
-#include "game/main_menu.h"
-#include "game/menu_message_box.h"
-#include "game/scene.h"
 #include "platform/message_box.h"
 #include "platform/random.h"
 
@@ -173,19 +171,19 @@ void RunPass(int64_t now) {
   if (!gGameRunning) {
     platform::SetFocus(gMainWindow);
     gShowMenuCursor = 1;
-    gMainMenu.RunMenuFrame();
-    gMainMenu.DrawMainMenu();
+    GetGameOps().runMenuFrame();
+    GetGameOps().drawMenu();
     gConsole.DrawConsole();
     ResyncGlState();  // the console's text is drawn round the GL state owner
-    gMainMenu.EndMenuFrame(static_cast<uint32_t>(passTime));
+    GetGameOps().endMenuFrame(static_cast<uint32_t>(passTime));
   } else if (platform::GetFocus()) {
     if (!gPaused) {
-      BeginFrame();
-      RenderWorld();
+      GetGameOps().beginFrame();
+      GetGameOps().renderWorld();
       gConsole.DrawConsole();
       ResyncGlState();
     }
-    EndFrame(static_cast<uint32_t>(passTime));
+    GetGameOps().endFrame(static_cast<uint32_t>(passTime));
     if (!gPaused && CountBenchFrame()) platform::PostQuitMessage(0);
   }
   gConsole.UpdateConsole();
@@ -200,7 +198,7 @@ void ShutDown() {
   gEngineLog.CloseEngineLog();
   // The space key reaches the text entry through the window procedure.
   platform::SendMessage(gMainWindow, WM_KEYDOWN, VK_SPACE, 0);
-  gMainMenu.DeleteInputManager();
+  GetGameOps().stopInput();
   WriteTextFile("base/settings/run", "Fisier creat de Brivane 03");
   CloseTextFile();
 }
@@ -313,8 +311,8 @@ int RunEngine(const char* commandLine) {
   Say("Show Window->OK");
   gConsole.PrintToConsole("@6Show Window->OK\n");
   platform::ShowCursor(false);
-  gMainMenu.InitMainMenu();
-  InitMessageBox();
+  GetGameOps().initMenu();
+  GetGameOps().initMessageBox();
   gFirstRun = FileExists("base/settings/run") ? 0 : 1;
   Say("Init OpenGL->OK");
   gConsole.PrintToConsole("@6Init OpenGL->OK\n");
@@ -332,7 +330,7 @@ int RunEngine(const char* commandLine) {
     gFullscreen = 0;
   }
   platform::SeedRandom(static_cast<uint32_t>(TimerNow()));
-  gMainMenu.StartInput();
+  GetGameOps().startInput();
 
   int exitCode = 0;
   for (bool quit = false; !quit;) {

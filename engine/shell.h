@@ -1,6 +1,7 @@
 #pragma once
 // The program shell: start-up in a fixed order, the main loop that renders the menu or the
-// game on every pass, the window procedure with its keys, and the shutdown.
+// game on every pass, the window procedure with its keys, and the shutdown. It reaches the
+// game only through the table of game operations (engine/game_ops.h) registered before WinMain.
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "engine/sound.h"
 
-#include "game/camera.h"
+#include "engine/engine_view.h"
 #include "platform/audio.h"
 
 namespace {
@@ -73,7 +73,7 @@ void SoundSource::LoadSound(const char* file, float x, float y, float z, bool lo
 
 void SoundSource::SetSoundPosition(float x, float y, float z) { position = Vec3(x, y, z); }
 
-void SoundSource::PlaySound3D() { PlaySound3DFrom(gCamera.GetCameraPosition()); }
+void SoundSource::PlaySound3D() { PlaySound3DFrom(gEngineView.position); }
 
 void SoundSource::PlaySound3DFrom(Vec3 listener) {
   platform::SetAudioVoiceLevel(channel, DistanceVolumeLevel(GetDistance3D(listener, position)));

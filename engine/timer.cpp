@@ -1,12 +1,14 @@
 #include "engine/timer.h"
 
 #include "engine/settings.h"
-#include "game/scene.h"
 #include "platform/clock.h"
 
 float gTimeFactor = 1000.0f;
 float gFrameTime = 0.0f;
 float gIntervalStamp = 0.0f;
+uint8_t gGameRunning = 0;
+float gGameClock = 0.0f;
+float gMenuClock = 0.0f;
 int gClientWidth = 0;
 int gClientHeight = 0;
 

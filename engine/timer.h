@@ -1,6 +1,7 @@
 #pragma once
-// The engine's one time unit (1/1400 s), the frame-time factor, the shared debounce test
-// and the virtual 1024 x 768 screen.
+// The engine's one time unit (1/1400 s), the frame-time factor, the two clocks that the game
+// advances (the menu's and the game's) with the flag that says which one runs, the shared
+// debounce test and the virtual 1024 x 768 screen.
 #include <cstdint>
 
 constexpr double kTimerUnitsPerSecond = 1400.0;
@@ -8,6 +9,9 @@ constexpr double kTimerUnitsPerSecond = 1400.0;
 extern float gTimeFactor;     // 1000 = normal speed; console "timefactor"
 extern float gFrameTime;      // length of the previous main-loop pass, in timer units
 extern float gIntervalStamp;  // the one stamp that every IntervalElapsed caller shares
+extern uint8_t gGameRunning;  // 0 while the menu runs, 1 from the last loading stage on; never cleared
+extern float gGameClock;      // game clock in timer units, advanced by the game's EndFrame
+extern float gMenuClock;      // menu clock in timer units, advanced by every menu pass
 extern int gClientWidth;      // client size from the last WM_SIZE
 extern int gClientHeight;
 

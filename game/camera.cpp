@@ -1,5 +1,7 @@
 // The camera-player: mouse look, walking or flying, collision with the level through box
-// traces, the nudges of the registered boxes, gravity, footsteps and the frame's view.
+// traces, the nudges of the registered boxes, gravity, footsteps and the frame's view. Every
+// move or turn is written at once into the engine's view record, which the engine's sounds,
+// text and sprites read.
 #include "game/camera.h"
 
 #include <GL/gl.h>
@@ -8,6 +10,7 @@
 #include <cmath>
 
 #include "engine/console.h"
+#include "engine/engine_view.h"
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -93,6 +96,7 @@ void ResetCamera() {
   gCameraAirborne = 0;
   gCameraPitch = 0.0f;
   gFrameInterval = 0.0f;
+  gCamera.PublishView();
 }
 
 Camera::Camera()
@@ -106,6 +110,7 @@ void Camera::PositionCamera(float positionX, float positionY, float positionZ, f
   position = Vec3(positionX, positionY, positionZ);
   viewPoint = Vec3(viewX, viewY, viewZ);
   up = Vec3(upX, upY, upZ);
+  PublishView();
 }
 
 void Camera::RotateView(float angle, float x, float y, float z) {
@@ -117,6 +122,7 @@ void Camera::RotateView(float angle, float x, float y, float z) {
   turned.y = ((1 - c) * x * y + z * s) * v.x + (c + (1 - c) * y * y) * v.y + ((1 - c) * y * z - x * s) * v.z;
   turned.z = ((1 - c) * x * z - y * s) * v.x + ((1 - c) * y * z + x * s) * v.y + (c + (1 - c) * z * z) * v.z;
   viewPoint = position + turned;
+  PublishView();
 }
 
 void Camera::SetViewByMouse() {
@@ -168,6 +174,7 @@ void Camera::MoveCamera(float speed) {
     const Vec3 step = NormalizeVec3(viewPoint - position) * speed;
     position += step;
     viewPoint += step;
+    PublishView();
   }
 
   // The footstep test carries out the move gathered so far; ApplyCameraMove does it again.
@@ -186,6 +193,7 @@ void Camera::StrafeCamera(float speed) {
     position.z += speed * strafe.z;
     viewPoint.x += speed * strafe.x;
     viewPoint.z += speed * strafe.z;
+    PublishView();
   }
 
   if (!gNoClip && IntervalElapsed(kStrafeFootstepInterval) && player != 0 && gCameraAirborne == 0) {
@@ -196,6 +204,12 @@ void Camera::StrafeCamera(float speed) {
 void Camera::SetCameraPosition(Vec3 p) {
   viewPoint = viewPoint + p - position;
   position = p;
+  PublishView();
+}
+
+void Camera::PublishView() const {
+  gEngineView.position = position;
+  gEngineView.viewPoint = viewPoint;
 }
 
 bool Camera::TryCameraMove() {

@@ -19,6 +19,9 @@ public:
   void MoveCamera(float speed);         // gathers a forward (or, negative, backward) move
   void StrafeCamera(float speed);       // gathers a sideways move
   void SetCameraPosition(Vec3 p);       // moves the position and the view point by the same offset
+  // Writes the position and the view point into the engine's view record. Every method that
+  // moves or turns the camera calls it; whoever sets the fields directly calls it after.
+  void PublishView() const;
   bool TryCameraMove();                 // the gathered move with a step of up to 10 units
   bool SlideCameraMove(Vec3 start);     // the gathered move, sliding along what it hits
   void ApplyCameraMove();

@@ -2,6 +2,7 @@
 // A mission: a level map plus the small settings file (".cnt") beside it in base/missions.
 #include <cstdint>
 
+#include "engine/engine_view.h"
 #include "engine/vec3.h"
 #include "engine/world/trace.h"
 
@@ -26,7 +27,9 @@ public:
   char music[64] = {};
   Vec3 fogColour;
   float fogDensity = 0.0f;       // GL density is this / 1000
-  uint8_t fog = 0;               // nonzero: the level is drawn in fog
+  // Nonzero: the level is drawn in fog. The flag is the engine's own (its view record), so the
+  // effects the engine draws see the mission's fog the moment it is set.
+  uint8_t& fog = gEngineView.fog;
   // The level file the last LoadMission asked for, and why it cannot be played ("" when it
   // loaded, or when no level was asked for: the menu-less form without its mission file).
   char levelFile[256] = {};

@@ -18,9 +18,6 @@
 #include "game/hud.h"
 #include "platform/window.h"
 
-uint8_t gGameRunning = 0;
-float gGameClock = 0.0f;
-float gMenuClock = 0.0f;
 Texture gMenuFontTexture;
 Texture gFlareTexture;
 Vec3 gStartPosition(0.0f, 0.0f, 0.0f);

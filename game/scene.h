@@ -2,12 +2,9 @@
 // The scene and the per-frame game pipeline that the shell runs while a game is on.
 #include <cstdint>
 
+#include "engine/timer.h"  // gGameRunning and the clocks, which the engine owns
 #include "engine/vec3.h"
 #include "engine/world/texture.h"
-
-extern uint8_t gGameRunning;  // 0 while the menu runs, 1 from the last loading stage on; never cleared
-extern float gGameClock;      // game clock in timer units, advanced by EndFrame
-extern float gMenuClock;      // menu clock in timer units, advanced by every menu pass
 
 extern Texture gMenuFontTexture;  // "base/menu/font"
 extern Texture gFlareTexture;     // "base/textures/sfx/flare"

@@ -4,8 +4,8 @@
 
 #include <new>
 
+#include "engine/engine_view.h"
 #include "engine/gl_state.h"
-#include "game/mission.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
@@ -112,8 +112,8 @@ void TexturedEmitter::Render() {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   const float rx = m[0], ry = m[4], rz = m[8];  // right
   const float ux = m[1], uy = m[5], uz = m[9];  // up
-  // A mission with fog draws the world fogged; the particles are drawn without it.
-  const bool fog = MissionFogOn();
+  // A fogged world is drawn in fog; the particles are drawn without it.
+  const bool fog = IsWorldFogged();
   if (fog) SetGlCap(GlCap::Fog, false);
 
   SetGlDepthMask(false);

@@ -40,6 +40,7 @@ void SetView() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gCamera.position = Vec3(0, 0, 0);
+  gCamera.PublishView();
 }
 
 // One fire or smoke record of the spawner tables, its origin given in GL axes.
@@ -187,6 +188,7 @@ TEST_F(EntitiesGl, WithoutALevelGorksAndCoinsFallToTheEndOfTheirTrace) {
   EXPECT_EQ(gBoxRegistry.position[1].z, -50.0f);
   // Out of the player's reach down there.
   gCamera.position = Vec3(-40, 60, -50);
+  gCamera.PublishView();
   gWorldEntities.UpdateWorldEffects();
   EXPECT_EQ(gCoins[0].collected, 0);
 }
@@ -336,6 +338,7 @@ TEST_F(EntitiesGl, CountersBeyondTheTablesUseOnlyTheRecordsHeld) {
   EXPECT_EQ(gFireDrawnCount, kMaxSpawnedEntities);
   EXPECT_EQ(gSmokeDrawnCount, kMaxSpawnedEntities);
   gCamera.position = Vec3(300.0f, 0.0f, -400.0f);
+  gCamera.PublishView();
   gWorldEntities.DrawGorksAndCoins();
   gWorldEntities.UpdateWorldEffects();
   // The coins within reach of (300, 0, -400) on the floor: x 300 to 334.

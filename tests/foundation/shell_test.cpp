@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_ops.h"
 #include "engine/shell.h"
 
 TEST(Shell, DevToolsOnlyForTheExactCommandLine) {
@@ -24,4 +25,35 @@ TEST(Shell, DevToolsOnlyForTheExactCommandLine) {
     EXPECT_EQ(IsDevToolsCommandLine(line.c_str()), c.devTools) << "[" << line << "]";
   }
   EXPECT_FALSE(IsDevToolsCommandLine(nullptr));
+}
+
+namespace {
+
+int gEndedFrameTime = 0;
+
+// Calls every operation of the table in use, as the shell would over a run.
+void CallEveryGameOp() {
+  const GameOps& ops = GetGameOps();
+  for (void (*op)() : {ops.initMenu, ops.initMessageBox, ops.startInput, ops.runMenuFrame, ops.drawMenu,
+                       ops.beginFrame, ops.renderWorld, ops.stopInput})
+    op();
+  ops.endMenuFrame(1);
+  ops.endFrame(1);
+}
+
+}  // namespace
+
+// The engine runs without a game (its own tests), and with a game that left entries out.
+TEST(Shell, GameOpsLeftOutDoNothing) {
+  CallEveryGameOp();  // nothing registered
+  GameOps ops{};
+  ops.endFrame = [](uint32_t passTime) { gEndedFrameTime += static_cast<int>(passTime); };
+  RegisterGameOps(ops);
+  GetGameOps().endFrame(7);
+  EXPECT_EQ(gEndedFrameTime, 7) << "the registered entry is called";
+  CallEveryGameOp();
+  EXPECT_EQ(gEndedFrameTime, 8);
+  RegisterGameOps(GameOps{});
+  CallEveryGameOp();
+  EXPECT_EQ(gEndedFrameTime, 8) << "an empty table replaces the game";
 }

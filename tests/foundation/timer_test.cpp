@@ -4,7 +4,6 @@
 
 #include "engine/settings.h"
 #include "engine/timer.h"
-#include "game/scene.h"
 #include "platform/clock.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "game/scene.h"
 #include "platform/window.h"
 #include "temp_folder.h"
 

@@ -17,7 +17,6 @@
 #include "engine/text_entry.h"
 #include "engine/timer.h"
 #include "foundation/temp_folder.h"
-#include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"
 

@@ -24,7 +24,6 @@
 #include "engine/timer.h"
 #include "foundation/temp_folder.h"
 #include "io/decode_jpeg.h"
-#include "game/scene.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "platform/files.h"
 #include "tests/support/gl_test_context.h"

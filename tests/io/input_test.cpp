@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/input.h"
-#include "game/scene.h"
+#include "engine/timer.h"
 #include "platform/input_events.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"

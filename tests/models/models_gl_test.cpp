@@ -7,10 +7,10 @@
 
 #include <cmath>
 
+#include "engine/engine_view.h"
 #include "engine/world/md2_model.h"
 #include "engine/world/md3_model.h"
 #include "engine/world/particles.h"
-#include "game/mission.h"
 #include "platform/clock.h"
 #include "tests/models/model_fixtures.h"
 #include "tests/support/gl_test_context.h"
@@ -319,11 +319,11 @@ TEST_F(ModelsGlTest, ParticlesDrawAsFacingQuadsAndResetTheState) {
   const float fogColor[4] = {0, 0, 0, 1};
   glFogfv(GL_FOG_COLOR, fogColor);
   glEnable(GL_FOG);
-  gMission.fog = 1;
+  gEngineView.fog = 1;
   fire.Render();
   EXPECT_TRUE(glIsEnabled(GL_FOG));
   EXPECT_STREQ(HueName(HueAt(0, 5, 0)), "red");
   glDisable(GL_FOG);
-  gMission.fog = 0;
+  gEngineView.fog = 0;
   glDeleteTextures(1, &white);
 }

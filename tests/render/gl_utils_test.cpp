@@ -7,10 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/engine_view.h"
 #include "engine/gl_utils.h"
 #include "engine/timer.h"
-#include "game/camera.h"
-#include "game/mission.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/frustum.h"
 #include "tests/support/gl_test_context.h"
@@ -98,14 +97,14 @@ GlTestContext* GlUtils::gl_ = nullptr;
 TEST_F(GlUtils, DrawBoxDrawsItsEdgesAndSwitchesStateOn) {
   glEnable(GL_BLEND);  // must be off while it draws, or the colour would blend
   glBlendFunc(GL_ZERO, GL_ZERO);
-  gMission.fog = 1;
+  gEngineView.fog = 1;
   DrawBox(100.5f, 100.5f, 0, 200.5f, 200.5f, 10, 1, 0, 0);
   ExpectPixel(100, 150, 255, 0, 0, "left edge");
   ExpectPixel(150, 200, 255, 0, 0, "top edge");
   ExpectPixel(150, 150, 0, 0, 0, "inside");
   ExpectCaps({true, true, true, true, true}, "after DrawBox in a fogged mission");
   // In a clear mission fog stays off: GL's default fog would blacken what is drawn next.
-  gMission.fog = 0;
+  gEngineView.fog = 0;
   DrawBox(100.5f, 100.5f, 0, 200.5f, 200.5f, 10, 1, 0, 0);
   ExpectCaps({true, true, false, true, true}, "after DrawBox in a clear mission");
   EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_BACK);
@@ -320,9 +319,9 @@ TEST_F(GlUtils, FlareSpriteGrowsWithDistanceAndAddsLight) {
   glFogf(GL_FOG_END, 1);  // everything would be fully fogged
   float fogColour[4] = {0, 1, 0, 1};
   glFogfv(GL_FOG_COLOR, fogColour);
-  gMission.fog = 1;  // the mission asks for fog
+  gEngineView.fog = 1;  // the world is fogged
   // 500 away with divisor 10: a half extent of 50.
-  gCamera.position = Vec3(512, 384, 500);
+  gEngineView.position = Vec3(512, 384, 500);
   DrawFlareSprite(512, 384, 0, 10, tex);
   ExpectPixel(512 + 40, 384 - 40, 150, 0, 0, "added to what is behind, unfogged");
   ExpectPixel(512 + 60, 384, 50, 0, 0, "outside the half extent");
@@ -335,14 +334,14 @@ TEST_F(GlUtils, FlareSpriteGrowsWithDistanceAndAddsLight) {
   EXPECT_EQ(depthMask, GL_TRUE);
   EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), tex);
   glDisable(GL_FOG);
-  gMission.fog = 0;
+  gEngineView.fog = 0;
   // Without fog it stays off; with the camera on the point the quad has no size.
   glClear(GL_COLOR_BUFFER_BIT);
-  gCamera.position = Vec3(512, 384, 0);
+  gEngineView.position = Vec3(512, 384, 0);
   DrawFlareSprite(512, 384, 0, 10, tex);
   EXPECT_FALSE(glIsEnabled(GL_FOG));
   ExpectPixel(512, 384, 50, 0, 0, "a flare of zero size");
-  gCamera.position = Vec3(0, 0, 0);
+  gEngineView.position = Vec3(0, 0, 0);
   glDeleteTextures(1, &tex);
 }
 
