@@ -27,6 +27,9 @@ float IntervalClock() { return gGameRunning ? gGameClock : gMenuClock; }
 void InitTimer() { gTimerStartNanos = platform::MonotonicNanos(); }
 
 void ResetTimer() {
+  gGameRunning = 0;
+  gGameClock = 0.0f;
+  gMenuClock = 0.0f;
   gTimeFactor = 1000.0f;
   gFrameTime = 0.0f;
   gIntervalStamp = 0.0f;

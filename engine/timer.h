@@ -16,8 +16,8 @@ extern int gClientWidth;      // client size from the last WM_SIZE
 extern int gClientHeight;
 
 void InitTimer();
-// The factor, the pass length, the debounce stamp and the client size as at start-up; the
-// timer's origin stays where InitTimer put it.
+// The game-running flag and clocks, the factor, the pass length, the debounce stamp and the
+// client size as at start-up; the timer's origin stays where InitTimer put it.
 void ResetTimer();
 double GetTimerTicks();        // timer units since InitTimer (64-bit count underneath)
 float GetFrameTimeFactor();    // gTimeFactor / 1000 * gFrameTime

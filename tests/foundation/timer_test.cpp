@@ -16,7 +16,6 @@ protected:
   void SetUp() override {
     gFakeNanos = 5'000'000'000ull;
     platform::SetClockSource(FakeClock);
-    ResetGameFrame();
     ResetTimer();
   }
   void TearDown() override { platform::SetClockSource(nullptr); }

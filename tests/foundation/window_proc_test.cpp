@@ -77,7 +77,7 @@ protected:
     Drain();
   }
   void TearDown() override {
-    ResetGameFrame();
+    gGameRunning = 0;
     ResetShellState();
     gScreenWidth = 800;
     gScreenHeight = 600;

@@ -36,7 +36,6 @@ protected:
   void SetUp() override {
     std::filesystem::create_directories("base");
     console_ = std::make_unique<Console>();
-    ResetGameFrame();
     ResetTimer();
     ResetConsole();
     gMenuClock = 100000.0f;
