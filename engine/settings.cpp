@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 int gScreenWidth = 0;
 int gScreenHeight = 0;
@@ -92,7 +92,7 @@ bool ReadWord(const char* text, const char* name, std::string& word) {
 bool EngineConfig::LoadEngineConfig(const char* path) {
   std::vector<unsigned char> bytes;
   if (!path || !platform::ReadWholeFile(path, bytes)) {
-    platform::ShowMessageBox("engine.cfg not found!", "Error");
+    ShowErrorBox("engine.cfg not found!", "Error");
     return false;
   }
   // The text is searched as one string: it ends at the first zero byte.
