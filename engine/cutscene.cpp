@@ -12,10 +12,10 @@
 
 #include "engine/cutscene_clock.h"
 #include "engine/engine_log.h"
+#include "engine/errors.h"
 #include "engine/gl_state.h"
 #include "engine/shell.h"
 #include "platform/film_sound.h"
-#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -257,7 +257,7 @@ void ShowCutsceneError(const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  platform::ShowMessageBox(text, "PlayCutscene Error");
+  ShowErrorBox(text, "PlayCutscene Error");
 }
 
 int32_t PlayCutscene(const char* fileName, const void* /*instance*/) {

@@ -9,9 +9,9 @@
 #include <jpeglib.h>
 
 #include "engine/console.h"
+#include "engine/errors.h"
 #include "engine/settings.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 ScreenshotImage gScreenshotImage;
 
@@ -179,7 +179,7 @@ bool WriteJpeg(const char* path, int16_t width, int16_t height, const uint8_t* p
   if (!path || !pixels || width <= 0 || height <= 0) return false;
   FILE* file = platform::OpenFile(path, "wb");
   if (!file) {
-    platform::ShowMessageBox("unable to create file!", "Error");
+    ShowErrorBox("unable to create file!", "Error");
     return false;
   }
   const bool compressed = CompressJpeg(file, width, height, pixels);

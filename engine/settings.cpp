@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 Settings gSettings;
 
@@ -85,7 +85,7 @@ void ResetSettings() { gSettings = kDefaults; }
 bool EngineConfig::LoadEngineConfig(const char* path) {
   std::vector<unsigned char> bytes;
   if (!path || !platform::ReadWholeFile(path, bytes)) {
-    platform::ShowMessageBox("engine.cfg not found!", "Error");
+    ShowErrorBox("engine.cfg not found!", "Error");
     return false;
   }
   // The text is searched as one string: it ends at the first zero byte.

@@ -11,6 +11,7 @@
 #include "engine/bench_frames.h"
 #include "engine/console.h"
 #include "engine/engine_log.h"
+#include "engine/errors.h"
 #include "engine/game_ops.h"
 #include "engine/input.h"
 #include "engine/pixel_format.h"
@@ -22,7 +23,6 @@
 #include "engine/world/pk3.h"
 #include "engine/world/shader_scripts.h"
 #include "engine/world/texture.h"
-#include "platform/message_box.h"
 #include "platform/random.h"
 
 platform::WindowHandle gMainWindow = nullptr;
@@ -299,8 +299,7 @@ int RunEngine(const char* commandLine) {
     gFootstepSounds[i].LoadSoundEffect(path, false, 85);
   }
   gConsole.InitConsole("base/menu/console");
-  gEngineLog.WriteEngineLog("Window initialized->OK\n");
-  gConsole.PrintToConsole("@6Window initialized->OK\n");
+  LogAndPrint("@6", "Window initialized->OK\n");
   gInstance = &kModuleToken;
   gInput = new InputManager;
 
@@ -308,17 +307,14 @@ int RunEngine(const char* commandLine) {
   if (*gShaderScripts.GetReadNotice()) gEngineLog.WriteEngineLog("%s", gShaderScripts.GetReadNotice());
   WriteTextFile("base/settings/shaders.def", gShaderScripts.GetText());
   CloseTextFile();
-  Say("Show Window->OK");
-  gConsole.PrintToConsole("@6Show Window->OK\n");
+  LogAndPrint("@6", "Show Window->OK");
   platform::ShowCursor(false);
   GetGameOps().initMenu();
   GetGameOps().initMessageBox();
   gFirstRun = FileExists("base/settings/run") ? 0 : 1;
-  Say("Init OpenGL->OK");
-  gConsole.PrintToConsole("@6Init OpenGL->OK\n");
+  LogAndPrint("@6", "Init OpenGL->OK");
   gLastFrameTicks = TimerNow();
-  Say("Render frames->OK");
-  gConsole.PrintToConsole("@6Render frames->OK\n");
+  LogAndPrint("@6", "Render frames->OK");
   LoadTexture(gBlackTexture, "base/textures/black");
   LoadTexture(gNotFoundTexture, "base/textures/notfound");
 
@@ -326,7 +322,7 @@ int RunEngine(const char* commandLine) {
   platform::SetForegroundWindow(gMainWindow);
   platform::SetFocus(gMainWindow);
   if (gFullscreen == 1 && !platform::ChangeDisplayMode(gMainWindow, gScreenWidth, gScreenHeight)) {
-    platform::ShowMessageBox("Display mode failed", nullptr);
+    ShowErrorBox("Display mode failed", nullptr);
     gFullscreen = 0;
   }
   platform::SeedRandom(static_cast<uint32_t>(TimerNow()));
@@ -334,6 +330,8 @@ int RunEngine(const char* commandLine) {
 
   int exitCode = 0;
   for (bool quit = false; !quit;) {
+    // A fatal error ends the run after the pass that raised it: no pass runs on what failed.
+    if (FatalErrorRaised(exitCode)) break;
     platform::Message message;
     const bool taken = platform::PeekMessage(message);
     if (taken && message.message == WM_QUIT) {
@@ -371,7 +369,7 @@ int WinMain(const char* commandLine) {
     gEngineLog.WriteEngineLog("Fatal error: %s", error.what());
     gEngineLog.CloseEngineLog();
     if (gFullscreen == 1) platform::RestoreDisplayMode(gMainWindow);
-    platform::ShowMessageBox(error.what(), "Error");
+    ShowErrorBox(error.what(), "Error");
     ReleaseWindow();
     platform::ShutdownPlatform();
     return 1;

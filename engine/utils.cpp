@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/errors.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 namespace {
 constexpr size_t kPartSize = 256;  // the head and tail buffers of SplitAtFirst
@@ -29,7 +29,7 @@ void DebugMessage(const char* format, ...) {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  platform::ShowMessageBox(text, "Engine Debug Message:");
+  ShowErrorBox(text, "Engine Debug Message:");
 }
 
 bool StringContains(const std::string& text, const std::string& part) {

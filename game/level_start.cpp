@@ -1,18 +1,16 @@
-// The level start: load the world, report a level file that cannot be played, refuse a level
-// without a start point, and put the player on one of its start points.
+// The level start: load the world, report a level file that cannot be played, end the program
+// on a level without a start point, and put the player on one of its start points.
 #include "game/level_start.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/engine_log.h"
-#include "engine/utils.h"
+#include "engine/errors.h"
 #include "engine/world/spawners.h"
 #include "game/camera.h"
 #include "game/game_world.h"
 #include "game/mission.h"
 #include "game/scene.h"
-#include "platform/message_box.h"
 #include "platform/random.h"
 
 namespace {
@@ -22,7 +20,7 @@ void ReportUnplayableLevel(const char* file, const char* reason) {
   char text[600];
   snprintf(text, sizeof text, "Cannot play the level %s: %s", file, reason);
   gEngineLog.WriteEngineLog("%s", text);
-  platform::ShowMessageBox(text, "Error");
+  ShowErrorBox(text, "Error");
 }
 
 }  // namespace
@@ -34,11 +32,11 @@ bool StartMap(const char* name) {
     return false;
   }
 
+  // Nothing to put the player on: the program ends, with status 0, once this pass is over.
   if (gStartPointCount <= 0) {
-    DebugMessage("No Startpoint in map! (info_player_deathmatch not found!)");
-    gEngineLog.WriteEngineLog("info_player_deathmatch missing!");
-    gEngineLog.CloseEngineLog();
-    exit(0);
+    RaiseFatalError(0, "No Startpoint in map! (info_player_deathmatch not found!)", "Engine Debug Message:",
+                    "info_player_deathmatch missing!");
+    return false;
   }
 
   // The table holds at most its capacity, whatever the counter says.

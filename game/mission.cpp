@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/errors.h"
 #include "engine/gl_state.h"
 #include "engine/settings.h"
 #include "engine/utils.h"
 #include "engine/world/level_map.h"
 #include "game/camera.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 Mission gMission;
 
@@ -93,7 +93,7 @@ bool Mission::LoadMission(const char* name) {
   if (!gMenuRun) {
     FILE* file = FormatPath(path, "base/missions/%s.cnt", name) ? platform::OpenFile(path, "r") : nullptr;
     if (file == nullptr) {
-      platform::ShowMessageBox("Mission file not found!", "Error");
+      ShowErrorBox("Mission file not found!", "Error");
       return false;
     }
     ReplaceLevelMap(*this);

@@ -10,9 +10,9 @@
 #include <jerror.h>
 
 #include "engine/engine_log.h"
+#include "engine/errors.h"
 #include "engine/world/image_readers.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ std::unique_ptr<ImageData> DecodeJpeg(const uint8_t* data, size_t size, char* er
 std::unique_ptr<ImageData> ReadJpgFile(const char* path) {
   std::vector<unsigned char> bytes;
   if (!path || !platform::ReadWholeFile(path, bytes)) {
-    platform::ShowMessageBox("Unable to load JPG File!", "Error");
+    ShowErrorBox("Unable to load JPG File!", "Error");
     return nullptr;
   }
   char error[JMSG_LENGTH_MAX];

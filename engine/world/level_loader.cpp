@@ -13,13 +13,13 @@
 
 #include "engine/console.h"
 #include "engine/engine_log.h"
+#include "engine/errors.h"
 #include "engine/utils.h"
 #include "engine/world/level_draw_data.h"
 #include "engine/world/level_map.h"
 #include "engine/world/shader_scripts.h"
 #include "engine/world/spawners.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -324,7 +324,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   const FileRead read = fileName ? ReadLevelFile(fileName, bytes) : FileRead::kMissing;
   if (read == FileRead::kMissing) {
     snprintf(loadError_, sizeof loadError_, "%s", "the file cannot be opened");
-    platform::ShowMessageBox("Could not find LVL file!", "Error");
+    ShowErrorBox("Could not find LVL file!", "Error");
     return false;
   }
   if (read == FileRead::kTooLarge) {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/errors.h"
 #include "engine/utils.h"
 #include "engine/world/model_bytes.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 void ShowModelError(const char* format, ...) {
   va_list args;
@@ -23,7 +23,7 @@ void ShowModelError(const char* format, ...) {
   std::string text(length > 0 ? static_cast<size_t>(length) : 0u, '\0');
   if (length > 0) vsnprintf(&text[0], text.size() + 1, format, args);
   va_end(args);
-  platform::ShowMessageBox(text.c_str(), "Error");
+  ShowErrorBox(text.c_str(), "Error");
 }
 
 namespace {

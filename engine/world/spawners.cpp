@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "engine/engine_log.h"
+#include "engine/errors.h"
 #include "engine/world/entity_list.h"
-#include "platform/message_box.h"
 
 Vec3 gCoinOrigins[kMaxSpawnedEntities];
 int gCoinAmounts[kMaxSpawnedEntities];
@@ -124,7 +124,7 @@ void ShowFirstDrakirBehavior(const EntityList& entities) {
   const int count = entities.GetEntityCount();
   for (int i = 0; i < count; ++i) {
     if (strcmp(entities.GetEntityValue(i, "classname"), "enemy_drakir") == 0) {
-      platform::ShowMessageBox(entities.GetEntityValue(i, "behavior"), "Error");
+      ShowErrorBox(entities.GetEntityValue(i, "behavior"), "Error");
       return;
     }
   }

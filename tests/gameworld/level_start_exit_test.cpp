@@ -1,12 +1,15 @@
 // The level start when there is nothing to play. A mission whose level file is missing or
 // refused says which file and why, and the start returns false (the menu decides what
 // follows). A mission without its mission file still ends the program for want of a start
-// point: the message box, the two log lines and exit status 0, in a child process.
+// point: the message box, the two log lines and exit status 0, in a child process that ends
+// the way the shell does after the pass, with the status of the fatal error raised in it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/engine_log.h"
+#include "engine/errors.h"
 #include "engine/settings.h"
 #include "game/level_start.h"
 #include "tests/gameworld/gameworld_support.h"
@@ -79,7 +82,9 @@ TEST(LevelStartDeathTest, WithoutItsMissionFileNoStartPointEndsTheProgramWithSta
   EXPECT_EXIT(
       {
         gEngineLog.OpenEngineLog();
-        StartMap("ignored.lvl");
+        const bool started = StartMap("ignored.lvl");
+        int status = -1;
+        std::exit(!started && FatalErrorRaised(status) ? status : 99);
       },
       testing::ExitedWithCode(0),
       "Mission file not found!(.|\n)*No Startpoint in map! \\(info_player_deathmatch not found!\\)");

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "foundation/temp_folder.h"
 #include "tests/support/brivan_process.h"
 #include "tools/lib/engine_cfg.h"
+#include "tools/lib/lvl_writer.h"
 
 namespace {
 
@@ -305,6 +308,37 @@ TEST_F(GameE2e, AMissionThatCannotBePlayedLeavesTheMenuInPlace) {
   WaitForGame();
   ExpectLevelDrawn(Screenshot());
   QuitWithEscape();
+}
+
+// A level that loads without a start point ends the program from the menu as well: after the
+// pass that found it, with status 0 and without the shutdown steps, rather than going back to
+// the menu as a level that cannot be read does.
+TEST_F(GameE2e, AMissionWithoutAStartPointEndsTheProgram) {
+  lvl::LvlContents level = lvl::BuildTestLevel();
+  const size_t start = level.entities.find("info_player_deathmatch");
+  ASSERT_NE(start, std::string::npos);
+  level.entities.replace(start, strlen("info_player_deathmatch"), "info_player_elsewhere_");
+  ASSERT_TRUE(lvl::SaveLvl(Base("missions/aaa.lvl"), level));  // its button sorts first
+  Settings(true, false);
+  Start();
+  Run("xdotool mousemove --window " + window_ + " 512 362");
+  Sleep(300);
+  Run("xdotool click 1");
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << "still running\n" << Log();
+  EXPECT_TRUE(WIFEXITED(brivan_.status()));
+  EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
+  const std::string log = Log();
+  const size_t box = log.find("MessageBox [Engine Debug Message:]: No Startpoint in map! (info_player_deathmatch not found!)");
+  const size_t missing = log.find("-==[ info_player_deathmatch missing! at ");
+  const size_t shutdown = log.find("-==[ Engine shutdown at ");
+  ASSERT_NE(box, std::string::npos) << log;
+  ASSERT_NE(missing, std::string::npos) << log;
+  ASSERT_NE(shutdown, std::string::npos) << log;
+  EXPECT_LT(box, missing);
+  EXPECT_LT(missing, shutdown);
+  EXPECT_EQ(log.find("Engine shutdown->OK"), std::string::npos) << log;
+  EXPECT_EQ(Err().find("Game running"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Base("settings/run"))) << "no first-run marker";
 }
 
 TEST_F(GameE2e, EscapeInTheMenuQuits) {
