@@ -12,6 +12,7 @@
 #include "engine/colors.h"
 #include "engine/engine_log.h"
 #include "engine/input.h"
+#include "engine/menu_cursor.h"
 #include "engine/screen_quad.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
@@ -20,7 +21,6 @@
 #include "platform/window.h"
 
 Console gConsole;
-Texture gMenuCursorTexture;
 SoundEffect gHohoSound;
 uint8_t gHassMode = 0;
 uint8_t gLoadingLevel = 0;
@@ -68,7 +68,6 @@ void LowerCase(char* text) {
 
 }  // namespace
 
-bool Vec3Equals(Vec3 v, float x, float y, float z) { return v.x == x && v.y == y && v.z == z; }
 
 bool IsPlainFileName(const char* name) {
   if (!name || !name[0] || name[0] == '.') return false;
@@ -105,7 +104,7 @@ void ResetConsole() {
 void Console::InitConsole(const char* backgroundPath) {
   LoadTexture(background, backgroundPath);
   LoadTextFont(font, "base/menu/font.fnt", 12);
-  LoadTexture(gMenuCursorTexture, "base/menu/cursor2");
+  LoadMenuCursor();
   glShadeModel(GL_SMOOTH);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
@@ -341,7 +340,7 @@ void Console::DrawConsole() {
   if (!open && slide > 0.0f) slide -= kSlideSpeed * gFrameTime;
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  if (gShowMenuCursor && !gGameRunning) DrawScreenQuad(gMouseX, gMouseY, 18, 28, gMenuCursorTexture.glName);
+  DrawMenuCursor();
   if (slide <= 0.0f) return;
 
   const int height = static_cast<int>(slide);

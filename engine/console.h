@@ -2,7 +2,7 @@
 // The drop-down console over the top of the screen, in the menu and the game alike: the last
 // 512 printed lines, each coloured by a two-character code ("@1".."@6") and copied to the
 // engine log, a prompt fed by the keyboard text entry, and a small set of typed commands.
-// It also draws the menu's mouse cursor.
+// Its draw also puts the menu's mouse cursor (menu_cursor.h) over the menu.
 #include <cstdint>
 #include <cstdio>
 
@@ -54,7 +54,6 @@ private:
 };
 
 extern Console gConsole;
-extern Texture gMenuCursorTexture;
 extern SoundEffect gHohoSound;
 extern uint8_t gHassMode;
 
@@ -65,9 +64,6 @@ extern char gConsoleLevelName[256];   // "<name>.lvl"
 
 // gConsole cleared, and the Hass mode and the level request as at start-up.
 void ResetConsole();
-
-// Exact equality of all three components.
-bool Vec3Equals(Vec3 v, float x, float y, float z);
 
 // A name typed for "condump" or "text" names a file directly inside base/: letters, digits,
 // '_', '-' and '.', at most 127 characters (a whole command word), not starting with '.'.

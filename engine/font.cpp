@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine_view.h"
+#include "engine/screen_metrics.h"
 #include "engine/timer.h"
 #include "platform/files.h"
 

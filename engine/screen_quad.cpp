@@ -1,3 +1,4 @@
+#include "engine/screen_metrics.h"
 #include "engine/screen_quad.h"
 
 #include <GL/gl.h>

@@ -1,4 +1,5 @@
 #include "engine/gl_state.h"
+#include "engine/screen_metrics.h"
 #include "engine/shell.h"
 
 #include <GL/gl.h>

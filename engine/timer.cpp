@@ -1,6 +1,5 @@
 #include "engine/timer.h"
 
-#include "engine/settings.h"
 #include "platform/clock.h"
 
 float gTimeFactor = 1000.0f;
@@ -9,8 +8,6 @@ float gIntervalStamp = 0.0f;
 uint8_t gGameRunning = 0;
 float gGameClock = 0.0f;
 float gMenuClock = 0.0f;
-int gClientWidth = 0;
-int gClientHeight = 0;
 
 namespace {
 
@@ -34,8 +31,6 @@ void ResetTimer() {
   gFrameTime = 0.0f;
   gIntervalStamp = 0.0f;
   gStampOnGameClock = false;
-  gClientWidth = 0;
-  gClientHeight = 0;
 }
 
 double GetTimerTicks() {
@@ -45,17 +40,6 @@ double GetTimerTicks() {
 }
 
 float GetFrameTimeFactor() { return gTimeFactor / 1000.0f * gFrameTime; }
-
-int GetScreenWidth() { return gScreenWidth; }
-int GetScreenHeight() { return gScreenHeight; }
-
-// A size of 0 (no settings file) must not turn into a zero scale that the mouse position is
-// later divided by: such a screen is drawn 1:1.
-float GetScreenScaleX() { return gScreenWidth > 0 ? gScreenWidth / 1024.0f : 1.0f; }
-float GetScreenScaleY() { return gScreenHeight > 0 ? gScreenHeight / 768.0f : 1.0f; }
-
-int GetClientWidth() { return gClientWidth; }
-int GetClientHeight() { return gClientHeight; }
 
 bool IntervalElapsed(float t) {
   if (gGameRunning && !gStampOnGameClock) {

@@ -71,7 +71,15 @@ float GetAngleBetweenDeg(Vec3 from, Vec3 to) {
   return static_cast<float>(std::atan2(double(d.x), double(d.z)) * 180.0 / kPi);
 }
 
+bool Vec3Equals(Vec3 v, float x, float y, float z) { return v.x == x && v.y == y && v.z == z; }
+
 Vec3 MapToGlAxes(Vec3 p) { return Vec3(p.x, p.z, -p.y); }
+
+void MapToGlAxes(int32_t v[3]) {
+  const int32_t y = v[1];
+  v[1] = v[2];
+  v[2] = y == INT32_MIN ? INT32_MAX : -y;
+}
 
 float DegToRad(float degrees) { return static_cast<float>(degrees * kDegToRad); }
 float RadToDeg(float radians) { return static_cast<float>(radians * kRadToDeg); }

@@ -1,5 +1,6 @@
 #pragma once
 // The one vector type: three single-precision floats, value semantics.
+#include <cstdint>
 
 struct Vec3 {
   float x, y, z;
@@ -34,6 +35,10 @@ Vec3 CrossVec3(Vec3 a, Vec3 b);
 Vec3 NormalizeVec3(Vec3 a);          // a zero vector comes back unchanged
 Vec3 TriangleNormal(const Vec3* corners);
 float GetAngleBetweenDeg(Vec3 from, Vec3 to);
+bool Vec3Equals(Vec3 v, float x, float y, float z);  // exact equality of all three components
 Vec3 MapToGlAxes(Vec3 mapPoint);     // (x, y, z) -> (x, z, -y)
+// The same for a level file's integer bounds, in place; -INT32_MIN, which does not exist,
+// becomes INT32_MAX.
+void MapToGlAxes(int32_t v[3]);
 float DegToRad(float degrees);
 float RadToDeg(float radians);

@@ -12,6 +12,7 @@
 #include "engine/console.h"
 #include "engine/engine_view.h"
 #include "engine/input.h"
+#include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"

@@ -6,6 +6,7 @@
 
 #include "engine/gl_state.h"
 #include "engine/colors.h"
+#include "engine/screen_metrics.h"
 #include "engine/timer.h"
 #include "engine/world/level_render.h"
 #include "game/camera.h"

@@ -13,6 +13,7 @@
 #include "engine/colors.h"
 #include "engine/console.h"
 #include "engine/input.h"
+#include "engine/screen_metrics.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
 #include "engine/shell.h"

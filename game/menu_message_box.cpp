@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/screen_metrics.h"
 #include "engine/screen_quad.h"
 #include "engine/timer.h"
 

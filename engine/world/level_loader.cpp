@@ -304,14 +304,6 @@ FileRead ReadLevelFile(const char* fileName, std::vector<uint8_t>& bytes) {
   return result;
 }
 
-// Map axes (z up) to GL axes (y up).
-inline Vec3 ToGlAxes(Vec3 v) { return Vec3(v.x, v.z, -v.y); }
-inline void ToGlAxes(int32_t v[3]) {
-  const int32_t y = v[1];
-  v[1] = v[2];
-  v[2] = y == INT32_MIN ? INT32_MAX : -y;  // the one value whose negation does not exist
-}
-
 }  // namespace
 
 bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
@@ -376,7 +368,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   // 6. Vertices, converted to GL axes.
   vertices = std::move(d.vertices);
   for (MapVertex& v : vertices) {
-    v.position = ToGlAxes(v.position);
+    v.position = MapToGlAxes(v.position);
     v.textureV = v.textureV * -1.0f;
   }
   // 7. Faces.
@@ -454,14 +446,14 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   leaves = std::move(d.leaves);
   leafCount = static_cast<int32_t>(leaves.size());
   for (MapLeaf& leaf : leaves) {
-    ToGlAxes(leaf.mins);
-    ToGlAxes(leaf.maxs);
+    MapToGlAxes(leaf.mins);
+    MapToGlAxes(leaf.maxs);
   }
   leafFaces = std::move(d.leafFaces);
   leafFaceCount = static_cast<int32_t>(leafFaces.size());
   planes = std::move(d.planes);
   planeCount = static_cast<int32_t>(planes.size());
-  for (MapPlane& plane : planes) plane.normal = ToGlAxes(plane.normal);
+  for (MapPlane& plane : planes) plane.normal = MapToGlAxes(plane.normal);
   meshIndices = std::move(d.meshIndices);
   meshIndexCount = static_cast<int32_t>(meshIndices.size());
   if (d.hasVisibility) {

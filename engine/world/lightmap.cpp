@@ -2,8 +2,8 @@
 #include <GL/glu.h>
 
 #include "engine/gl_state.h"
-#include "engine/pixel_format.h"
 #include "engine/world/level_map.h"
+#include "engine/world/brightness.h"
 
 // Lightmaps brighten exactly as texture pixels do (single precision, hue kept on overflow).
 void BrightenLightmap(uint8_t* texels, int byteCount, float factor) { AdjustBrightness(texels, byteCount, factor); }

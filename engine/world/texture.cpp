@@ -15,11 +15,11 @@
 #include "engine/gl_state.h"
 #include "engine/engine_log.h"
 #include "engine/gl_utils.h"
-#include "engine/pixel_format.h"
 #include "engine/settings.h"
 #include "engine/utils.h"
 #include "engine/world/image_readers.h"
 #include "engine/world/texture_lookup.h"
+#include "engine/world/brightness.h"
 
 Texture gBlackTexture;
 Texture gNotFoundTexture;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/pixel_format.h"
+#include "engine/world/brightness.h"
 #include "engine/vec3.h"
 
 namespace {

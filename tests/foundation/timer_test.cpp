@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
 #include "platform/clock.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"

@@ -18,6 +18,7 @@
 
 #include "engine/console.h"
 #include "engine/font.h"
+#include "engine/screen_metrics.h"
 #include "engine/screenshot.h"
 #include "engine/settings.h"
 #include "engine/shell.h"

@@ -14,6 +14,7 @@
 #include "engine/console.h"
 #include "engine/gl_utils.h"
 #include "engine/input.h"
+#include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"

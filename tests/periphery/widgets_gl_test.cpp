@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/font.h"
+#include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
 #include "game/animated_sprite.h"

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/font.h"
+#include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
 #include "engine/vec3.h"
