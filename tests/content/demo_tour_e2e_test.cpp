@@ -207,8 +207,8 @@ TEST_F(DemoTour, PicturesOfTheMenuTheHallAndTheConsole) {
   EXPECT_GT(hall.Count(0, 0, 1024, 768, Fire), 30) << "braziers burning";
   EXPECT_GT(hall.Count(0, 384, 1024, 768, Gold), 40) << "a trail of coins";
   // Down the hall the fog swallows the far end: a dim, greyish patch in the middle.
-  const double r = hall.Mean(480, 300, 560, 360, 0), b = hall.Mean(480, 300, 560, 360, 2);
-  EXPECT_LT(std::abs(r - b), 50) << "fog grey";
+  const double red = hall.Mean(480, 300, 560, 360, 0), blue = hall.Mean(480, 300, 560, 360, 2);
+  EXPECT_LT(std::abs(red - blue), 50) << "fog grey";
   EXPECT_GT(hall.Colours(), 40u) << "many materials, not one flat colour";
   EXPECT_TRUE(SavePicture(hall, "hall"));
 

@@ -66,7 +66,7 @@ TEST_P(TgaFormats, DecodesToRgbInFileRowOrder) {
 INSTANTIATE_TEST_SUITE_P(Content, TgaFormats,
                          ::testing::Values(TgaCase{"raw24", 3, false}, TgaCase{"raw32", 4, false},
                                            TgaCase{"rle24", 3, true}, TgaCase{"rle32", 4, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(TgaReader, RunLengthWriterMakesRunsThatReadBack) {
   const Bytes pixels = SolidImage(64, 64, {9, 8, 7});
@@ -178,7 +178,7 @@ TEST_P(TgaBroken, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, TgaBroken, ::testing::ValuesIn(BrokenTgaFiles()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(TgaReader, ReadTgaFileFillsTheTexture) {
   ScopedWorkFolder folder;
@@ -279,7 +279,7 @@ TEST_P(BmpBroken, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, BmpBroken, ::testing::ValuesIn(BrokenBmpFiles()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // ---- JPEG ---------------------------------------------------------------------------------
 
@@ -387,7 +387,7 @@ TEST_P(JpegBroken, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, JpegBroken, ::testing::ValuesIn(BrokenJpegFiles()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(JpegReader, DataCutShortIsRefused) {
   // The library alone would pad a truncated scan with grey and only warn.
@@ -481,7 +481,7 @@ TEST_P(ImageBombRefused, BeforeAllocatingAndNamedInTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ImageBombRefused, ::testing::ValuesIn(ImageBombs()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(ImageSize, LimitsAreInclusive) {
   EXPECT_EQ(CheckImageSize(8192, 1), nullptr);

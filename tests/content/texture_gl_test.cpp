@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"env_clamps_to_edge", "base/env/h", true, {5, 50, 150}, false, 0, 0, 1},
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
         LookupCase{"shorter_than_base", "bas", false, kNotFound, false, 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // ---- refused images ------------------------------------------------------------------------
 
@@ -247,7 +247,7 @@ TEST_P(RefusedImage, FallsBackToTheNotFoundTexture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, RefusedImage, ::testing::ValuesIn(image_bombs::ImageBombs()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(TextureGl, OverlongNameFallsBack) {
   WriteSolid("base/textures/notfound.tga", kNotFound);

@@ -211,4 +211,4 @@ TEST_P(TextFileOnFullDisk, KeepsTheOldFileAndLogsOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Foundation, TextFileOnFullDisk, ::testing::ValuesIn(FullDisks()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });

@@ -61,6 +61,6 @@ INSTANTIATE_TEST_SUITE_P(Foundation, RunTestsScript,
                                            RunCase{"flaky_and_failing", std::string(kFlaky) + kFails, 1,
                                                    "passes_second_time"},
                                            RunCase{"failing_twice", std::string(kPasses) + kFails, 1, ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace

@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 300 x 257 x 257 = 19.8 million vertices asked; 65 x 65 each fits.
         PatchBomb{"builder_patch_bomb", [] { return lvl::BuildPatchBomb(300); }, 300, 33 * 33},
         PatchBomb{"hundred_faces_on_one_grid", HundredFacesOnOneGrid, 100, 65 * 65}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(Malformed, PatchesWithinTheBudgetKeepTheirDetail) {
   // The same bomb, small enough to fit: every patch at the finest level, nothing logged.
