@@ -18,7 +18,7 @@
 #include "engine/world/level_map.h"
 #include "engine/world/spawners.h"
 #include "engine/world/trace.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "game/camera.h"
 #include "game/mission.h"
 #include "game/scene.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "game/recorded_paths.h"
 
 namespace {

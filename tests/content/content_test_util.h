@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 // A fresh folder the test works in, removed again at the end.
 using ScopedWorkFolder = TempFolder;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/brivan_process.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/png_writer.h"

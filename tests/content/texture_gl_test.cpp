@@ -77,13 +77,6 @@ void WriteSolid(const std::string& path, Colour c) {
   ASSERT_TRUE(written) << path;
 }
 
-// One context for the whole program: SDL does not come back reliably after many video
-// shutdowns in one process.
-GlTestContext& Gl() {
-  static GlTestContext* context = new GlTestContext();
-  return *context;
-}
-
 class TextureGl : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -11,7 +11,7 @@
 #include "engine/world/box_registry.h"
 #include "engine/world/level_map.h"
 #include "engine/world/spawners.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/game_world.h"

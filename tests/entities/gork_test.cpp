@@ -11,7 +11,7 @@
 #include "engine/vec3.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/spawners.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "game/camera.h"
 #include "game/gork.h"
 #include "game/scene.h"

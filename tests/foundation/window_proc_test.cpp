@@ -18,7 +18,7 @@
 #include "engine/timer.h"
 #include "game/scene.h"
 #include "platform/window.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 // Counts the allocations made through operator new, to show that the message pump (our
 // part of it; the window system allocates with malloc on its own) makes none.

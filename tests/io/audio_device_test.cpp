@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/sound.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "platform/audio.h"
 #include "tools/lib/wav_writer.h"
 

@@ -16,7 +16,7 @@
 #include "engine/input.h"
 #include "engine/text_entry.h"
 #include "engine/timer.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"

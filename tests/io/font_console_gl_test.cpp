@@ -22,7 +22,7 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "io/decode_jpeg.h"
 #include "game/scene.h"
 #include "tests/support/gl_calls/gl_call_counts.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/brivan_process.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/screenshot.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "io/decode_jpeg.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/scene.h"

@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/brivan_process.h"
 #include "tools/lib/engine_cfg.h"
 

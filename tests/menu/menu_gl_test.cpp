@@ -18,8 +18,8 @@
 #include "engine/shell.h"
 #include "engine/timer.h"
 #include "engine/world/level_render.h"
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/menu_message_box.h"
@@ -34,11 +34,6 @@ namespace {
 std::string BuildDir() {
   const char* dir = getenv("BRIVAN_BUILD_DIR");
   return dir ? dir : ".";
-}
-
-GlTestContext& Gl() {
-  static GlTestContext* context = new GlTestContext();
-  return *context;
 }
 
 struct Rgb {

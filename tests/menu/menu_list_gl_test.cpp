@@ -11,8 +11,8 @@
 
 #include "engine/settings.h"
 #include "engine/timer.h"
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "game/main_menu.h"
 #include "support/gl_test_context.h"
 
