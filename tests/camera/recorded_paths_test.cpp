@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/temp_folder.h"
 #include "game/recorded_paths.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

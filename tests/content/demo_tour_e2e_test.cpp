@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_text.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/brivan_process.h"
 #include "tests/support/e2e_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/png_writer.h"
 

@@ -16,10 +16,10 @@
 #include "engine/input.h"
 #include "engine/text_entry.h"
 #include "engine/timer.h"
-#include "tests/support/temp_folder.h"
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

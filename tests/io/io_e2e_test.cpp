@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/file_text.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/brivan_process.h"
 #include "tests/support/e2e_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <set>
 #include <string>
 
-#include "tests/support/file_text.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/brivan_process.h"
 #include "tests/support/e2e_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
 
 namespace {

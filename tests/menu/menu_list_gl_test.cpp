@@ -11,19 +11,13 @@
 
 #include "engine/settings.h"
 #include "engine/timer.h"
-#include "tests/support/file_text.h"
-#include "tests/support/temp_folder.h"
 #include "game/main_menu.h"
 #include "support/gl_test_context.h"
+#include "tests/support/brivan_process.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
-namespace {
-
-std::string BuildDir() {
-  const char* dir = getenv("BRIVAN_BUILD_DIR");
-  return dir ? dir : ".";
-}
-
-}  // namespace
+using e2e::BuildDir;
 
 TEST(MissionList, IsBoundedByTheNameAndButtonArrays) {
   GlTestContext gl;

@@ -15,9 +15,9 @@
 #include "engine/world/level_render.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
+#include "tests/support/gl_suite_test.h"
 #include "tools/lib/image_writers.h"
 #include "tools/lib/lvl_writer.h"
-#include "tests/support/gl_suite_test.h"
 
 namespace {
 
