@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Content, TgaBroken, ::testing::ValuesIn(BrokenTgaFiles(
                          [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(TgaReader, ReadTgaFileFillsTheTexture) {
-  ScopedWorkFolder folder;
+  TempFolder folder;
   const Bytes pixels = PatternImage(5, 3, 4);
   ASSERT_TRUE(WriteTga("a.tga", 5, 3, 4, pixels.data(), true));
   Texture texture;
@@ -456,7 +456,7 @@ class ImageBombRefused : public ::testing::TestWithParam<ImageBomb> {};
 TEST_P(ImageBombRefused, BeforeAllocatingAndNamedInTheLog) {
   const ImageBomb& bomb = GetParam();
   ASSERT_FALSE(bomb.bytes.empty());
-  ScopedWorkFolder folder;
+  TempFolder folder;
   ASSERT_TRUE(WriteBytesToFile("base/bomb.img", bomb.bytes));
   ASSERT_TRUE(gEngineLog.OpenEngineLog());
   const long peakBefore = PeakResidentKb();

@@ -40,7 +40,7 @@ protected:
     ASSERT_NE(gPk3Archive, nullptr);
   }
   void TearDown() override { ClosePk3(); }
-  ScopedWorkFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(Pk3Test, MembersAreFoundInAnyCase) {
@@ -152,7 +152,7 @@ TEST_F(Pk3Test, CorruptMemberIsNotExtracted) {
 }
 
 TEST(Pk3Closed, EveryCallFailsQuietly) {
-  ScopedWorkFolder folder;
+  TempFolder folder;
   ClosePk3();
   OpenPk3("base/none.pk3");  // shows (in tests: logs) "Failed to open pk3 file"
   EXPECT_EQ(gPk3Archive, nullptr);

@@ -30,7 +30,7 @@ protected:
     gShaderScripts.ClearShaderText();
     gShaderScripts.ReadShaderDirectory("base/shaders");
   }
-  ScopedWorkFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(ShaderScriptsTest, FilesAreReadInNameOrderAndTheFirstMentionWins) {

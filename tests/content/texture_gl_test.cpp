@@ -90,7 +90,7 @@ protected:
     gShaderScripts.ClearShaderText();
   }
   GlTestContext& gl_ = Gl();
-  ScopedWorkFolder folder_;
+  TempFolder folder_;
 };
 
 // ---- the lookup chain ----------------------------------------------------------------------
