@@ -19,11 +19,19 @@
 
 using e2e::BuildDir;
 
-TEST(MissionList, IsBoundedByTheNameAndButtonArrays) {
+// A GL context and a working folder holding the demo tree, whose missions each test rewrites.
+class MissionList : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+  }
+
   GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  TempFolder folder(true);
-  ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+  TempFolder folder{true};
+};
+
+TEST_F(MissionList, IsBoundedByTheNameAndButtonArrays) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator("base/missions")) fs::remove(entry.path());
   for (int i = 0; i < 510; ++i) {
@@ -61,11 +69,7 @@ TEST(MissionList, IsBoundedByTheNameAndButtonArrays) {
   EXPECT_EQ(gMenuButtons[99].y, 350 + 30 * 99);
 }
 
-TEST(MissionList, LongNamesAreKeptUpToTheirArray) {
-  GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  TempFolder folder(true);
-  ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+TEST_F(MissionList, LongNamesAreKeptUpToTheirArray) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator("base/missions")) fs::remove(entry.path());
   const std::string longest(127 - 4, 'a');
@@ -83,11 +87,7 @@ TEST(MissionList, LongNamesAreKeptUpToTheirArray) {
   EXPECT_STREQ(gMenuButtons[3].label, "Exit");
 }
 
-TEST(MissionList, NoMissionsLeaveCreditsAndExitInSlotsOneAndTwo) {
-  GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  TempFolder folder(true);
-  ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+TEST_F(MissionList, NoMissionsLeaveCreditsAndExitInSlotsOneAndTwo) {
   std::filesystem::remove_all("base/missions");
   for (MenuButton& button : gMenuButtons) button.label[0] = 0;
   gMainMenu.InitMainMenu();
