@@ -16,6 +16,7 @@
 #include "content/image_bombs.h"
 #include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
+#include "tests/support/file_text.h"
 #include "tools/lib/image_writers.h"
 
 namespace {
@@ -444,12 +445,7 @@ long PeakResidentKb() {
   return usage.ru_maxrss;
 }
 
-std::string ReadLog() {
-  std::ifstream in("base/engine.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadLog() { return ReadText("base/engine.log"); }
 
 class ImageBombRefused : public ::testing::TestWithParam<ImageBomb> {};
 
