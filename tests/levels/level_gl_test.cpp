@@ -85,7 +85,7 @@ TEST_F(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
   std::string scripts;
   const std::vector<std::string> names = lvl::TestLevelShaderNames();
   for (size_t i = 0; i < names.size(); ++i) scripts += MultiStageShaderBlock(names[i], names[i] + (i % 2 ? ".TGA" : ".jpg"));
-  leveltest::WriteText("base/shaders/zz_level.shader", scripts);
+  WriteText("base/shaders/zz_level.shader", scripts);
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");
   ASSERT_EQ(gShaderScripts.GetBlockCount(), 40u * 60u + demoBlocks + names.size());

@@ -11,7 +11,4 @@ public:
   TempWorkFolder() : TempFolder(true, {"base/settings", "base/missions", "base/shaders"}) {}
 };
 
-using ::ReadText;
-using ::WriteText;
-
 }  // namespace leveltest
