@@ -50,7 +50,11 @@ make_demo() {
 }
 
 install_packages
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The test runs build with warnings as errors; "play" and "pictures" do not, so a newer
+# compiler's new warnings never stop someone from playing.
+werror=OFF
+[ "$mode" = test ] && werror=ON
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVAN_WERROR=$werror
 
 case "$mode" in
   play)
@@ -76,7 +80,7 @@ case "$mode" in
     # from the start and so never unloaded: unloading it at exit would orphan the memory its
     # own globals hold, with allocation stacks in a library no longer there to be named.
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-        -DBRIVAN_SANITIZE=ON
+        -DBRIVAN_SANITIZE=ON -DBRIVAN_WERROR=ON
     driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
     LD_PRELOAD="$driver" \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \

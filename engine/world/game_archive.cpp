@@ -53,8 +53,8 @@ void LoadArchiveSettings(ArchiveSettings& settings) {
     };
     if (const char* value = valueOf("password")) {
       StoreBounded(settings.password, sizeof settings.password, value, size_t(line + length - value));
-    } else if (const char* value = valueOf("debuglog")) {
-      settings.debugLog.assign(value, size_t(line + length - value));
+    } else if (const char* logPath = valueOf("debuglog")) {
+      settings.debugLog.assign(logPath, size_t(line + length - logPath));
     }
     start = end + 1;
   }

@@ -18,12 +18,12 @@
 #include "engine/world/level_map.h"
 #include "engine/world/spawners.h"
 #include "engine/world/trace.h"
-#include "foundation/temp_folder.h"
 #include "game/camera.h"
 #include "game/mission.h"
 #include "game/scene.h"
 #include "platform/audio.h"
 #include "platform/keyboard_mouse.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/wav_writer.h"
 

@@ -8,24 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/temp_folder.h"
 #include "game/recorded_paths.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 std::string StepLine(float px, float py, float pz, float vx, float vy, float vz) {
   char line[256];
@@ -44,7 +33,7 @@ protected:
 };
 
 TEST_F(RecordedPaths, TwoStepsThenTheClosingLine) {
-  WriteAll("base/paths/flight.pth", StepLine(1.5f, 2, -3, 4, 5.25f, 6) + StepLine(-7, 8, 9, 10, 11, -12.5f) +
+  WriteText("base/paths/flight.pth", StepLine(1.5f, 2, -3, 4, 5.25f, 6) + StepLine(-7, 8, 9, 10, 11, -12.5f) +
                                         kPathClosingLine);
   PathPlayer player;
   EXPECT_TRUE(player.OpenPath("flight"));
@@ -70,7 +59,7 @@ TEST_F(RecordedPaths, TwoStepsThenTheClosingLine) {
 }
 
 TEST_F(RecordedPaths, WithoutTheClosingLineThePlayerStaysOpen) {
-  WriteAll("base/paths/open.pth", StepLine(1, 2, 3, 4, 5, 6) + StepLine(7, 8, 9, 10, 11, 12));
+  WriteText("base/paths/open.pth", StepLine(1, 2, 3, 4, 5, 6) + StepLine(7, 8, 9, 10, 11, 12));
   PathPlayer player;
   ASSERT_TRUE(player.OpenPath("open"));
   for (int i = 0; i < 4; ++i) player.ReadPathStep();
@@ -82,7 +71,7 @@ TEST_F(RecordedPaths, WithoutTheClosingLineThePlayerStaysOpen) {
 
 TEST_F(RecordedPaths, AMissingOrRefusedNameOpensNothing) {
   // A file beside base/paths that a name with a folder part would reach.
-  WriteAll("base/secret.pth", StepLine(1, 2, 3, 4, 5, 6));
+  WriteText("base/secret.pth", StepLine(1, 2, 3, 4, 5, 6));
   const std::string longName(300, 'a');
   const char* names[] = {"missing", "../secret", "..", "a/b", "a\\b", "/outside", "", ".hidden", longName.c_str(),
                          nullptr};
@@ -97,8 +86,8 @@ TEST_F(RecordedPaths, AMissingOrRefusedNameOpensNothing) {
 }
 
 TEST_F(RecordedPaths, RecordingTakesTheNextFreeNumber) {
-  WriteAll("base/paths/demo0000.pth", "");
-  WriteAll("base/paths/demo0001.pth", "");
+  WriteText("base/paths/demo0000.pth", "");
+  WriteText("base/paths/demo0001.pth", "");
   PathRecorder recorder;
   ASSERT_TRUE(recorder.StartPathRecording("demo"));
   EXPECT_EQ(recorder.recording, 1);
@@ -111,7 +100,7 @@ TEST_F(RecordedPaths, RecordingTakesTheNextFreeNumber) {
   EXPECT_EQ(recorder.recording, 0);
   EXPECT_EQ(recorder.frameCount, 0);
   EXPECT_EQ(gPathFile, nullptr);
-  EXPECT_EQ(ReadAll("base/paths/demo0002.pth"), "\n//Path ends here");
+  EXPECT_EQ(ReadText("base/paths/demo0002.pth"), "\n//Path ends here");
 
   // The first gap is taken, and a recording plays back as a path with no step.
   fs::remove("base/paths/demo0001.pth");
@@ -135,12 +124,12 @@ TEST_F(RecordedPaths, WhenAllNumbersAreTakenTheLastIsWrittenOver) {
     snprintf(name, sizeof name, "base/paths/p%04d.pth", n);
     std::ofstream touch(name);
   }
-  WriteAll("base/paths/p9999.pth", "old");
+  WriteText("base/paths/p9999.pth", "old");
   PathRecorder recorder;
   ASSERT_TRUE(recorder.StartPathRecording("p"));
   EXPECT_STREQ(recorder.name, "p9999.pth");
   recorder.StopPathRecording();
-  EXPECT_EQ(ReadAll("base/paths/p9999.pth"), "\n//Path ends here");
+  EXPECT_EQ(ReadText("base/paths/p9999.pth"), "\n//Path ends here");
 }
 
 TEST_F(RecordedPaths, RefusedPrefixesRecordNothing) {

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "test_folder.h"
+#include "test_files.h"
 #include "tests/support/brivan_process.h"
 
 extern char** environ;
@@ -130,7 +130,7 @@ protected:
     bin_ = folder_ / "bin";
     MakeFolders(bin_);
     std::filesystem::copy_file(std::string(build) + "/configurator", bin_ + "/configurator");
-    WriteWholeFile(bin_ + "/Brivan",
+    WriteText(bin_ + "/Brivan",
                    "#!/bin/sh\n{ pwd; echo \"$#\"; cat base/settings/engine.cfg; } > engine_started.txt\n");
     chmod((bin_ + "/Brivan").c_str(), 0755);
     work_ = folder_ / "work";
@@ -157,7 +157,7 @@ protected:
     std::filesystem::remove(out);
     Child tool(args, {{"DISPLAY", display_->name()}}, "", out);
     EXPECT_EQ(tool.WaitForExit(20s), 0) << args[1];
-    return ReadWholeFile(out);
+    return ReadText(out);
   }
 
   // The id of the visible window with exactly this title, or an empty string.
@@ -166,7 +166,7 @@ protected:
     Child search({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
                  {{"DISPLAY", display_->name()}}, "", out);
     search.WaitForExit(10s);
-    std::string found = ReadWholeFile(out);
+    std::string found = ReadText(out);
     std::filesystem::remove(out);
     if (found.find_first_of("0123456789") == std::string::npos) return std::string();
     return found.substr(0, found.find('\n'));
@@ -177,7 +177,7 @@ protected:
     configurator_ = Child({bin_ + "/configurator"}, Environment(), work_, log_);
     ASSERT_TRUE(configurator_.Started());
     ASSERT_TRUE(WaitUntil([&] { return !(window_ = FindWindow("Brivane Engine Config")).empty(); }, 20s))
-        << ReadWholeFile(log_);
+        << ReadText(log_);
     std::istringstream shell(XDoTool({"getwindowgeometry", "--shell", window_}));
     std::string line;
     while (std::getline(shell, line)) {
@@ -233,9 +233,9 @@ protected:
     gdk_display_close(display);
   }
 
-  std::string Log() const { return ReadWholeFile(log_); }
+  std::string Log() const { return ReadText(log_); }
 
-  TestFolder folder_;
+  TempFolder folder_{false};
   std::unique_ptr<PrivateDisplay> display_;
   std::string bin_, work_, settings_, log_, window_;
   std::map<std::string, std::string> extraEnv_;
@@ -252,9 +252,9 @@ const std::string kStartFile = kHeader +
 
 TEST_F(E2eFixture, ClickedAndTypedSettingsAreSaved) {
   // The user's locale writes numbers with a decimal comma; the file must not.
-  std::string locales = BuildCommaLocale(folder_.Path());
+  std::string locales = BuildCommaLocale(folder_.path());
   if (!locales.empty()) extraEnv_ = {{"LOCPATH", locales}, {"LC_ALL", kCommaLocaleName}};
-  WriteWholeFile(settings_, kStartFile);
+  WriteText(settings_, kStartFile);
   StartConfigurator();
 
   Click(9, 60, 63, 8);      // "1280x1024"
@@ -268,14 +268,14 @@ TEST_F(E2eFixture, ClickedAndTypedSettingsAreSaved) {
   XDoTool({"type", "--delay", "30", "42"});
   std::this_thread::sleep_for(300ms);
   KeepScreenshot("configurator_dialog.png");
-  EXPECT_EQ(ReadWholeFile(settings_), kStartFile) << "nothing is written before Salveaza";
+  EXPECT_EQ(ReadText(settings_), kStartFile) << "nothing is written before Salveaza";
 
   Click(198, 14, 82, 13);  // "Salveaza"
   const std::string expected = kHeader +
       "X: 1280\nY: 1024\nfullscreen: 1\nshotmode: TGA\nnoshadows: 1\ndebugprint: 0\n"
       "gamma: 6.00\nmenurun: 1\ninvertmouse: 0\nsensivity: 42\n";
-  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(settings_) == expected; }))
-      << ReadWholeFile(settings_) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return ReadText(settings_) == expected; }))
+      << ReadText(settings_) << Log();
   EXPECT_TRUE(configurator_.Running()) << "Salveaza stays in the dialog";
 
   const std::string log = Log();
@@ -285,12 +285,12 @@ TEST_F(E2eFixture, ClickedAndTypedSettingsAreSaved) {
 
   Click(198, 41, 82, 11);  // "Iesire"
   EXPECT_EQ(configurator_.WaitForExit(10s), 0) << Log();
-  EXPECT_EQ(ReadWholeFile(settings_), expected);
+  EXPECT_EQ(ReadText(settings_), expected);
   EXPECT_FALSE(FileExists(work_ + "/engine_started.txt"));
 }
 
 TEST_F(E2eFixture, TabFollowsTheCreationOrderAndExitWritesNothing) {
-  WriteWholeFile(settings_, kStartFile);
+  WriteText(settings_, kStartFile);
   StartConfigurator();
   // The focus starts on "Salveaza"; the next control made is "Iesire", although
   // "Salveaza Si Ruleaza" sits between the two on the screen, and then the sizes, where an
@@ -298,7 +298,7 @@ TEST_F(E2eFixture, TabFollowsTheCreationOrderAndExitWritesNothing) {
   XDoTool({"key", "Tab", "Tab", "Down"});
   XDoTool({"key", "shift+Tab", "space"});
   EXPECT_EQ(configurator_.WaitForExit(10s), 0) << Log();
-  EXPECT_EQ(ReadWholeFile(settings_), kStartFile);
+  EXPECT_EQ(ReadText(settings_), kStartFile);
   EXPECT_FALSE(FileExists(work_ + "/engine_started.txt"));
   EXPECT_EQ(FolderEntries(work_ + "/base/settings"), std::vector<std::string>{"engine.cfg"});
 }
@@ -312,11 +312,11 @@ TEST_F(E2eFixture, SaveAndRunStartsTheEngineBesideTheConfigurator) {
   const std::string saved = kHeader +
       "X: 1024\nY: 768\nfullscreen: 0\nshotmode: TGA\nnoshadows: 0\ndebugprint: 1\n"
       "gamma: 1.00\nmenurun: 0\ninvertmouse: 0\nsensivity: 0\n";
-  EXPECT_EQ(ReadWholeFile(settings_), saved);
+  EXPECT_EQ(ReadText(settings_), saved);
   const std::string started = work_ + "/engine_started.txt";
-  ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(started).size() >= saved.size(); })) << Log();
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(started).size() >= saved.size(); })) << Log();
   // Started in the same working folder, with no arguments, after the file was saved.
-  EXPECT_EQ(ReadWholeFile(started), std::filesystem::canonical(work_).string() + "\n0\n" + saved);
+  EXPECT_EQ(ReadText(started), std::filesystem::canonical(work_).string() + "\n0\n" + saved);
 }
 
 TEST_F(E2eFixture, AFailedSaveShowsAnErrorAndStartsNothing) {
@@ -334,7 +334,7 @@ TEST_F(E2eFixture, AFailedSaveShowsAnErrorAndStartsNothing) {
 
 TEST_F(E2eFixture, TheGammaWarningIsARealBoxWhenSomeoneIsThere) {
   extraEnv_ = {{"BRIVAN_HEADLESS", "0"}};
-  WriteWholeFile(settings_, kStartFile);
+  WriteText(settings_, kStartFile);
   StartConfigurator();
   Click(115, 140, 34, 10);  // "Add 0.25f": 5.75
   Click(115, 140, 34, 10);  // 6.00
@@ -351,8 +351,8 @@ TEST_F(E2eFixture, TheGammaWarningIsARealBoxWhenSomeoneIsThere) {
 
   XDoTool({"windowfocus", "--sync", window_});
   Click(198, 14, 82, 13);  // "Salveaza"
-  EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(settings_).find("gamma: 6.00\n") != std::string::npos; }))
-      << ReadWholeFile(settings_);
+  EXPECT_TRUE(WaitUntil([&] { return ReadText(settings_).find("gamma: 6.00\n") != std::string::npos; }))
+      << ReadText(settings_);
   Click(198, 41, 82, 11);  // "Iesire"
   EXPECT_EQ(configurator_.WaitForExit(10s), 0) << Log();
 }

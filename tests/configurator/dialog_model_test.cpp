@@ -10,7 +10,7 @@
 
 #include "configurator/model/config_model.h"
 #include "configurator/model/dialog_layout.h"
-#include "test_folder.h"
+#include "test_files.h"
 
 using namespace configurator;
 
@@ -34,7 +34,7 @@ class StandInLauncher : public EngineLauncher {
 public:
   LaunchResult StartEngine() override {
     ++starts;
-    settingsWhenStarted = ReadWholeFile(settingsPath);
+    settingsWhenStarted = ReadText(settingsPath);
     return result;
   }
   std::string settingsPath;
@@ -49,7 +49,7 @@ public:
   explicit OpenDialog(std::optional<std::string> file) {
     MakeFolders(folder / "base/settings");
     path = folder / "base/settings/engine.cfg";
-    if (file) WriteWholeFile(path, *file);
+    if (file) WriteText(path, *file);
     launcher.settingsPath = path;
     dialog.LoadSettingsIntoDialog();
   }
@@ -61,7 +61,7 @@ public:
   }
   std::vector<std::string> SettingsFolder() const { return FolderEntries(folder / "base/settings"); }
 
-  TestFolder folder;
+  TempFolder folder{false};
   std::string path;
   MemoryDialogControls controls;
   RecordingHost host;
@@ -190,7 +190,7 @@ TEST(ConfiguratorDialogModel, EachButtonWritesExactlyThisFile) {
     else
       open.dialog.OnCommand(c.button);
     if (c.written) {
-      EXPECT_EQ(ReadWholeFile(open.path), *c.written);
+      EXPECT_EQ(ReadText(open.path), *c.written);
     } else {
       EXPECT_FALSE(FileExists(open.path));
     }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "configurator/model/engine_launcher.h"
-#include "test_folder.h"
+#include "test_files.h"
 
 using namespace configurator;
 
@@ -36,14 +36,14 @@ int WaitForExit(pid_t pid) {
 }
 
 void WriteStandIn(const std::string& path, const std::string& script) {
-  WriteWholeFile(path, script);
+  WriteText(path, script);
   chmod(path.c_str(), 0755);
 }
 
 }  // namespace
 
 TEST(ConfiguratorLauncher, StartsTheExecutableDirectlyInTheCurrentFolder) {
-  TestFolder folder;
+  TempFolder folder{false};
   // Blanks and shell characters in the path are nothing special: no shell sees it.
   const std::string bin = folder / "engine dir; touch injected";
   MakeFolders(bin);
@@ -58,14 +58,14 @@ TEST(ConfiguratorLauncher, StartsTheExecutableDirectlyInTheCurrentFolder) {
   EXPECT_GT(result.processId, 0);
   EXPECT_EQ(WaitForExit(result.processId), 7);
   std::string realWork = std::filesystem::canonical(folder / "work").string();
-  EXPECT_EQ(ReadWholeFile(folder / "work/started.txt"), realWork + "\n0\n");
+  EXPECT_EQ(ReadText(folder / "work/started.txt"), realWork + "\n0\n");
   EXPECT_FALSE(FileExists(folder / "work/injected"));
   EXPECT_FALSE(FileExists(folder / "injected"));
 }
 
 TEST(ConfiguratorLauncher, AnEngineThatCannotStartIsAnError) {
-  TestFolder folder;
-  WriteWholeFile(folder / "NotExecutable", "#!/bin/sh\nexit 0\n");
+  TempFolder folder{false};
+  WriteText(folder / "NotExecutable", "#!/bin/sh\nexit 0\n");
   chmod((folder / "NotExecutable").c_str(), 0644);
   struct Case {
     std::string path;
@@ -77,7 +77,7 @@ TEST(ConfiguratorLauncher, AnEngineThatCannotStartIsAnError) {
       {folder / "NotExecutable", "Permission denied"},
       {"", "unknown"},
   };
-  InFolder inFolder(folder.Path());
+  InFolder inFolder(folder.path());
   for (const Case& c : cases) {
     if (c.path == folder / "NotExecutable" && geteuid() == 0) continue;  // root may run it
     ProcessLauncher launcher(c.path);

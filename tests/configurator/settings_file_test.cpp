@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "configurator/model/settings_file.h"
-#include "test_folder.h"
+#include "test_files.h"
 
 using namespace configurator;
 
@@ -96,14 +96,14 @@ TEST(ConfiguratorSettingsFile, ParsesEachKeyByTheReadingRules) {
 }
 
 TEST(ConfiguratorSettingsFile, UnreadableFilesLeaveTheSettingsAlone) {
-  TestFolder folder;
+  TempFolder folder{false};
   ConfiguratorSettings settings;
   settings.width = 800;
   EXPECT_FALSE(ReadConfiguratorSettings(folder / "missing.cfg", settings));
-  EXPECT_FALSE(ReadConfiguratorSettings(folder.Path(), settings));  // a folder
+  EXPECT_FALSE(ReadConfiguratorSettings(folder.path(), settings));  // a folder
   EXPECT_EQ(settings.width, 800);
 
-  WriteWholeFile(folder / "engine.cfg", kWritten);
+  WriteText(folder / "engine.cfg", kWritten);
   EXPECT_TRUE(ReadConfiguratorSettings(folder / "engine.cfg", settings));
   EXPECT_EQ(settings.width, 1280);
   EXPECT_EQ(settings.sensitivity, 42);
@@ -144,10 +144,10 @@ TEST(ConfiguratorSettingsFile, GammaHasTwoDecimalsAndAPoint) {
 }
 
 TEST(ConfiguratorSettingsFile, NumbersIgnoreTheUsersLocale) {
-  TestFolder folder;
+  TempFolder folder{false};
   std::string previous = std::setlocale(LC_NUMERIC, nullptr);
   if (!std::setlocale(LC_NUMERIC, kCommaLocaleName)) {
-    std::string locales = BuildCommaLocale(folder.Path());
+    std::string locales = BuildCommaLocale(folder.path());
     if (locales.empty()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
     setenv("LOCPATH", locales.c_str(), 1);
     ASSERT_TRUE(std::setlocale(LC_NUMERIC, kCommaLocaleName));
@@ -166,41 +166,41 @@ TEST(ConfiguratorSettingsFile, NumbersIgnoreTheUsersLocale) {
 }
 
 TEST(ConfiguratorSettingsFile, ReplacingAFileLeavesNoTemporaryBehind) {
-  TestFolder folder;
+  TempFolder folder{false};
   const std::string path = folder / "engine.cfg";
   std::string error;
   ASSERT_TRUE(ReplaceFileContents(path, "first\n", &error)) << error;
-  EXPECT_EQ(ReadWholeFile(path), "first\n");
+  EXPECT_EQ(ReadText(path), "first\n");
 
   chmod(path.c_str(), 0640);
   ASSERT_TRUE(ReplaceFileContents(path, "second\n", &error)) << error;
-  EXPECT_EQ(ReadWholeFile(path), "second\n");
+  EXPECT_EQ(ReadText(path), "second\n");
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u) << "the file keeps its permissions";
 
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"engine.cfg"});
+  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"engine.cfg"});
 }
 
 TEST(ConfiguratorSettingsFile, ASaveRemovesTemporariesOfInterruptedSaves) {
-  TestFolder folder;
+  TempFolder folder{false};
   // A process id that no process has now.
   pid_t ended = 4000000;
   while (kill(ended, 0) == 0 || errno != ESRCH) --ended;
   const std::string stale = "engine.cfg.tmp" + std::to_string(ended) + "_0";
   const std::string running = "engine.cfg.tmp" + std::to_string(getppid()) + "_3";
   for (const std::string& name : {stale, running, std::string("other.cfg.tmp1_0"), std::string("engine.cfg.tmpnote")})
-    WriteWholeFile(folder / name, "left over");
+    WriteText(folder / name, "left over");
   std::string error;
   ASSERT_TRUE(ReplaceFileContents(folder / "engine.cfg", "saved\n", &error)) << error;
-  EXPECT_EQ(ReadWholeFile(folder / "engine.cfg"), "saved\n");
+  EXPECT_EQ(ReadText(folder / "engine.cfg"), "saved\n");
   std::vector<std::string> expected = {"engine.cfg", running, "engine.cfg.tmpnote", "other.cfg.tmp1_0"};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FolderEntries(folder.Path()), expected);
+  EXPECT_EQ(FolderEntries(folder.path()), expected);
 }
 
 TEST(ConfiguratorSettingsFile, AFailedReplaceKeepsTheOldFileAndSaysWhy) {
-  TestFolder folder;
+  TempFolder folder{false};
   // No folder to write into.
   std::string error;
   EXPECT_FALSE(ReplaceFileContents(folder / "missing/engine.cfg", "x", &error));
@@ -209,22 +209,22 @@ TEST(ConfiguratorSettingsFile, AFailedReplaceKeepsTheOldFileAndSaysWhy) {
   // The target is a folder: the rename fails, the folder and its contents stay, the
   // temporary file is removed.
   MakeFolders(folder / "engine.cfg");
-  WriteWholeFile(folder / "engine.cfg/inside", "kept");
+  WriteText(folder / "engine.cfg/inside", "kept");
   error.clear();
   EXPECT_FALSE(ReplaceFileContents(folder / "engine.cfg", "x", &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(ReadWholeFile(folder / "engine.cfg/inside"), "kept");
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"engine.cfg"});
+  EXPECT_EQ(ReadText(folder / "engine.cfg/inside"), "kept");
+  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"engine.cfg"});
 }
 
 TEST(ConfiguratorSettingsFile, AReadOnlyFileIsNotReplaced) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  TestFolder folder;
+  TempFolder folder{false};
   const std::string path = folder / "engine.cfg";
-  WriteWholeFile(path, "old\n");
+  WriteText(path, "old\n");
   chmod(path.c_str(), 0444);
   std::string error;
   EXPECT_FALSE(ReplaceFileContents(path, "new\n", &error));
   EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
-  EXPECT_EQ(ReadWholeFile(path), "old\n");
+  EXPECT_EQ(ReadText(path), "old\n");
 }

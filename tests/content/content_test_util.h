@@ -1,12 +1,9 @@
 #pragma once
-// Helpers of the content tests: a private working folder and small images.
+// Helpers of the content tests: the shared working folder and small images.
 #include <cstdint>
 #include <vector>
 
-#include "foundation/temp_folder.h"
-
-// A fresh folder the test works in, removed again at the end.
-using ScopedWorkFolder = TempFolder;
+#include "tests/support/temp_folder.h"
 
 // width x height pixels of one colour.
 inline std::vector<uint8_t> SolidImage(int width, int height, std::vector<uint8_t> colour) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/world/md3_model.h"
-#include "foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/gork_model.h"
 #include "tools/lib/material_images.h"
 

@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
 #include "tests/support/brivan_process.h"
+#include "tests/support/e2e_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/png_writer.h"
 
@@ -84,33 +85,14 @@ struct WalkStep {
   int dy = 0;
 };
 
-class DemoTour : public ::testing::Test {
+class DemoTour : public e2e::DemoTreeTest {
 protected:
-  void SetUp() override {
-    ASSERT_FALSE(display_.name().empty()) << "no Xvfb";
-    ASSERT_TRUE(e2e::MakeDemoTree(folder_.path())) << ReadText(folder_.path() + "/content.txt");
-  }
-
-  std::string Base(const std::string& path) const { return folder_.path() + "/base/" + path; }
-  std::string Log() const { return ReadText(Base("engine.log")); }
-
   void Settings(bool menuRun, bool debugPrint) {
     EngineCfgValues values;
     values.menuRun = menuRun;
     values.debugPrint = debugPrint;
     ASSERT_TRUE(WriteEngineCfg(Base("settings/engine.cfg"), values));
   }
-
-  void Start() {
-    ASSERT_TRUE(brivan_.Start(folder_.path(), display_.name()));
-    ASSERT_TRUE(brivan_.WaitUntilRendering(30)) << "Brivan ended early, or did not render\n" << Log() << brivan_.Err();
-    window_ = brivan_.FocusWindow();
-    ASSERT_FALSE(window_.empty()) << "no window";
-    Sleep(300);
-  }
-
-  std::string Run(const std::string& command) const { return e2e::Shell(command, display_.name()); }
-  void Press(const std::string& key, int holdMs = 150) const { e2e::PressKey(key, holdMs, display_.name()); }
 
   void Click(int x, int y) const {
     Run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
@@ -180,10 +162,6 @@ protected:
     EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
   }
 
-  e2e::PrivateDisplay display_;
-  TempFolder folder_{false};
-  e2e::BrivanProcess brivan_;
-  std::string window_;
   int shots_ = 0;
 };
 
@@ -207,8 +185,8 @@ TEST_F(DemoTour, PicturesOfTheMenuTheHallAndTheConsole) {
   EXPECT_GT(hall.Count(0, 0, 1024, 768, Fire), 30) << "braziers burning";
   EXPECT_GT(hall.Count(0, 384, 1024, 768, Gold), 40) << "a trail of coins";
   // Down the hall the fog swallows the far end: a dim, greyish patch in the middle.
-  const double r = hall.Mean(480, 300, 560, 360, 0), b = hall.Mean(480, 300, 560, 360, 2);
-  EXPECT_LT(std::abs(r - b), 50) << "fog grey";
+  const double red = hall.Mean(480, 300, 560, 360, 0), blue = hall.Mean(480, 300, 560, 360, 2);
+  EXPECT_LT(std::abs(red - blue), 50) << "fog grey";
   EXPECT_GT(hall.Colours(), 40u) << "many materials, not one flat colour";
   EXPECT_TRUE(SavePicture(hall, "hall"));
 

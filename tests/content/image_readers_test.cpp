@@ -16,6 +16,7 @@
 #include "content/image_bombs.h"
 #include "engine/engine_log.h"
 #include "engine/world/image_readers.h"
+#include "tests/support/file_text.h"
 #include "tools/lib/image_writers.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_P(TgaFormats, DecodesToRgbInFileRowOrder) {
 INSTANTIATE_TEST_SUITE_P(Content, TgaFormats,
                          ::testing::Values(TgaCase{"raw24", 3, false}, TgaCase{"raw32", 4, false},
                                            TgaCase{"rle24", 3, true}, TgaCase{"rle32", 4, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(TgaReader, RunLengthWriterMakesRunsThatReadBack) {
   const Bytes pixels = SolidImage(64, 64, {9, 8, 7});
@@ -178,10 +179,10 @@ TEST_P(TgaBroken, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, TgaBroken, ::testing::ValuesIn(BrokenTgaFiles()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(TgaReader, ReadTgaFileFillsTheTexture) {
-  ScopedWorkFolder folder;
+  TempFolder folder;
   const Bytes pixels = PatternImage(5, 3, 4);
   ASSERT_TRUE(WriteTga("a.tga", 5, 3, 4, pixels.data(), true));
   Texture texture;
@@ -279,7 +280,7 @@ TEST_P(BmpBroken, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, BmpBroken, ::testing::ValuesIn(BrokenBmpFiles()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // ---- JPEG ---------------------------------------------------------------------------------
 
@@ -387,7 +388,7 @@ TEST_P(JpegBroken, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, JpegBroken, ::testing::ValuesIn(BrokenJpegFiles()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(JpegReader, DataCutShortIsRefused) {
   // The library alone would pad a truncated scan with grey and only warn.
@@ -444,19 +445,14 @@ long PeakResidentKb() {
   return usage.ru_maxrss;
 }
 
-std::string ReadLog() {
-  std::ifstream in("base/engine.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadLog() { return ReadText("base/engine.log"); }
 
 class ImageBombRefused : public ::testing::TestWithParam<ImageBomb> {};
 
 TEST_P(ImageBombRefused, BeforeAllocatingAndNamedInTheLog) {
   const ImageBomb& bomb = GetParam();
   ASSERT_FALSE(bomb.bytes.empty());
-  ScopedWorkFolder folder;
+  TempFolder folder;
   ASSERT_TRUE(WriteBytesToFile("base/bomb.img", bomb.bytes));
   ASSERT_TRUE(gEngineLog.OpenEngineLog());
   const long peakBefore = PeakResidentKb();
@@ -481,7 +477,7 @@ TEST_P(ImageBombRefused, BeforeAllocatingAndNamedInTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ImageBombRefused, ::testing::ValuesIn(ImageBombs()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST(ImageSize, LimitsAreInclusive) {
   EXPECT_EQ(CheckImageSize(8192, 1), nullptr);

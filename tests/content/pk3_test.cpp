@@ -9,6 +9,7 @@
 #include "content/content_test_util.h"
 #include "engine/utils.h"
 #include "engine/world/pk3.h"
+#include "tests/support/file_text.h"
 #include "tools/lib/pk3_writer.h"
 
 namespace {
@@ -39,13 +40,8 @@ protected:
     ASSERT_NE(gPk3Archive, nullptr);
   }
   void TearDown() override { ClosePk3(); }
-  ScopedWorkFolder folder_;
+  TempFolder folder_;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(Pk3Test, MembersAreFoundInAnyCase) {
   for (const char* name : {"Textures/Walls/Brick.JPG", "textures/walls/brick.jpg", "TEXTURES/WALLS/BRICK.JPG"}) {
@@ -111,9 +107,9 @@ TEST_F(Pk3Test, ListingStopsBeforeTheBufferEnds) {
 
 TEST_F(Pk3Test, ExtractsBelowBaseTemp) {
   ASSERT_TRUE(ExtractPk3MemberToTemp("textures/walls/brick.jpg"));
-  EXPECT_EQ(ReadFile("base/temp/textures/walls/brick.jpg"), "brick bytes");
+  EXPECT_EQ(ReadText("base/temp/textures/walls/brick.jpg"), "brick bytes");
   ASSERT_TRUE(ExtractPk3MemberToTemp("stored/plain.tga"));
-  EXPECT_EQ(ReadFile("base/temp/stored/plain.tga"), std::string(5000, 's'));
+  EXPECT_EQ(ReadText("base/temp/stored/plain.tga"), std::string(5000, 's'));
   EXPECT_FALSE(ExtractPk3MemberToTemp("textures/walls/none.jpg"));
   EXPECT_FALSE(fs::exists("base/temp/textures/walls/none.jpg"));
 }
@@ -142,7 +138,7 @@ TEST_F(Pk3Test, FailedWriteIsReported) {
 TEST_F(Pk3Test, CorruptMemberIsNotExtracted) {
   ClosePk3();
   // Flip one byte of the stored member's data: its checksum no longer matches.
-  std::string archive = ReadFile("base/textures.pk3");
+  std::string archive = ReadText("base/textures.pk3");
   const size_t at = archive.find(std::string(5000, 's'));
   ASSERT_NE(at, std::string::npos);
   archive[at + 100] = 't';
@@ -156,7 +152,7 @@ TEST_F(Pk3Test, CorruptMemberIsNotExtracted) {
 }
 
 TEST(Pk3Closed, EveryCallFailsQuietly) {
-  ScopedWorkFolder folder;
+  TempFolder folder;
   ClosePk3();
   OpenPk3("base/none.pk3");  // shows (in tests: logs) "Failed to open pk3 file"
   EXPECT_EQ(gPk3Archive, nullptr);

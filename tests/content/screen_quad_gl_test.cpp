@@ -15,11 +15,6 @@
 
 namespace {
 
-GlTestContext& Gl() {
-  static GlTestContext* context = new GlTestContext();
-  return *context;
-}
-
 class ScreenQuadGl : public ::testing::Test {
 protected:
   void SetUp() override {

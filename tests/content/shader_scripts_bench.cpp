@@ -21,7 +21,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? atoi(argv[1]) : 20;
-  ScopedWorkFolder folder;
+  TempFolder folder;
   const int files = 180, blocks = 22;
   if (!WriteGameShaderFolder("base/shaders", files, blocks)) {
     fprintf(stderr, "could not write the scripts\n");

@@ -30,7 +30,7 @@ protected:
     gShaderScripts.ClearShaderText();
     gShaderScripts.ReadShaderDirectory("base/shaders");
   }
-  ScopedWorkFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(ShaderScriptsTest, FilesAreReadInNameOrderAndTheFirstMentionWins) {
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         KeywordCase{"comment_after_the_keyword", "{\n\tblendfunc // add\n", "blendfunc", ""}),
 
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ShaderScriptsTest, KeywordOfTheBlockInTheResultBuffer) {
   // The block and the answer share one buffer: the lookup must still read the whole word.
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Content, SurfaceBlend,
                                            BlendCase{"gl_src_alpha", "GL_SRC_ALPHA", GL_SRC_ALPHA,
                                                      GL_ONE_MINUS_SRC_ALPHA},
                                            BlendCase{"unknown_keeps_factors", "GL_DST_COLOR", GL_ZERO, GL_ZERO}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ShaderScriptsTest, SurfaceShaderFields) {
   Load("pool\n{\n\tsurfaceparm WATER_FOG\n\tmap textures/pool\n\tdetail textures/detail\n\ttcMod rotate 45\n}\n"
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\tsurfaceparm nolightmap\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/d\n"
                     "\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n",
                     0, 0, "base/"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ShaderScriptsTest, RealWorldBlockAnswersItsImageStage) {
   Load("textures/base/floor\n{\n\tqer_editorimage textures/base/floor.tga\n\tsurfaceparm nolightmap\n"

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no GL context: %s\n", gl.error().c_str());
     return 1;
   }
-  ScopedWorkFolder folder;
+  TempFolder folder;
   const std::string builder = std::string(buildDir) + "/brivan_content";
   if (system((builder + " . > /dev/null").c_str()) != 0) {
     fprintf(stderr, "brivan_content failed\n");

@@ -77,13 +77,6 @@ void WriteSolid(const std::string& path, Colour c) {
   ASSERT_TRUE(written) << path;
 }
 
-// One context for the whole program: SDL does not come back reliably after many video
-// shutdowns in one process.
-GlTestContext& Gl() {
-  static GlTestContext* context = new GlTestContext();
-  return *context;
-}
-
 class TextureGl : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -97,7 +90,7 @@ protected:
     gShaderScripts.ClearShaderText();
   }
   GlTestContext& gl_ = Gl();
-  ScopedWorkFolder folder_;
+  TempFolder folder_;
 };
 
 // ---- the lookup chain ----------------------------------------------------------------------
@@ -213,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"env_clamps_to_edge", "base/env/h", true, {5, 50, 150}, false, 0, 0, 1},
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
         LookupCase{"shorter_than_base", "bas", false, kNotFound, false, 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // ---- refused images ------------------------------------------------------------------------
 
@@ -247,7 +240,7 @@ TEST_P(RefusedImage, FallsBackToTheNotFoundTexture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, RefusedImage, ::testing::ValuesIn(image_bombs::ImageBombs()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(TextureGl, OverlongNameFallsBack) {
   WriteSolid("base/textures/notfound.tga", kNotFound);

@@ -22,6 +22,7 @@
 #include "engine/sound.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
+#include "tests/support/temp_folder.h"
 #include "tone_meter.h"
 #include "video_writer.h"
 
@@ -72,10 +73,13 @@ void RecordFrame(int frameIndex) {
 class CutsceneSound : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("brivan_cutscene_sound_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    folder_ = new TempFolder(false);
+    dir = folder_->path();
   }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
 
   void SetUp() override {
     gShown.clear();
@@ -140,9 +144,9 @@ protected:
 
   static double SecondsOf(size_t frames) { return static_cast<double>(frames) / kRate; }
 
-  static fs::path dir;
+  static inline TempFolder* folder_ = nullptr;  // one for the suite
+  static inline fs::path dir;
 };
-fs::path CutsceneSound::dir;
 
 // The pictures keep to the sound whatever its pace: a device slower than real time holds
 // them back, a faster one makes them leave pictures out to keep up.

@@ -13,6 +13,7 @@
 #include "engine/shell.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "tests/support/temp_folder.h"
 #include "video_writer.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +41,8 @@ void RecordFrame(int frameIndex) {
 class Cutscene : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("brivan_cutscene_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    folder_ = new TempFolder(false);
+    dir = folder_->path();
     std::vector<TestVideoFrame> frames(20, TestVideoFrame{220, 20, 20});
     for (size_t i = 10; i < frames.size(); ++i) frames[i] = TestVideoFrame{20, 20, 220};
     std::string error;
@@ -51,7 +52,10 @@ protected:
     ASSERT_TRUE(WriteTestVideo((dir / "late.mkv").string(), 160, 120, 25, frames, &error, 100)) << error;
     ASSERT_TRUE(WriteTestWav((dir / "sound.wav").string()));
   }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
 
   void SetUp() override {
     gSeen.clear();
@@ -59,9 +63,9 @@ protected:
     SetCutsceneFrameHook(RecordFrame);
   }
 
-  static fs::path dir;
+  static inline TempFolder* folder_ = nullptr;  // one for the suite
+  static inline fs::path dir;
 };
-fs::path Cutscene::dir;
 
 TEST_F(Cutscene, RefusedWithoutANameOrAWindow) {
   EXPECT_EQ(PlayCutscene(nullptr, nullptr), kCutsceneNullName);

@@ -19,7 +19,6 @@
 #include "engine/world/level_map.h"
 #include "engine/world/level_render.h"
 #include "engine/world/spawners.h"
-#include "foundation/temp_folder.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/game_world.h"
@@ -27,6 +26,7 @@
 #include "game/mission.h"
 #include "game/world_entities.h"
 #include "support/gl_test_context.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/fixture_missions.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "engine/vec3.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/spawners.h"
-#include "foundation/temp_folder.h"
 #include "game/camera.h"
 #include "game/gork.h"
 #include "game/scene.h"
 #include "platform/audio.h"
 #include "platform/random.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/md3_writer.h"
 #include "tools/lib/wav_writer.h"
 

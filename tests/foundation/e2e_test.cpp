@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "tests/foundation/brivan_runner.h"
-#include "tests/foundation/file_helpers.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/foundation/file_helpers.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -12,8 +13,8 @@
 
 #include "engine/engine_log.h"
 #include "platform/message_box.h"
-#include "tests/foundation/file_helpers.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -211,4 +212,4 @@ TEST_P(TextFileOnFullDisk, KeepsTheOldFileAndLogsOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Foundation, TextFileOnFullDisk, ::testing::ValuesIn(FullDisks()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });

@@ -7,10 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
-#include "tests/foundation/file_helpers.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -61,6 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Foundation, RunTestsScript,
                                            RunCase{"flaky_and_failing", std::string(kFlaky) + kFails, 1,
                                                    "passes_second_time"},
                                            RunCase{"failing_twice", std::string(kPasses) + kFails, 1, ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/utils.h"
-#include "tests/foundation/file_helpers.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 TEST(Utils, FileExistsOnlyForFiles) {
   TempFolder folder;

@@ -18,10 +18,13 @@
 #include "engine/shell.h"
 #include "engine/timer.h"
 #include "platform/window.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 // Counts the allocations made through operator new, to show that the message pump (our
-// part of it; the window system allocates with malloc on its own) makes none.
+// part of it; the window system allocates with malloc on its own) makes none. With these
+// replacements inlined, GCC pairs their malloc and free with new and delete and warns of a
+// mismatch that is not there.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static size_t gAllocations = 0;
 void* operator new(size_t size) {
   ++gAllocations;

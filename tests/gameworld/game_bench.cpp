@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/foundation/temp_folder.h"
 #include "tests/support/brivan_process.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
 
 namespace {
@@ -39,17 +39,6 @@ struct RunFigures {
   double fps = 0;
   double firstFrameMs = 0;
 };
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out);
-}
 
 // The milliseconds the program noted for level frame `frame`; negative when it did not.
 double NotedFrameTime(const std::string& err, long frame) {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/gameworld/gameworld_support.h"
+#include "tests/gameworld/game_e2e_fixture.h"
 #include "tests/support/brivan_process.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/lvl_writer.h"
@@ -29,20 +29,8 @@ using e2e::Shell;
 using e2e::Sleep;
 using e2e::WaitFor;
 
-class GameWorldE2e : public ::testing::Test {
+class GameWorldE2e : public DemoMissionTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(getenv("DISPLAY"), nullptr) << "the runner gives end-to-end tests a display";
-    ASSERT_TRUE(folder_.ok());
-    ASSERT_TRUE(e2e::MakeDemoTree(folder_.path())) << ReadText(folder_.path() + "/content.txt");
-    EngineCfgValues values;
-    values.menuRun = false;  // straight into the mission "test"
-    ASSERT_TRUE(WriteEngineCfg(Base("settings/engine.cfg"), values));
-  }
-
-  std::string Base(const std::string& path) const { return folder_.path() + "/base/" + path; }
-  std::string Log() const { return ReadText(Base("engine.log")); }
-
   void Start() { ASSERT_TRUE(brivan_.Start(folder_.path())); }
 
   // Waits until the game runs, then gives the window the focus so that it reads the input.
@@ -87,9 +75,6 @@ protected:
                         30))
         << Log();
   }
-
-  GameWorldFolder folder_;
-  e2e::BrivanProcess brivan_;
 };
 
 TEST_F(GameWorldE2e, AFoggedMissionIsDrawnInItsFogAndTheGunFires) {

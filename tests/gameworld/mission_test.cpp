@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,19 +20,17 @@
 #include "game/level_start.h"
 #include "game/scene.h"
 #include "tests/gameworld/gameworld_support.h"
-#include "tests/support/gl_test_context.h"
+#include "tests/support/gl_suite_test.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/mission_writer.h"
 
 namespace {
 
-class MissionGl : public ::testing::Test {
+class MissionGl : public GlSuiteTest<> {
 protected:
-  static void SetUpTestSuite() { gl_ = new GlTestContext(); }
   static void TearDownTestSuite() {
     ResetMission();
-    delete gl_;
-    gl_ = nullptr;
+    GlSuiteTest::TearDownTestSuite();
   }
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
@@ -45,10 +44,8 @@ protected:
     gMenuRun = 1;
   }
 
-  static GlTestContext* gl_;
   GameWorldFolder folder_;
 };
-GlTestContext* MissionGl::gl_ = nullptr;
 
 bool SaveTestLevel(const std::string& name) { return lvl::SaveLvl("base/missions/" + name, lvl::BuildTestLevel()); }
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/gameworld/gameworld_support.h"
+#include "tests/gameworld/game_e2e_fixture.h"
 #include "tests/support/brivan_process.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/lvl_writer.h"
@@ -25,15 +25,11 @@ using e2e::Shell;
 using e2e::Sleep;
 using e2e::WaitFor;
 
-class PatchFloorE2e : public ::testing::Test {
+class PatchFloorE2e : public DemoMissionTest {
 protected:
   void SetUp() override {
-    ASSERT_NE(getenv("DISPLAY"), nullptr) << "the runner gives end-to-end tests a display";
-    ASSERT_TRUE(folder_.ok());
-    ASSERT_TRUE(e2e::MakeDemoTree(folder_.path())) << ReadText(folder_.path() + "/content.txt");
-    EngineCfgValues values;
-    values.menuRun = false;  // straight into the mission "test"
-    ASSERT_TRUE(WriteEngineCfg(Base("settings/engine.cfg"), values));
+    DemoMissionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(lvl::SaveLvl(Base("missions/test.lvl"), lvl::BuildPatchFloorLevel()));
     MissionFileSettings fogged = DemoTestMission();
     fogged.fog = 1;
@@ -43,9 +39,6 @@ protected:
     fogged.fogColour[2] = 0.0f;
     ASSERT_TRUE(WriteMissionFile(Base("missions/test.cnt"), fogged));
   }
-
-  std::string Base(const std::string& path) const { return folder_.path() + "/base/" + path; }
-  std::string Log() const { return ReadText(Base("engine.log")); }
 
   // The share of fog-green pixels in the middle of a new screenshot (a quarter of its area).
   double MiddleGreenShare(int number) {
@@ -64,9 +57,6 @@ protected:
     }
     return static_cast<double>(green) / static_cast<double>(all);
   }
-
-  GameWorldFolder folder_;
-  e2e::BrivanProcess brivan_;
 };
 
 TEST_F(PatchFloorE2e, ThePlayerStandsOnAPatchWithNothingBeneathAndWalksAcrossIt) {

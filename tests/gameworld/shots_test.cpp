@@ -23,19 +23,17 @@
 #include "game/world_entities.h"
 #include "platform/keyboard_mouse.h"
 #include "tests/gameworld/gameworld_support.h"
-#include "tests/support/gl_test_context.h"
+#include "tests/support/gl_suite_test.h"
 #include "tools/lib/lvl_writer.h"
 
 namespace {
 
-class Shots : public ::testing::Test {
+class Shots : public GlSuiteTest<> {
 protected:
-  static void SetUpTestSuite() { gl_ = new GlTestContext(); }
   static void TearDownTestSuite() {
     ClearProjectiles();
     ResetMission();
-    delete gl_;
-    gl_ = nullptr;
+    GlSuiteTest::TearDownTestSuite();
   }
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
@@ -92,10 +90,8 @@ protected:
     return p;
   }
 
-  static GlTestContext* gl_;
   GameWorldFolder folder_;
 };
-GlTestContext* Shots::gl_ = nullptr;
 
 // ---- The gun ----
 

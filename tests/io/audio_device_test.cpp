@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/sound.h"
-#include "foundation/temp_folder.h"
 #include "platform/audio.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/wav_writer.h"
 
 namespace {

@@ -16,18 +16,12 @@
 #include "engine/input.h"
 #include "engine/text_entry.h"
 #include "engine/timer.h"
-#include "foundation/temp_folder.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool SameColour(Vec3 a, Vec3 b) { return Vec3Equals(a, b.x, b.y, b.z); }
 
@@ -110,7 +104,7 @@ TEST_F(ConsoleTest, LongTextsAreCutAt255AndGoToTheLog) {
   EXPECT_EQ(strlen(console_->lines[console_->current]), 253u);
   console_->PrintToConsole("@3logged line");
   gEngineLog.CloseEngineLog();
-  const std::string log = ReadFile("base/engine.log");
+  const std::string log = ReadText("base/engine.log");
   EXPECT_NE(log.find("logged line"), std::string::npos);
   EXPECT_EQ(log.find("@3logged"), std::string::npos);
 }
@@ -220,10 +214,10 @@ TEST_F(ConsoleTest, ConDumpWritesTheLinesAsStored) {
   console_->PrintToConsole("third\n");
   EXPECT_EQ(Run("condump dump"), Lines{"wrote dump file to base/dump.txt\n"});
   // Lines 0 to current - 1: line 0 is empty and the newest line is left out.
-  EXPECT_EQ(ReadFile("base/dump.txt"), "first\nsecond");
+  EXPECT_EQ(ReadText("base/dump.txt"), "first\nsecond");
   std::ofstream("base/Old.txt") << "replaced";
   Run("condump old");
-  EXPECT_EQ(ReadFile("base/Old.txt"), "first\nsecondthird\n") << "the file in its own letter case";
+  EXPECT_EQ(ReadText("base/Old.txt"), "first\nsecondthird\n") << "the file in its own letter case";
   const std::string longName(127, 'n');
   EXPECT_EQ(Run(("condump " + longName).c_str()), Lines{"wrote dump file to base/" + longName + ".txt\n"})
       << "any plain name a word can hold";

@@ -23,11 +23,11 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "foundation/temp_folder.h"
 #include "io/decode_jpeg.h"
-#include "tests/support/gl_calls/gl_call_counts.h"
 #include "platform/files.h"
+#include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

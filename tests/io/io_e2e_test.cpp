@@ -11,37 +11,18 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
 #include "tests/support/brivan_process.h"
+#include "tests/support/e2e_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using e2e::Sleep;
 using e2e::WaitFor;
 
-class BrivanE2e : public ::testing::Test {
+class BrivanE2e : public e2e::DemoTreeTest {
 protected:
-  void SetUp() override {
-    ASSERT_FALSE(display_.name().empty()) << "no Xvfb";
-    ASSERT_TRUE(e2e::MakeDemoTree(folder_.path())) << ReadText(folder_.path() + "/content.txt");
-  }
-
-  std::string Base(const std::string& path) const { return folder_.path() + "/base/" + path; }
-  std::string Log() const { return ReadText(Base("engine.log")); }
-
-  void Start() {
-    ASSERT_TRUE(brivan_.Start(folder_.path(), display_.name()));
-    ASSERT_TRUE(brivan_.WaitUntilRendering(30)) << "Brivan ended early, or did not render\n"
-                                                 << Log() << brivan_.Err();
-    window_ = brivan_.FocusWindow();
-    ASSERT_FALSE(window_.empty()) << "no window";
-    Sleep(300);
-  }
-
-  std::string Run(const std::string& command) const { return e2e::Shell(command, display_.name()); }
-
-  void Press(const std::string& key, int holdMs = 150) const { e2e::PressKey(key, holdMs, display_.name()); }
   // Typed keys reach the text entry as window messages, one per pass, while Enter is read
   // from the held-key state: the queue must have drained before Enter is pressed. On a busy
   // machine a pass of the software renderer may take a good part of a second, so no fixed
@@ -62,10 +43,6 @@ protected:
     return name;
   }
 
-  e2e::PrivateDisplay display_;
-  TempFolder folder_{false};
-  e2e::BrivanProcess brivan_;
-  std::string window_;
   int shots_ = 0;  // F11 shots taken so far
 };
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/screenshot.h"
-#include "foundation/temp_folder.h"
 #include "io/decode_jpeg.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -21,11 +21,6 @@ std::string Build(const std::string& folder) {
   return build ? std::string(build) + "/brivan_content " + folder + " > /dev/null" : "false";
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool HasImage(const std::string& name) {
   for (const char* extension : {".jpg", ".tga", ".bmp"}) {
     if (std::filesystem::exists("base/" + name + extension)) return true;
@@ -98,9 +93,9 @@ TEST(LevelContent, TheBuilderWritesTheSameTreeEveryTime) {
   for (const char* file : {"missions/test.lvl", "missions/hall.lvl", "textures/materials/stone_blocks.jpg",
                            "models/gork/gork_lower.md3", "models/gork/skin.tga"}) {
     SCOPED_TRACE(file);
-    const std::string one = ReadBytes(first.path() + "/base/" + file);
+    const std::string one = ReadText(first.path() + "/base/" + file);
     EXPECT_FALSE(one.empty());
-    EXPECT_EQ(one, ReadBytes(again + "/base/" + file));
+    EXPECT_EQ(one, ReadText(again + "/base/" + file));
   }
 }
 

@@ -19,15 +19,23 @@
 
 namespace {
 
-TEST(LevelGl, LoadsWithTexturesAndLightmaps) {
+// A GL context and a working folder holding the demo tree with the fixture missions over it:
+// the standard test level, its images and sky box.
+class LevelGl : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    const char* build = getenv("BRIVAN_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
+    ASSERT_TRUE(lvl::WriteFixtureMissions(folder.path() + "/base"));
+  }
+
   GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  const char* build = getenv("BRIVAN_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
   leveltest::TempWorkFolder folder;
-  // The demo tree with the fixture missions over it: the standard test level, its images and sky box.
-  ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
-  ASSERT_TRUE(lvl::WriteFixtureMissions(folder.path() + "/base"));
+};
+
+TEST_F(LevelGl, LoadsWithTexturesAndLightmaps) {
   ResetSpawnerTables();
 
   LevelMap map;
@@ -66,17 +74,10 @@ TEST(LevelGl, LoadsWithTexturesAndLightmaps) {
   ResetSpawnerTables();
 }
 
-TEST(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
+TEST_F(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
   // The level's shaders are named by multi-stage blocks (a lightmap stage first) in the last of
   // 41 script files of 60 blocks each, and their image stages name ".jpg" or ".TGA" files
   // where the images on disk are ".tga": every shader still gets its image.
-  GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  const char* build = getenv("BRIVAN_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
-  leveltest::TempWorkFolder folder;
-  ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
-  ASSERT_TRUE(lvl::WriteFixtureMissions(folder.path() + "/base"));
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");
   const size_t demoBlocks = gShaderScripts.GetBlockCount();
@@ -84,7 +85,7 @@ TEST(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
   std::string scripts;
   const std::vector<std::string> names = lvl::TestLevelShaderNames();
   for (size_t i = 0; i < names.size(); ++i) scripts += MultiStageShaderBlock(names[i], names[i] + (i % 2 ? ".TGA" : ".jpg"));
-  leveltest::WriteText("base/shaders/zz_level.shader", scripts);
+  WriteText("base/shaders/zz_level.shader", scripts);
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");
   ASSERT_EQ(gShaderScripts.GetBlockCount(), 40u * 60u + demoBlocks + names.size());

@@ -15,7 +15,6 @@
 
 namespace {
 
-using leveltest::ReadText;
 using leveltest::TempWorkFolder;
 
 class LevelLoad : public ::testing::Test {
@@ -293,7 +292,7 @@ TEST_F(LevelLoad, LongShaderNamesAreReadBounded) {
 namespace {
 
 TEST_F(LevelLoad, ShaderFlagTable) {
-  leveltest::WriteText("base/shaders/levels.shader",
+  WriteText("base/shaders/levels.shader",
                        "textures/pool\n{\n\tsurfaceparm WATER\n\tmap textures/brivan/water\n}\n"
                        "textures/fogvol\n{\n\tsurfaceparm FOG\n\tmap textures/brivan/ceiling\n}\n"
                        "textures/mirror1\n{\n\tsurfaceparm MIRROR\n\tmap textures/brivan/stone\n}\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 namespace {
 
 using leveltest::TempWorkFolder;
-using leveltest::WriteText;
 
 // A game folder for the test level's shaders: "wall" as a file, "floor" in the archive,
 // "water" through a script block whose image is a file, the rest nowhere.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -74,7 +75,7 @@ TEST_F(Malformed, RefusalIsLoggedWithItsReason) {
   LevelMap map;
   EXPECT_FALSE(map.LoadLevel(Save(lvl::WriteLvl(c)).c_str(), LevelLoadMode::DataOnly));
   gEngineLog.CloseEngineLog();
-  const std::string log = leveltest::ReadText("base/engine.log");
+  const std::string log = ReadText("base/engine.log");
   EXPECT_NE(log.find("bad.lvl refused: node 0 is reached twice from the root"), std::string::npos) << log;
   EXPECT_EQ(log.find("Incarc acum"), std::string::npos);
 }
@@ -317,7 +318,7 @@ TEST_P(PatchBudget, EveryPatchIsMadeCoarserWithinTheBudget) {
     ASSERT_EQ(face.vertexCount, GetParam().verticesPerPatch);
     ASSERT_GT(face.meshIndexCount, 0);
   }
-  const std::string log = leveltest::ReadText("base/engine.log");
+  const std::string log = ReadText("base/engine.log");
   size_t lines = 0;
   for (size_t at = log.find("made coarser"); at != std::string::npos; at = log.find("made coarser", at + 1)) ++lines;
   EXPECT_EQ(lines, 1u) << log;
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 300 x 257 x 257 = 19.8 million vertices asked; 65 x 65 each fits.
         PatchBomb{"builder_patch_bomb", [] { return lvl::BuildPatchBomb(300); }, 300, 33 * 33},
         PatchBomb{"hundred_faces_on_one_grid", HundredFacesOnOneGrid, 100, 65 * 65}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(Malformed, PatchesWithinTheBudgetKeepTheirDetail) {
   // The same bomb, small enough to fit: every patch at the finest level, nothing logged.
@@ -341,7 +342,7 @@ TEST_F(Malformed, PatchesWithinTheBudgetKeepTheirDetail) {
     if (face.type != kFaceTypePatch) continue;
     EXPECT_EQ(face.vertexCount, 257 * 257);
   }
-  EXPECT_EQ(leveltest::ReadText("base/engine.log").find("made coarser"), std::string::npos);
+  EXPECT_EQ(ReadText("base/engine.log").find("made coarser"), std::string::npos);
 }
 
 // Forms that the usual map compilers write and that load: undefined coordinates that nothing

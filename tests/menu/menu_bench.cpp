@@ -17,12 +17,12 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "foundation/temp_folder.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "support/gl_test_context.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -14,9 +14,10 @@
 #include <set>
 #include <string>
 
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
 #include "tests/support/brivan_process.h"
+#include "tests/support/e2e_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/lvl_writer.h"
 
@@ -60,15 +61,8 @@ Shot ReadShot(const std::string& path) {
   return shot;
 }
 
-class GameE2e : public ::testing::Test {
+class GameE2e : public e2e::DemoTreeTest {
 protected:
-  void SetUp() override {
-    ASSERT_FALSE(display_.name().empty()) << "no Xvfb";
-    ASSERT_TRUE(e2e::MakeDemoTree(folder_.path())) << ReadText(folder_.path() + "/content.txt");
-  }
-
-  std::string Base(const std::string& path) const { return folder_.path() + "/base/" + path; }
-  std::string Log() const { return ReadText(Base("engine.log")); }
   std::string Err() const { return brivan_.Err(); }
 
   void Settings(bool menuRun, bool debugPrint) {
@@ -77,18 +71,6 @@ protected:
     values.debugPrint = debugPrint;
     ASSERT_TRUE(WriteEngineCfg(Base("settings/engine.cfg"), values));
   }
-
-  void Start() {
-    ASSERT_TRUE(brivan_.Start(folder_.path(), display_.name()));
-    ASSERT_TRUE(brivan_.WaitUntilRendering(30)) << "Brivan ended early, or did not render\n" << Log() << Err();
-    window_ = brivan_.FocusWindow();
-    ASSERT_FALSE(window_.empty()) << "no window";
-    Sleep(300);
-  }
-
-  std::string Run(const std::string& command) const { return e2e::Shell(command, display_.name()); }
-
-  void Press(const std::string& key, int holdMs = 150) const { e2e::PressKey(key, holdMs, display_.name()); }
 
   // The next screenshot of F11, read once it is complete.
   Shot Screenshot() {
@@ -131,11 +113,7 @@ protected:
     EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
   }
 
-  e2e::PrivateDisplay display_;
-  TempFolder folder_{false};
-  e2e::BrivanProcess brivan_;
   int shots_ = 0;
-  std::string window_;
 };
 
 // The level is on the screen: most of the picture is lit, in many colours (walls, floor,

@@ -19,8 +19,6 @@
 #include "engine/shell.h"
 #include "engine/timer.h"
 #include "engine/world/level_render.h"
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/menu_message_box.h"
@@ -28,19 +26,14 @@
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "support/gl_test_context.h"
+#include "tests/support/brivan_process.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/fixture_missions.h"
 
 namespace {
 
-std::string BuildDir() {
-  const char* dir = getenv("BRIVAN_BUILD_DIR");
-  return dir ? dir : ".";
-}
-
-GlTestContext& Gl() {
-  static GlTestContext* context = new GlTestContext();
-  return *context;
-}
+using e2e::BuildDir;
 
 struct Rgb {
   int r, g, b;

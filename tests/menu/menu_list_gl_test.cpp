@@ -11,25 +11,27 @@
 
 #include "engine/settings.h"
 #include "engine/timer.h"
-#include "foundation/file_helpers.h"
-#include "foundation/temp_folder.h"
 #include "game/main_menu.h"
 #include "support/gl_test_context.h"
+#include "tests/support/brivan_process.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
-namespace {
+using e2e::BuildDir;
 
-std::string BuildDir() {
-  const char* dir = getenv("BRIVAN_BUILD_DIR");
-  return dir ? dir : ".";
-}
+// A GL context and a working folder holding the demo tree, whose missions each test rewrites.
+class MissionList : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+  }
 
-}  // namespace
-
-TEST(MissionList, IsBoundedByTheNameAndButtonArrays) {
   GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  TempFolder folder(true);
-  ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+  TempFolder folder{true};
+};
+
+TEST_F(MissionList, IsBoundedByTheNameAndButtonArrays) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator("base/missions")) fs::remove(entry.path());
   for (int i = 0; i < 510; ++i) {
@@ -67,11 +69,7 @@ TEST(MissionList, IsBoundedByTheNameAndButtonArrays) {
   EXPECT_EQ(gMenuButtons[99].y, 350 + 30 * 99);
 }
 
-TEST(MissionList, LongNamesAreKeptUpToTheirArray) {
-  GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  TempFolder folder(true);
-  ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+TEST_F(MissionList, LongNamesAreKeptUpToTheirArray) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator("base/missions")) fs::remove(entry.path());
   const std::string longest(127 - 4, 'a');
@@ -89,11 +87,7 @@ TEST(MissionList, LongNamesAreKeptUpToTheirArray) {
   EXPECT_STREQ(gMenuButtons[3].label, "Exit");
 }
 
-TEST(MissionList, NoMissionsLeaveCreditsAndExitInSlotsOneAndTwo) {
-  GlTestContext gl;
-  ASSERT_TRUE(gl.ok()) << gl.error();
-  TempFolder folder(true);
-  ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+TEST_F(MissionList, NoMissionsLeaveCreditsAndExitInSlotsOneAndTwo) {
   std::filesystem::remove_all("base/missions");
   for (MenuButton& button : gMenuButtons) button.label[0] = 0;
   gMainMenu.InitMainMenu();

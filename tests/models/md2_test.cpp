@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "engine/world/md2_model.h"
 #include "tests/models/model_fixtures.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers of the model tests: a private temporary folder and the message boxes shown.
+// Shared helpers of the model tests: the message boxes shown, and a fixture with a temporary folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "tests/support/temp_folder.h"
 
 namespace models_test {
 
@@ -18,23 +19,6 @@ inline std::vector<std::string>& Messages() {
 }
 
 inline void CaptureMessage(const char* line) { Messages().push_back(line); }
-
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brivan_models_XXXXXX").string();
-    if (mkdtemp(&pattern[0]) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
-};
 
 // A test fixture with a temporary folder and captured message boxes.
 class ModelFilesTest : public ::testing::Test {
@@ -56,7 +40,7 @@ protected:
     return line.substr(prefix.size());
   }
 
-  TempFolder folder_;
+  TempFolder folder_{false};
 };
 
 }  // namespace models_test

@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "engine/world/md3_model.h"
 #include "engine/world/particles.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/md3_writer.h"
 
 namespace {
@@ -69,8 +69,9 @@ int main() {
          kParticles, updateMs / kFrames, drawMs / kFrames, kFrames);
 
   // The demo character: load (files, skins, animation table, three textures) and draw.
-  std::string folder = (std::filesystem::temp_directory_path() / "brivan_models_bench_XXXXXX").string();
-  if (mkdtemp(&folder[0]) == nullptr || !tools::WriteCharacter(folder, "gork")) {
+  const TempFolder scratch(false);
+  const std::string& folder = scratch.path();
+  if (!scratch.ok() || !tools::WriteCharacter(folder, "gork")) {
     fprintf(stderr, "models_bench: cannot write the demo character\n");
     return 1;
   }
@@ -93,8 +94,5 @@ int main() {
   glFinish();
   const double d1 = NowMs();
   printf("models_bench: demo character draw %.3f ms (average of %d)\n", (d1 - d0) / kDraws, kDraws);
-
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
   return 0;
 }

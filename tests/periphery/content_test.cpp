@@ -10,28 +10,21 @@
 
 #include "engine/world/md3_format.h"
 #include "engine/world/md3_model.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/craft_content.h"
 
 namespace {
 
 class CraftContent : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brivan_crafts_XXXXXX").string();
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    base_ = pattern + "/base";
-    std::filesystem::create_directories(base_);
-  }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(base_).parent_path(), error);
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
   static std::vector<char> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  std::string base_;
+  TempFolder folder_{false, {"base"}};
+  const std::string base_ = folder_.File("base");
 };
 
 TEST_F(CraftContent, WritesEveryFileTheCraftsLoad) {

@@ -3,10 +3,7 @@
 // working folder with the crafts' content, plain colour textures and pixel helpers.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,14 +11,10 @@
 #include "engine/world/texture.h"
 #include "platform/message_box.h"
 #include "support/gl_test_context.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/craft_content.h"
 
 namespace periphery_test {
-
-inline GlTestContext& Gl() {
-  static GlTestContext* context = new GlTestContext();
-  return *context;
-}
 
 // Every message box shown since the last clear.
 inline std::vector<std::string>& Boxes() {
@@ -31,36 +24,15 @@ inline std::vector<std::string>& Boxes() {
 inline void CaptureBox(const char* line) { Boxes().push_back(line); }
 
 // A fresh working folder holding base/ with the crafts' content; the test runs inside it.
-class ContentFolder {
+class ContentFolder : public TempFolder {
 public:
-  ContentFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brivan_periphery_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return;
-    path_ = buffer.data();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::create_directories(path_ + "/base");
-    written_ = tools::WriteCraftContent(path_ + "/base");
-    std::filesystem::current_path(path_);
-  }
-  ~ContentFolder() {
-    if (path_.empty()) return;
-    std::error_code error;
-    std::filesystem::current_path(previous_, error);
-    std::filesystem::remove_all(path_, error);
-  }
-  ContentFolder(const ContentFolder&) = delete;
-  ContentFolder& operator=(const ContentFolder&) = delete;
+  ContentFolder()
+      : TempFolder(true, {"base"}), written_(TempFolder::ok() && tools::WriteCraftContent(path() + "/base")) {}
 
-  bool ok() const { return !path_.empty() && written_; }
-  const std::string& path() const { return path_; }
+  bool ok() const { return TempFolder::ok() && written_; }
 
 private:
-  std::string path_;
-  std::filesystem::path previous_;
-  bool written_ = false;
+  bool written_;
 };
 
 // A GL test inside its own content folder, boxes captured, the screen 1024 x 768 and clear.

@@ -33,17 +33,11 @@ const Bytes kReadme = ToBytes("readme\r\n");
 class GameArchiveTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.Path());
-    std::filesystem::create_directories("base/settings");
     WriteArchive("QuRalt");
     gBoxes.clear();
     platform::SetMessageBoxLogHook(CaptureBox);
   }
-  void TearDown() override {
-    platform::SetMessageBoxLogHook(nullptr);
-    std::filesystem::current_path(previous_);
-  }
+  void TearDown() override { platform::SetMessageBoxLogHook(nullptr); }
   static void WriteArchive(const std::string& password) {
     RarTestMember coin;
     coin.name = "models\\coin\\coin.md3";
@@ -60,8 +54,7 @@ protected:
     WriteFileBytes("base/game.lpk", BuildRarArchive({coin, readme}, options));
   }
 
-  TempFolder folder_;
-  std::filesystem::path previous_;
+  TempFolder folder_{true, {"base/settings"}};
 };
 
 TEST_F(GameArchiveTest, ExtractsMembersBelowTemp) {

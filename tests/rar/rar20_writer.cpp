@@ -1,3 +1,5 @@
+// The test-only RAR 2.0 encoder: tables, LZ and audio coding, Huffman lengths, and the archive
+// blocks. Its tables are its own on purpose (see the header): never include the reader's.
 #include "rar/rar20_writer.h"
 
 #include <algorithm>

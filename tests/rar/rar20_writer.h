@@ -4,6 +4,10 @@
 // packed members into archives (plain or solid, stored or compressed, with or without a
 // password). Archives it writes were checked with an independent reader (Debian's unar)
 // before the tests trusted their expected bytes.
+//
+// It keeps its own copy of the format's length and distance tables rather than sharing the
+// reader's: it is an independent encoder, so a wrong entry in the reader's tables makes the
+// two disagree and a test fail, instead of being written into every test archive as well.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -59,7 +59,7 @@ void Measure(const TempFolder& folder, const char* label, const Bytes& plain, co
 }  // namespace
 
 int main() {
-  TempFolder folder;
+  TempFolder folder{false};
   const Bytes text = TextLikeData(16u << 20, 77);
   const Bytes textPacked = PackRar20(text, 1u << 20);
   Measure(folder, "lz", text, textPacked, false);

@@ -45,7 +45,7 @@ class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureTest, ExtractsOrFailsCleanly) {
   const FixtureCase& c = GetParam();
-  TempFolder folder;
+  TempFolder folder{false};
   const std::string archive = CopySharedFixture(folder, c.archive);
   ASSERT_FALSE(archive.empty()) << "shared fixture " << c.archive << " not found (BRIVAN_SHARED_DIR)";
   const Extraction e = Extract(folder, archive, c.member, c.password);
@@ -81,7 +81,7 @@ TEST(FixtureList, ListsMembersWithTheirHeaders) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.archive);
-    TempFolder folder;
+    TempFolder folder{false};
     const std::string archive = CopySharedFixture(folder, c.archive);
     ASSERT_FALSE(archive.empty());
     RarMemberInfo* list = nullptr;
@@ -99,7 +99,7 @@ TEST(FixtureList, ListsMembersWithTheirHeaders) {
 }
 
 TEST(FixtureList, PasswordArchiveHeadersCarryEncryptionAndVersion) {
-  TempFolder folder;
+  TempFolder folder{false};
   const std::string archive = CopySharedFixture(folder, "rar202-comment-psw.rar");
   ASSERT_FALSE(archive.empty());
   RarMemberInfo* list = nullptr;

@@ -114,7 +114,7 @@ std::vector<DamageCase> DamageCases() {
 TEST(Malformed, FailsWithTheReadersMessages) {
   for (const DamageCase& c : DamageCases()) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    TempFolder folder{false};
     WriteFileBytes(folder.File("bad.rar"), c.build());
     const Extraction e = Extract(folder, folder.File("bad.rar"), c.member, nullptr);
     EXPECT_EQ(e.result, c.ok ? 1 : 0) << e.log;
@@ -133,7 +133,7 @@ TEST(Malformed, KavrelSignatureReadsLikeRar) {
   Bytes b = BaseArchive();
   const char kKavrel[] = "Kavrel!";
   std::memcpy(b.data(), kKavrel, 7);
-  TempFolder folder;
+  TempFolder folder{false};
   WriteFileBytes(folder.File("k.rar"), b);
   const Extraction e = Extract(folder, folder.File("k.rar"), "data.txt", nullptr);
   EXPECT_EQ(e.result, 1) << e.log;
@@ -148,7 +148,7 @@ TEST(Malformed, OlderCipherIsNotApplied) {
   m.encrypted = true;
   RarArchiveOptions options;
   options.password = "QuRalt";
-  TempFolder folder;
+  TempFolder folder{false};
   WriteFileBytes(folder.File("o.rar"), BuildRarArchive({m}, options));
   const Extraction e = Extract(folder, folder.File("o.rar"), "data.txt", "QuRalt");
   EXPECT_EQ(e.result, 0);
@@ -157,7 +157,7 @@ TEST(Malformed, OlderCipherIsNotApplied) {
 }
 
 TEST(Malformed, ListingEndsAtTheLastBlock) {
-  TempFolder folder;
+  TempFolder folder{false};
   const Bytes base = BaseArchive();
   WriteFileBytes(folder.File("a.rar"), Bytes(base.begin(), base.end() - 100));
   SetRarDebugLogPath(folder.File("list.txt").c_str());
@@ -184,7 +184,7 @@ TEST(Malformed, WrappedFlushIsBounded) {
   m.plain = s.Produced();
   m.packed = s.Finish().at(0);
   m.unpackedSizeOverride = 1000 + 250 * 4400 + 100;
-  TempFolder folder;
+  TempFolder folder{false};
   WriteFileBytes(folder.File("w.rar"), BuildRarArchive({m}, {}));
   const Extraction e = Extract(folder, folder.File("w.rar"), "data.txt", nullptr);
   EXPECT_EQ(e.result, 0);
@@ -192,7 +192,7 @@ TEST(Malformed, WrappedFlushIsBounded) {
 }
 
 TEST(Malformed, MissingArchive) {
-  TempFolder folder;
+  TempFolder folder{false};
   const Extraction e = Extract(folder, folder.File("none.rar"), "data.txt", "QuRalt");
   EXPECT_EQ(e.result, 0);
   EXPECT_NE(e.log.find("Error opening file."), std::string::npos) << e.log;
@@ -202,7 +202,7 @@ TEST(Malformed, MissingArchive) {
 }
 
 TEST(Malformed, OverlongInputsAreBounded) {
-  TempFolder folder;
+  TempFolder folder{false};
   WriteFileBytes(folder.File("a.rar"), BaseArchive());
   const std::string hugeName(5000, 'x');
   const std::string hugePassword(5000, 'p');
@@ -230,7 +230,7 @@ TEST(Malformed, RandomDamageNeverEscapes) {
   RarArchiveOptions crypt;
   crypt.password = "QuRalt";
   const Bytes archives[] = {BuildRarArchive({lz}, {}), BuildRarArchive({audio}, {}), BuildRarArchive({secret}, crypt)};
-  TempFolder folder;
+  TempFolder folder{false};
   uint32_t state = 12345;
   int failures = 0;
   for (int round = 0; round < 240; ++round) {
@@ -285,7 +285,7 @@ TEST(Malformed, DamagedCodeTables) {
     m.name = "data.txt";
     m.plain = BaseText();
     m.packed = c.packed;
-    TempFolder folder;
+    TempFolder folder{false};
     WriteFileBytes(folder.File("t.rar"), BuildRarArchive({m}, {}));
     const Extraction e = Extract(folder, folder.File("t.rar"), "data.txt", nullptr);
     EXPECT_EQ(e.result, 0);

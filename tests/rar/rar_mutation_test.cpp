@@ -96,7 +96,7 @@ const Damage kDamages[] = {
 };
 
 TEST(Mutation, EveryByteChangedAndEveryCut) {
-  TempFolder folder;
+  TempFolder folder{false};
   const std::string path = folder.File("m.rar");
   for (const ArchiveCase& c : ArchiveCases()) {
     SCOPED_TRACE(c.name);

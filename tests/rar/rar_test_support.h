@@ -1,27 +1,15 @@
 #pragma once
-// Helpers shared by the archive tests: a temporary folder per test, file round trips,
-// the shared fixtures, and extraction with the reader's debug log captured.
+// Helpers shared by the archive tests (which work in the shared temporary folder): file round
+// trips, the shared fixtures, and extraction with the reader's debug log captured.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace rartest {
 
 using Bytes = std::vector<uint8_t>;
-
-// A fresh folder below the system's temporary folder, removed with its contents.
-class TempFolder {
-public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
-};
 
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);

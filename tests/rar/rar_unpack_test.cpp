@@ -38,7 +38,7 @@ enum class Unar { Checks, CannotRead };
 Extraction RoundTrip(const std::string& name, const std::vector<RarTestMember>& members,
                      const RarArchiveOptions& options, size_t index, const char* request = nullptr,
                      Unar unar = Unar::Checks) {
-  TempFolder folder;
+  TempFolder folder{false};
   const Bytes archive = BuildRarArchive(members, options);
   const std::string path = folder.File(name + ".rar");
   WriteFileBytes(path, archive);
@@ -226,7 +226,7 @@ TEST(Unpack, SolidArchive) {
   ASSERT_EQ(members[1].name, "notes.txt");
   for (size_t i = 0; i < members.size(); ++i) {
     SCOPED_TRACE(members[i].name);
-    TempFolder folder;
+    TempFolder folder{false};
     WriteFileBytes(folder.File("s.rar"), BuildRarArchive(members, options));
     const Extraction e = Extract(folder, folder.File("s.rar"), members[i].name, nullptr);
     ExpectExtracted(e, members[i].plain);
@@ -276,7 +276,7 @@ TEST(Unpack, EncryptedMembers) {
   wrong.password = "quralt";
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(members[i].name);
-    TempFolder folder;
+    TempFolder folder{false};
     WriteFileBytes(folder.File("a.rar"), BuildRarArchive(members, options));
     const Extraction e = Extract(folder, folder.File("a.rar"), members[i].name, "quralt");
     EXPECT_EQ(e.result, 0);
@@ -337,7 +337,7 @@ TEST(Unpack, MainHeaderExtraBytesAreSkipped) {
 }
 
 TEST(Unpack, ListsGeneratedMembers) {
-  TempFolder folder;
+  TempFolder folder{false};
   const Bytes text = TextLikeData(3000, 2);
   RarTestMember packed = Compressed("dir/b.txt", text, PackRar20(text));
   WriteFileBytes(folder.File("l.rar"), BuildRarArchive({Stored("a.txt", ToBytes("abc")), packed}, {}));

@@ -7,17 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/gl_state.h"
-#include "tests/support/gl_test_context.h"
+#include "tests/support/gl_suite_test.h"
 
 namespace {
 
-class GlStateOwner : public ::testing::Test {
+class GlStateOwner : public GlSuiteTest<> {
 protected:
-  static void SetUpTestSuite() { gl_ = new GlTestContext(); }
-  static void TearDownTestSuite() {
-    delete gl_;
-    gl_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
     glMatrixMode(GL_PROJECTION);
@@ -44,10 +39,7 @@ protected:
     glVertex2f(100, 300);
     glEnd();
   }
-
-  static GlTestContext* gl_;
 };
-GlTestContext* GlStateOwner::gl_ = nullptr;
 
 TEST_F(GlStateOwner, SendsOnlyChanges) {
   ResetGlStats();

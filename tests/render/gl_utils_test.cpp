@@ -12,18 +12,12 @@
 #include "engine/timer.h"
 #include "engine/world/box_registry.h"
 #include "engine/world/frustum.h"
-#include "tests/support/gl_test_context.h"
+#include "tests/support/gl_suite_test.h"
 
 namespace {
 
-class GlUtils : public ::testing::Test {
+class GlUtils : public GlSuiteTest<> {
 protected:
-  static void SetUpTestSuite() { gl_ = new GlTestContext(); }
-  static void TearDownTestSuite() {
-    delete gl_;
-    gl_ = nullptr;
-  }
-
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
     // A pixel-exact view: one unit is one pixel, z in -100 .. 100.
@@ -89,10 +83,7 @@ protected:
     EXPECT_FLOAT_EQ(c[2], b) << what;
     EXPECT_FLOAT_EQ(c[3], a) << what;
   }
-
-  static GlTestContext* gl_;
 };
-GlTestContext* GlUtils::gl_ = nullptr;
 
 TEST_F(GlUtils, DrawBoxDrawsItsEdgesAndSwitchesStateOn) {
   glEnable(GL_BLEND);  // must be off while it draws, or the colour would blend

@@ -18,7 +18,7 @@
 #include "engine/world/level_render.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
-#include "tests/support/gl_test_context.h"
+#include "tests/support/gl_suite_test.h"
 #include "tools/lib/image_writers.h"
 #include "tools/lib/lvl_writer.h"
 
@@ -188,23 +188,15 @@ void DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   SetUnit(0, true);
 }
 
-class LevelBatches : public ::testing::Test {
+class LevelBatches : public GlSuiteTest<kWidth, kHeight> {
 protected:
-  static void SetUpTestSuite() { gl_ = new GlTestContext(kWidth, kHeight); }
-  static void TearDownTestSuite() {
-    delete gl_;
-    gl_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
     ResetLevelRender();
     ResetTimer();
   }
   void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
-
-  static GlTestContext* gl_;
 };
-GlTestContext* LevelBatches::gl_ = nullptr;
 
 // An 8 x 8 texture of two colours in a checker of 2 x 2 texels, so that a texture coordinate
 // off by a texel shows.

@@ -15,23 +15,17 @@
 #include "engine/world/level_render.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
+#include "tests/support/gl_suite_test.h"
 #include "tools/lib/image_writers.h"
 #include "tools/lib/lvl_writer.h"
-#include "tests/support/gl_test_context.h"
 
 namespace {
 
 constexpr int kSolid = 1;
 const Vec3 kEyePos(0, 64, 0);
 
-class LevelRender : public ::testing::Test {
+class LevelRender : public GlSuiteTest<> {
 protected:
-  static void SetUpTestSuite() { gl_ = new GlTestContext(); }
-  static void TearDownTestSuite() {
-    delete gl_;
-    gl_ = nullptr;
-  }
-
   void SetUp() override {
     ASSERT_TRUE(gl_->ok()) << gl_->error();
     ResetLevelRender();
@@ -110,10 +104,8 @@ protected:
     return samples;
   }
 
-  static GlTestContext* gl_;
   std::vector<GLuint> textures_;
 };
-GlTestContext* LevelRender::gl_ = nullptr;
 
 TEST_F(LevelRender, WallIsTextureTimesLightmapTimesDetail) {
   TestLevel level;

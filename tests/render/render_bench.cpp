@@ -48,6 +48,7 @@
 #include "engine/world/trace.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/lvl_writer.h"
 
 namespace fs = std::filesystem;
@@ -246,11 +247,7 @@ void BenchmarkTraces(LevelMap& map, const std::vector<Vec3>& views, int count) {
 // Builds the patch-heavy level in a folder of its own, loads it without textures and sweeps
 // the player's box from above its start points, as the other level's traces do.
 void BenchmarkPatchLevel(int patches, int traces) {
-  const fs::path before = fs::current_path();
-  const fs::path folder = fs::temp_directory_path() / ("brivan_patch_bench_" + std::to_string(getpid()));
-  fs::create_directories(folder / "base" / "missions");
-  fs::create_directories(folder / "base" / "settings");
-  fs::current_path(folder);
+  const TempFolder folder(true, {"base/missions", "base/settings"});
   if (!lvl::SaveLvl("base/missions/patches.lvl", lvl::BuildPatchLevel(patches))) {
     std::fprintf(stderr, "cannot write the patch level\n");
   } else {
@@ -273,9 +270,6 @@ void BenchmarkPatchLevel(int patches, int traces) {
       }
     }
   }
-  fs::current_path(before);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
 }
 
 }  // namespace
@@ -285,19 +279,17 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return 2;
 
   fs::path levelPath;
-  fs::path scratch;
+  std::unique_ptr<TempFolder> scratch;
   if (options.level.empty()) {
-    scratch = fs::temp_directory_path() / ("brivan_render_bench_" + std::to_string(getpid()));
-    fs::create_directories(scratch / "base" / "missions");
-    fs::create_directories(scratch / "base" / "settings");
-    levelPath = scratch / "base" / "missions" / "large.lvl";
+    scratch.reset(new TempFolder(false, {"base/missions", "base/settings"}));
+    levelPath = fs::path(scratch->path()) / "base" / "missions" / "large.lvl";
     const Clock::time_point start = Clock::now();
     if (!lvl::SaveLvl(levelPath.string(), lvl::BuildLargeLevel(20000))) {
       std::fprintf(stderr, "cannot write %s\n", levelPath.string().c_str());
       return 1;
     }
     std::printf("built a large level in %.2f s\n", SecondsSince(start));
-    fs::current_path(scratch);
+    fs::current_path(scratch->path());
   } else {
     levelPath = fs::absolute(options.level);
   }
@@ -333,10 +325,6 @@ int main(int argc, char** argv) {
       map.reset();
       BenchmarkPatchLevel(options.patches, options.traces);
     }
-  }
-  if (!scratch.empty()) {
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
   }
   return status;
 }

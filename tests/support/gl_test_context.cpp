@@ -56,3 +56,8 @@ void GlTestContext::ReadPixel(int x, int y, unsigned char rgb[3]) const {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
+
+GlTestContext& Gl() {
+  static GlTestContext* context = new GlTestContext();
+  return *context;
+}

@@ -35,3 +35,7 @@ private:
   std::string driver_;
   int width_, height_;
 };
+
+// The one hidden 1024 x 768 context of a whole test program, made on first use and kept to the
+// end: SDL does not come back reliably after many video shutdowns in one process.
+GlTestContext& Gl();

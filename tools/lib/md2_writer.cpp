@@ -75,7 +75,7 @@ Md2WriteModel MakePyramidMd2(int frameCount) {
     Md2WriteFrame frame;
     frame.scale = {0.5f, 0.5f, 0.5f};
     frame.translate = {-16.0f, -16.0f, 0.0f};
-    char name[16];
+    char name[32];  // room for any frame number; the file keeps 16 bytes of it
     snprintf(name, sizeof name, "frame%03d", f);
     frame.name = name;
     // x, y on the ground; z up in the file's axes.

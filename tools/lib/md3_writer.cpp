@@ -166,7 +166,7 @@ std::vector<uint8_t> BuildMd3(const Md3WriteModel& model) {
     for (float v : hi) w.Float(v);
     for (int k = 0; k < 3; ++k) w.Float(0.0f);
     w.Float(radius);
-    char name[16];
+    char name[32];  // room for any frame number; Name keeps 16 bytes of it
     snprintf(name, sizeof name, "frame%d", f);
     w.Name(name, 16);
   }

@@ -178,16 +178,16 @@ void BuildDecodeTable(const uint8_t* lengths, DecodeTable& table, int size) {
   table.size = size;
   for (uint32_t i = 0; i < (1u << kQuickBits); ++i) {
     const uint32_t b = i << (16 - kQuickBits);
-    uint32_t n = 1;
-    while (n < 15 && b >= table.decodeLen[n]) ++n;
-    if (n > uint32_t(kQuickBits)) {
+    uint32_t bits = 1;
+    while (bits < 15 && b >= table.decodeLen[bits]) ++bits;
+    if (bits > uint32_t(kQuickBits)) {
       table.quickLen[i] = 0;
       continue;
     }
-    uint32_t p = table.decodePos[n] + ((b - table.decodeLen[n - 1]) >> (16 - n));
+    uint32_t p = table.decodePos[bits] + ((b - table.decodeLen[bits - 1]) >> (16 - bits));
     if (p >= table.size) p = 0;
     table.quickNum[i] = uint16_t(table.decodeNum[p]);
-    table.quickLen[i] = uint8_t(n);
+    table.quickLen[i] = uint8_t(bits);
   }
 }
 

@@ -1,26 +1,13 @@
 #pragma once
-// A temporary folder of one test, removed with everything in it when the test ends.
+// Helpers of the configurator tests beside the shared temporary folder and whole-file text:
+// what a save left in a folder, and a locale with a decimal comma.
 #include <string>
 #include <vector>
 
-class TestFolder {
-public:
-  TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-private:
-  std::string path_;
-};
-
-// Whole-file helpers for checking what was written, byte for byte.
 bool FileExists(const std::string& path);
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
 void MakeFolders(const std::string& path);
 // The names in a folder, sorted: what a save left behind.
 std::vector<std::string> FolderEntries(const std::string& folder);
