@@ -10,7 +10,7 @@
 #include "engine/sound.h"
 #include "engine/text_entry.h"
 #include "engine/vec3.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 class Console {
 public:

@@ -16,7 +16,7 @@
 #include "engine/screen_quad.h"
 #include "engine/timer.h"
 #include "engine/vec3.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 Texture gSkyTexture0;
 Texture gSkyTexture;

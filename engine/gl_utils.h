@@ -5,7 +5,7 @@
 // leaves behind, because its callers draw on with whatever is left.
 #include <GL/gl.h>
 
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 // The two cloud layers of DrawSkyLayers ("base/sky/sky0" below, "base/sky/sky" above), which
 // the scene loads, and the clock that scrolls them (the scene advances it every frame by the

@@ -21,9 +21,9 @@
 #include "engine/text_entry.h"
 #include "engine/timer.h"
 #include "engine/utils.h"
-#include "engine/world/pk3.h"
-#include "engine/world/shader_scripts.h"
-#include "engine/world/texture.h"
+#include "engine/archive/pk3.h"
+#include "engine/level/shader_scripts.h"
+#include "engine/image/texture.h"
 #include "platform/random.h"
 
 platform::WindowHandle gMainWindow = nullptr;

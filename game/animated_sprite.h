@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/vec3.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 class AnimatedSprite {
 public:

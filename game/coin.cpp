@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/gl_state.h"
-#include "engine/world/box_registry.h"
+#include "engine/level/box_registry.h"
 #include "game/camera.h"
 #include "game/game_world.h"
 #include "game/mission.h"

@@ -4,7 +4,7 @@
 
 #include "engine/sound.h"
 #include "engine/vec3.h"
-#include "engine/world/trace.h"
+#include "engine/level/trace.h"
 
 class CoinPickup {
 public:

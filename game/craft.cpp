@@ -6,7 +6,7 @@
 
 #include "engine/gl_state.h"
 #include "engine/timer.h"
-#include "engine/world/particles.h"
+#include "engine/model/particles.h"
 #include "game/drakir.h"
 #include "game/projectile.h"
 #include "game/world_entities.h"

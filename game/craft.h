@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/vec3.h"
-#include "engine/world/md3_model.h"
+#include "engine/model/md3_model.h"
 #include "game/animated_sprite.h"
 
 class EffectParticleEmitter;

@@ -1,6 +1,6 @@
 #include "game/drakir_fleet.h"
 
-#include "engine/world/spawners.h"
+#include "engine/level/spawners.h"
 
 Vec3 gFleetReferencePoint(0.0f, 0.0f, 0.0f);
 

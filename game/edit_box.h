@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 class EditBox {
 public:

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/sound.h"
-#include "engine/world/md3_model.h"
-#include "engine/world/texture.h"
+#include "engine/model/md3_model.h"
+#include "engine/image/texture.h"
 
 class Projectile;
 

@@ -8,8 +8,8 @@
 
 #include "engine/gl_state.h"
 #include "engine/gl_utils.h"
-#include "engine/world/box_registry.h"
-#include "engine/world/spawners.h"
+#include "engine/level/box_registry.h"
+#include "engine/level/spawners.h"
 #include "game/mission.h"
 #include "game/scene.h"
 #include "game/world_entities.h"

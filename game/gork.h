@@ -4,8 +4,8 @@
 
 #include "engine/sound.h"
 #include "engine/vec3.h"
-#include "engine/world/md3_model.h"
-#include "engine/world/trace.h"
+#include "engine/model/md3_model.h"
+#include "engine/level/trace.h"
 
 class GorkEnemy {
 public:

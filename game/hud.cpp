@@ -8,7 +8,7 @@
 #include "engine/colors.h"
 #include "engine/screen_metrics.h"
 #include "engine/timer.h"
-#include "engine/world/level_render.h"
+#include "engine/level/level_render.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/scene.h"

@@ -6,7 +6,7 @@
 
 #include "engine/font.h"
 #include "engine/screen_quad.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 class Hud {
 public:

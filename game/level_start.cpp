@@ -6,7 +6,7 @@
 
 #include "engine/engine_log.h"
 #include "engine/errors.h"
-#include "engine/world/spawners.h"
+#include "engine/level/spawners.h"
 #include "game/camera.h"
 #include "game/game_world.h"
 #include "game/mission.h"

@@ -4,7 +4,7 @@
 
 #include "engine/screen_quad.h"
 #include "engine/vec3.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 class MenuButton {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/font.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 #include "game/menu_button.h"
 
 extern MenuButton okButton;

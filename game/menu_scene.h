@@ -4,7 +4,7 @@
 // menu sees of the scene is the lighting and culling state it leaves behind.
 #include <cstdint>
 
-#include "engine/world/terrain.h"
+#include "engine/image/terrain.h"
 
 class MenuScene {
 public:

@@ -12,7 +12,7 @@
 #include "engine/gl_state.h"
 #include "engine/settings.h"
 #include "engine/utils.h"
-#include "engine/world/level_map.h"
+#include "engine/level/level_map.h"
 #include "game/camera.h"
 #include "platform/files.h"
 

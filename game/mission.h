@@ -4,7 +4,7 @@
 
 #include "engine/engine_view.h"
 #include "engine/vec3.h"
-#include "engine/world/trace.h"
+#include "engine/level/trace.h"
 
 class LevelMap;
 

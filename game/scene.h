@@ -4,7 +4,7 @@
 
 #include "engine/timer.h"  // gGameRunning and the clocks, which the engine owns
 #include "engine/vec3.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 extern Texture gMenuFontTexture;  // "base/menu/font"
 extern Texture gFlareTexture;     // "base/textures/sfx/flare"

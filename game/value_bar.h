@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/screen_quad.h"
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 
 class ValueBar {
 public:

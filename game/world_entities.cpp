@@ -10,9 +10,9 @@
 #include "engine/gl_utils.h"
 #include "engine/timer.h"
 #include "engine/vec3.h"
-#include "engine/world/box_registry.h"
-#include "engine/world/level_map.h"
-#include "engine/world/level_render.h"
+#include "engine/level/box_registry.h"
+#include "engine/level/level_map.h"
+#include "engine/level/level_render.h"
 #include "game/mission.h"
 
 WorldEntities gWorldEntities;

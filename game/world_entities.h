@@ -2,12 +2,12 @@
 // The level's live entities, built from the spawners' tables: fires, smoke, gorks and coins.
 #include <cstdint>
 
-#include "engine/world/emitter_handle.h"
-#include "engine/world/frustum.h"
-#include "engine/world/md3_model.h"
-#include "engine/world/spawners.h"
-#include "engine/world/texture.h"
-#include "engine/world/trace.h"
+#include "engine/model/emitter_handle.h"
+#include "engine/level/frustum.h"
+#include "engine/model/md3_model.h"
+#include "engine/level/spawners.h"
+#include "engine/image/texture.h"
+#include "engine/level/trace.h"
 #include "game/coin.h"
 #include "game/gork.h"
 

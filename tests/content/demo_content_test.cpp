@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/md3_model.h"
+#include "engine/model/md3_model.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/gork_model.h"
 #include "tools/lib/material_images.h"

@@ -8,7 +8,7 @@
 
 #include "content/content_test_util.h"
 #include "engine/utils.h"
-#include "engine/world/pk3.h"
+#include "engine/archive/pk3.h"
 #include "tests/support/file_text.h"
 #include "tools/lib/pk3_writer.h"
 

@@ -10,7 +10,7 @@
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
-#include "engine/world/shader_scripts.h"
+#include "engine/level/shader_scripts.h"
 #include "support/gl_test_context.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/content_test_util.h"
-#include "engine/world/shader_scripts.h"
+#include "engine/level/shader_scripts.h"
 #include "tools/lib/shader_writer.h"
 
 namespace {

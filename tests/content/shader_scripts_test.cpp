@@ -11,7 +11,7 @@
 #include "content/content_test_util.h"
 #include "engine/colors.h"
 #include "game/scene.h"
-#include "engine/world/shader_scripts.h"
+#include "engine/level/shader_scripts.h"
 #include "tools/lib/image_writers.h"
 #include "tools/lib/shader_writer.h"
 

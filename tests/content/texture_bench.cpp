@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "content/content_test_util.h"
-#include "engine/world/image_readers.h"
-#include "engine/world/pk3.h"
-#include "engine/world/shader_scripts.h"
-#include "engine/world/texture.h"
+#include "engine/image/image_readers.h"
+#include "engine/archive/pk3.h"
+#include "engine/level/shader_scripts.h"
+#include "engine/image/texture.h"
 #include "support/gl_test_context.h"
 
 #include <GL/gl.h>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/cube_map.h"
-#include "engine/world/noise.h"
-#include "engine/world/terrain.h"
+#include "engine/image/cube_map.h"
+#include "engine/image/noise.h"
+#include "engine/image/terrain.h"
 #include "tests/effects/effects_test_folder.h"
 #include "tests/support/gl_test_context.h"
 #include "tools/lib/image_writers.h"

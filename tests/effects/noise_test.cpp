@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/world/noise.h"
+#include "engine/image/noise.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/terrain.h"
+#include "engine/image/terrain.h"
 #include "tests/effects/effects_test_folder.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "engine/sound.h"
 #include "engine/vec3.h"
-#include "engine/world/box_registry.h"
-#include "engine/world/level_map.h"
-#include "engine/world/spawners.h"
+#include "engine/level/box_registry.h"
+#include "engine/level/level_map.h"
+#include "engine/level/spawners.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/game_world.h"

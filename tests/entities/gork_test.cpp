@@ -9,8 +9,8 @@
 
 #include "engine/sound.h"
 #include "engine/vec3.h"
-#include "engine/world/box_registry.h"
-#include "engine/world/spawners.h"
+#include "engine/level/box_registry.h"
+#include "engine/level/spawners.h"
 #include "game/camera.h"
 #include "game/gork.h"
 #include "game/scene.h"

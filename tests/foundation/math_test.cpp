@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/world/brightness.h"
+#include "engine/image/brightness.h"
 #include "engine/vec3.h"
 
 namespace {

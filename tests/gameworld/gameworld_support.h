@@ -3,8 +3,8 @@
 // and a clean mission and shot list between tests.
 #include <cstring>
 
-#include "engine/world/level_map.h"
-#include "engine/world/spawners.h"
+#include "engine/level/level_map.h"
+#include "engine/level/spawners.h"
 #include "game/game_world.h"
 #include "game/mission.h"
 #include "tests/support/file_text.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/settings.h"
-#include "engine/world/frustum.h"
-#include "engine/world/spawners.h"
+#include "engine/level/frustum.h"
+#include "engine/level/spawners.h"
 #include "game/camera.h"
 #include "game/level_start.h"
 #include "game/scene.h"

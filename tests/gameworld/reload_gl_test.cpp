@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/settings.h"
-#include "engine/world/spawners.h"
+#include "engine/level/spawners.h"
 #include "tests/gameworld/gameworld_support.h"
 #include "tests/support/gl_test_context.h"
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "engine/world/level_map.h"
-#include "engine/world/spawners.h"
+#include "engine/level/level_map.h"
+#include "engine/level/spawners.h"
 #include "level_test_support.h"
 #include "tools/lib/demo_levels.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 #include <string>
 
-#include "engine/world/entity_list.h"
-#include "engine/world/spawners.h"
+#include "engine/level/entity_list.h"
+#include "engine/level/spawners.h"
 
 namespace {
 

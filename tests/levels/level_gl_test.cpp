@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/level_map.h"
-#include "engine/world/spawners.h"
+#include "engine/level/level_map.h"
+#include "engine/level/spawners.h"
 #include "level_test_support.h"
 #include "support/gl_test_context.h"
-#include "engine/world/shader_scripts.h"
-#include "engine/world/texture_lookup.h"
+#include "engine/level/shader_scripts.h"
+#include "engine/image/texture_lookup.h"
 #include "tools/lib/fixture_missions.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/shader_writer.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/level_map.h"
-#include "engine/world/spawners.h"
+#include "engine/level/level_map.h"
+#include "engine/level/spawners.h"
 #include "level_test_support.h"
 #include "platform/files.h"
 #include "tools/lib/lvl_writer.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/engine_log.h"
-#include "engine/world/level_map.h"
-#include "engine/world/shader_scripts.h"
-#include "engine/world/spawners.h"
+#include "engine/level/level_map.h"
+#include "engine/level/shader_scripts.h"
+#include "engine/level/spawners.h"
 #include "level_test_support.h"
 #include "tools/lib/lvl_writer.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/world/level_map.h"
+#include "engine/level/level_map.h"
 
 namespace {
 

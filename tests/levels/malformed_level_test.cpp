@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine_log.h"
-#include "engine/world/level_map.h"
-#include "engine/world/spawners.h"
+#include "engine/level/level_map.h"
+#include "engine/level/spawners.h"
 #include "level_test_support.h"
 #include "tools/lib/lvl_writer.h"
 

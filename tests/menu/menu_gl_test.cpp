@@ -18,7 +18,7 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "engine/world/level_render.h"
+#include "engine/level/level_render.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/menu_message_box.h"

@@ -9,7 +9,7 @@
 #include "engine/input.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "engine/world/level_render.h"
+#include "engine/level/level_render.h"
 #include "game/camera.h"
 #include "game/hud.h"
 #include "game/main_menu.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "engine/world/md2_model.h"
+#include "engine/model/md2_model.h"
 #include "tests/models/model_fixtures.h"
 #include "tools/lib/md2_writer.h"
 #include "tools/lib/md3_writer.h"

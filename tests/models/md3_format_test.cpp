@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/world/md3_format.h"
+#include "engine/model/md3_format.h"
 #include "tests/models/model_fixtures.h"
 #include "tools/lib/md3_writer.h"
 

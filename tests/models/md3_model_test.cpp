@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/world/md3_format.h"
-#include "engine/world/md3_model.h"
+#include "engine/model/md3_format.h"
+#include "engine/model/md3_model.h"
 #include "platform/clock.h"
 #include "tests/models/model_fixtures.h"
 #include "tools/lib/md3_writer.h"

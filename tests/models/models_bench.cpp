@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/world/md3_model.h"
-#include "engine/world/particles.h"
+#include "engine/model/md3_model.h"
+#include "engine/model/particles.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/md3_writer.h"

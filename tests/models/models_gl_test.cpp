@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "engine/engine_view.h"
-#include "engine/world/md2_model.h"
-#include "engine/world/md3_model.h"
-#include "engine/world/particles.h"
+#include "engine/model/md2_model.h"
+#include "engine/model/md3_model.h"
+#include "engine/model/particles.h"
 #include "platform/clock.h"
 #include "tests/models/model_fixtures.h"
 #include "tests/support/gl_test_context.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "engine/world/emitter_handle.h"
-#include "engine/world/particles.h"
+#include "engine/model/emitter_handle.h"
+#include "engine/model/particles.h"
 #include "platform/clock.h"
 
 namespace {

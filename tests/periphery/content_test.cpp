@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/md3_format.h"
-#include "engine/world/md3_model.h"
+#include "engine/model/md3_format.h"
+#include "engine/model/md3_model.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/craft_content.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/timer.h"
-#include "engine/world/particles.h"
-#include "engine/world/spawners.h"
+#include "engine/model/particles.h"
+#include "engine/level/spawners.h"
 #include "game/craft.h"
 #include "game/drakir.h"
 #include "game/drakir_fleet.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/world/texture.h"
+#include "engine/image/texture.h"
 #include "platform/message_box.h"
 #include "support/gl_test_context.h"
 #include "tests/support/temp_folder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/game_archive.h"
+#include "engine/archive/game_archive.h"
 #include "platform/message_box.h"
 #include "rar/rar20_writer.h"
 #include "rar/rar_test_support.h"

@@ -7,8 +7,8 @@
 #include <queue>
 #include <stdexcept>
 
-#include "engine/world/urarlib/rar_cipher.h"
-#include "engine/world/urarlib/rar_crc.h"
+#include "engine/archive/urarlib/rar_cipher.h"
+#include "engine/archive/urarlib/rar_crc.h"
 
 namespace rartest {
 namespace {

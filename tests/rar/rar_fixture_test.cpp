@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/world/urarlib/urarlib.h"
+#include "engine/archive/urarlib/urarlib.h"
 #include "rar/rar_test_support.h"
 
 namespace rartest {

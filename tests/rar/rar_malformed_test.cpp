@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/world/urarlib/urarlib.h"
+#include "engine/archive/urarlib/urarlib.h"
 #include "rar/rar20_writer.h"
 #include "rar/rar_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/world/urarlib/urarlib.h"
+#include "engine/archive/urarlib/urarlib.h"
 
 namespace rartest {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/world/urarlib/urarlib.h"
+#include "engine/archive/urarlib/urarlib.h"
 #include "rar/rar20_writer.h"
 #include "rar/rar_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/gl_utils.h"
-#include "engine/world/box_registry.h"
+#include "engine/level/box_registry.h"
 
 namespace {
 

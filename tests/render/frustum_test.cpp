@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/world/frustum.h"
+#include "engine/level/frustum.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/engine_view.h"
 #include "engine/gl_utils.h"
 #include "engine/timer.h"
-#include "engine/world/box_registry.h"
-#include "engine/world/frustum.h"
+#include "engine/level/box_registry.h"
+#include "engine/level/frustum.h"
 #include "tests/support/gl_suite_test.h"
 
 namespace {

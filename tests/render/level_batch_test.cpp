@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/timer.h"
-#include "engine/world/frustum.h"
-#include "engine/world/level_map.h"
-#include "engine/world/level_render.h"
+#include "engine/level/frustum.h"
+#include "engine/level/level_map.h"
+#include "engine/level/level_render.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
 #include "tests/support/gl_suite_test.h"

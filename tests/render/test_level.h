@@ -6,7 +6,7 @@
 // the loader leaves them).
 #include <memory>
 
-#include "engine/world/level_map.h"
+#include "engine/level/level_map.h"
 
 class TestLevel {
 public:

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/world/level_map.h"
-#include "engine/world/trace.h"
+#include "engine/level/level_map.h"
+#include "engine/level/trace.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
 #include "tools/lib/lvl_writer.h"

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "engine/vec3.h"
-#include "engine/world/level_map.h"
-#include "engine/world/pk3.h"
-#include "engine/world/shader_scripts.h"
-#include "engine/world/spawners.h"
-#include "engine/world/texture_lookup.h"
-#include "engine/world/trace.h"
+#include "engine/level/level_map.h"
+#include "engine/archive/pk3.h"
+#include "engine/level/shader_scripts.h"
+#include "engine/level/spawners.h"
+#include "engine/image/texture_lookup.h"
+#include "engine/level/trace.h"
 #include "engine/utils.h"
 #include "game/camera.h"
 

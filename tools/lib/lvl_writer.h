@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/world/level_map.h"
+#include "engine/level/level_map.h"
 
 namespace lvl {
 

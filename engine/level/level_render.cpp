@@ -1,0 +1,546 @@
+// The level draw: three passes over the BSP leaves that the camera's cluster can see and that
+// lie in the view frustum (opaque faces: texture x lightmap x detail; fog surfaces; water), with
+// the sky box drawn after the opaque faces, behind everything, where they left the screen empty.
+// The vertices sit in a GL buffer object built at load; the opaque faces of a frame are drawn
+// one batch per combination of textures; the fog and water passes walk only the fog and water
+// faces that each visible leaf lists. GL state goes through the engine's state owner.
+#define GL_GLEXT_PROTOTYPES 1
+#include "engine/level/level_render.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/gl_state.h"
+#include "engine/timer.h"
+#include "engine/level/frustum.h"
+#include "engine/level/level_draw_data.h"
+#include "engine/level/level_map.h"
+
+int gDrawnFaceCount = 0;
+float gWaterTextureAngle = 0.0f;
+uint8_t gWireframe = 0;
+
+namespace {
+
+constexpr GLsizei kVertexStride = sizeof(MapVertex);
+// Set while RenderLevel runs its passes: they share its leaves and its GL state owner resync.
+bool gInsideRenderLevel = false;
+
+}  // namespace
+
+void ResetLevelRender() {
+  gDrawnFaceCount = 0;
+  gWaterTextureAngle = 0.0f;
+  gWireframe = 0;
+}
+
+int LevelMap::FindLeaf(Vec3 p) const {
+  if (nodes.empty() || leaves.empty()) return -1;
+  int index = 0;
+  // A path through the tree visits each node at most once.
+  for (size_t steps = 0; index >= 0 && steps <= nodes.size(); ++steps) {
+    const MapNode& node = nodes[index];
+    const MapPlane& plane = planes[node.plane];
+    const float s = plane.normal.x * p.x + plane.normal.y * p.y + plane.normal.z * p.z - plane.distance;
+    index = s >= 0 ? node.front : node.back;
+  }
+  if (index >= 0) return -1;
+  return -(index + 1);
+}
+
+int LevelMap::IsClusterVisible(int fromCluster, int toCluster) const {
+  if (visibilityBits.empty() || fromCluster < 0) return 1;
+  // A target outside the world (-1) reads bit 7 of the row's first byte; any other negative
+  // target reads the same rather than a byte before the row.
+  if (toCluster < 0) toCluster = -1;
+  const int64_t byteIndex =
+      static_cast<int64_t>(fromCluster) * bytesPerCluster + (toCluster < 0 ? 0 : toCluster / 8);
+  const bool inRow = toCluster < 0 || toCluster / 8 < bytesPerCluster;
+  if (!inRow || fromCluster >= clusterCount || byteIndex >= static_cast<int64_t>(visibilityBits.size()))
+    return 1;  // clusters the data does not cover: treated as having no visibility data
+  return visibilityBits[static_cast<size_t>(byteIndex)] & (1 << (toCluster & 7));
+}
+
+void LevelMap::DrawSkyBox(float cx, float cy, float cz, float w, float h, float d) {
+  const float x0 = cx - w / 2, y0 = cy - h / 2, z0 = cz - d / 2;
+  const float x1 = x0 + w, y1 = y0 + h, z1 = z0 + d;
+  struct Corner { float s, t, x, y, z; };
+  const Corner quads[6][4] = {
+      {{1, 0, x1, y0, z0}, {1, 1, x1, y1, z0}, {0, 1, x0, y1, z0}, {0, 0, x0, y0, z0}},  // back
+      {{1, 0, x0, y0, z1}, {1, 1, x0, y1, z1}, {0, 1, x1, y1, z1}, {0, 0, x1, y0, z1}},  // front
+      {{1, 0, x0, y0, z0}, {1, 1, x0, y0, z1}, {0, 1, x1, y0, z1}, {0, 0, x1, y0, z0}},  // bottom
+      {{0, 1, x1, y1, z0}, {0, 0, x1, y1, z1}, {1, 0, x0, y1, z1}, {1, 1, x0, y1, z0}},  // top
+      {{1, 1, x0, y1, z0}, {0, 1, x0, y1, z1}, {0, 0, x0, y0, z1}, {1, 0, x0, y0, z0}},  // left
+      {{0, 0, x1, y0, z0}, {1, 0, x1, y0, z1}, {1, 1, x1, y1, z1}, {0, 1, x1, y1, z0}},  // right
+  };
+  if (!gInsideRenderLevel) ResyncGlState();
+  for (int i = 0; i < kSkyTextureCount; ++i) {
+    BindGlTexture(0, skyTextures[i].glName);
+    CountGlDraw();
+    glBegin(GL_QUADS);
+    for (const Corner& c : quads[i]) {
+      glTexCoord2f(c.s, c.t);
+      glVertex3f(c.x, c.y, c.z);
+    }
+    glEnd();
+  }
+}
+
+namespace {
+
+// The leaves that RenderLevel's passes share: visibility and the frustum do not change
+// between the passes of one frame, so the leaves are culled once. The list keeps its capacity,
+// so a frame allocates nothing once the largest level has been drawn.
+std::vector<int> gVisibleLeaves;
+
+bool IsLeafInView(const LevelMap& map, int cameraCluster, int l) {
+  const MapLeaf& leaf = map.leaves[l];
+  return map.IsClusterVisible(cameraCluster, leaf.cluster) &&
+         gFrustum.IsBoxInFrustum(static_cast<float>(leaf.mins[0]), static_cast<float>(leaf.mins[1]),
+                                 static_cast<float>(leaf.mins[2]), static_cast<float>(leaf.maxs[0]),
+                                 static_cast<float>(leaf.maxs[1]), static_cast<float>(leaf.maxs[2]));
+}
+
+// The leaves the camera's cluster can see and whose box is in the frustum. Taken from the BSP
+// tree nearest first (at each node the camera's side before the other, and nothing below a
+// node whose box is out of view), so that the opaque pass can draw near faces before the far
+// ones they hide; from the last leaf to the first when the tree does not reach every leaf once.
+void CollectVisibleLeaves(const LevelMap& map, Vec3 p, std::vector<int>& out) {
+  out.clear();
+  const int cameraLeaf = map.FindLeaf(p);
+  const int cameraCluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
+  LevelDrawData* data = map.drawData.get();
+  if (!data || !data->treeWalkable) {
+    for (int l = static_cast<int>(map.leaves.size()) - 1; l >= 0; --l)
+      if (IsLeafInView(map, cameraCluster, l)) out.push_back(l);
+    return;
+  }
+  std::vector<int32_t>& stack = data->nodeStack;
+  stack.clear();
+  stack.push_back(0);
+  while (!stack.empty()) {
+    const int32_t index = stack.back();
+    stack.pop_back();
+    if (index < 0) {
+      const int l = -(index + 1);
+      if (IsLeafInView(map, cameraCluster, l)) out.push_back(l);
+      continue;
+    }
+    const float* box = &data->nodeBoxes[static_cast<size_t>(index) * 6];
+    if (!gFrustum.IsBoxInFrustum(box[0], box[1], box[2], box[3], box[4], box[5])) continue;
+    const MapNode& node = map.nodes[index];
+    const MapPlane& plane = map.planes[node.plane];
+    const float s = plane.normal.x * p.x + plane.normal.y * p.y + plane.normal.z * p.z - plane.distance;
+    stack.push_back(s >= 0 ? node.back : node.front);
+    stack.push_back(s >= 0 ? node.front : node.back);
+  }
+}
+
+// The visible leaves of this frame; a pass called on its own culls them itself and starts
+// from GL state it cannot know.
+LevelDrawData& PreparedDrawData(LevelMap& map);
+
+const std::vector<int>& BeginPass(LevelMap& map, Vec3 position) {
+  if (!gInsideRenderLevel) {
+    ResyncGlState();
+    PreparedDrawData(map);
+    CollectVisibleLeaves(map, position, gVisibleLeaves);
+  }
+  return gVisibleLeaves;
+}
+
+// The fog and water passes count every face of every visible leaf, whatever its surface.
+int CountLeafFaces(const LevelMap& map, const std::vector<int>& leaves) {
+  int count = 0;
+  for (int l : leaves) count += map.leaves[l].leafFaceCount;
+  return count;
+}
+
+// The face's own texture: its effect texture when it has one, else its shader's texture.
+// False for a sky shader with an effect: that face keeps whatever unit 0 has bound.
+bool FindBaseTexture(const LevelMap& map, const MapFace& face, GLuint& name) {
+  if (face.effectIndex == -1) {
+    name = map.shaderTextures[face.shaderIndex].glName;
+    return true;
+  }
+  if (map.skyFlags[face.shaderIndex]) return false;
+  name = map.effectTextures[face.effectIndex].glName;
+  return true;
+}
+
+// A face without a lightmap binds no texture on the lightmap unit, which then passes the
+// base texture through unchanged (full brightness).
+GLuint LightmapName(const LevelMap& map, const MapFace& face) {
+  if (face.lightmapIndex < 0 || face.lightmapIndex >= kMaxLevelLightmaps) return 0;
+  return map.lightmapTextures[face.lightmapIndex].glName;
+}
+
+LevelDrawData& PreparedDrawData(LevelMap& map) {
+  if (!map.drawData) map.drawData = std::make_unique<LevelDrawData>();
+  if (!map.drawData->built) BuildLevelDrawData(map, *map.drawData, true);
+  return *map.drawData;
+}
+
+// Where a field of the vertex records is for the arrays: an offset into the level's buffer
+// object, or an address in its vertex array when there is no buffer.
+const void* VertexField(const LevelMap& map, const LevelDrawData& data, size_t offset) {
+  if (data.vertexBuffer != 0) return reinterpret_cast<const void*>(offset);
+  return reinterpret_cast<const uint8_t*>(map.vertices.data()) + offset;
+}
+
+// Points the vertex array and the texture coordinate arrays of the first textureUnits units at
+// the level's vertices (unit 1 at the lightmap uv, the others at the texture uv: the detail
+// texture repeats over the base texture's coordinates) and switches the other arrays off: an
+// array left on would be read with another draw's pointer.
+void PointArraysAtLevel(const LevelMap& map, const LevelDrawData& data, int textureUnits) {
+  glBindBuffer(GL_ARRAY_BUFFER, data.vertexBuffer);
+  SetGlVertexArray(true);
+  glVertexPointer(3, GL_FLOAT, kVertexStride, VertexField(map, data, offsetof(MapVertex, position)));
+  for (int unit = kGlTextureUnits - 1; unit >= 0; --unit) {
+    const bool on = unit < textureUnits;
+    SetGlTexCoordArray(unit, on);
+    if (!on) continue;
+    const size_t field = unit == 1 ? offsetof(MapVertex, lightmapU) : offsetof(MapVertex, textureU);
+    glTexCoordPointer(2, GL_FLOAT, kVertexStride, VertexField(map, data, field));
+  }
+}
+
+// Other draws give client memory to their arrays: the level's buffer must not stay bound.
+void UnbindLevelBuffer() { glBindBuffer(GL_ARRAY_BUFFER, 0); }
+
+void DrawIndices(const uint32_t* indices, size_t count) {
+  if (count == 0) return;
+  CountGlDraw();
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indices);
+}
+
+void DrawFaceIndices(const LevelDrawData& data, const MapFace& face, int faceIndex) {
+  DrawIndices(&data.indices[data.firstIndex[faceIndex]], static_cast<size_t>(face.meshIndexCount));
+}
+
+// Appends face's indices at cursor when they fit; false when they do not.
+bool AppendFaceIndices(LevelDrawData& data, const MapFace& face, int faceIndex, size_t& cursor) {
+  const size_t count = static_cast<size_t>(face.meshIndexCount);
+  if (count > data.batchIndices.size() - cursor) return false;
+  std::copy_n(&data.indices[data.firstIndex[faceIndex]], count, &data.batchIndices[cursor]);
+  cursor += count;
+  return true;
+}
+
+// The textures the opaque pass draws a face with; under gWireframe none (texture 0).
+OpaqueFaceEntry MakeOpaqueEntry(const LevelMap& map, int faceIndex) {
+  const MapFace& face = map.faces[faceIndex];
+  const int shader = face.shaderIndex;
+  OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex, 0};
+  if (map.detailFlags[shader] == 1) entry.detailTexture = gWireframe ? 0 : map.detailTextures[shader].glName;
+  if (gWireframe) return entry;
+  FindBaseTexture(map, face, entry.baseTexture);  // sky faces never reach the opaque pass
+  entry.lightmapTexture = LightmapName(map, face);
+  return entry;
+}
+
+bool SameTextures(const OpaqueFaceEntry& a, const OpaqueFaceEntry& b) {
+  return a.baseTexture == b.baseTexture && a.lightmapTexture == b.lightmapTexture && a.detailTexture == b.detailTexture;
+}
+
+// Faces with the same textures side by side, each run nearest first.
+bool GroupsBefore(const OpaqueFaceEntry& a, const OpaqueFaceEntry& b) {
+  if (a.baseTexture != b.baseTexture) return a.baseTexture < b.baseTexture;
+  if (a.lightmapTexture != b.lightmapTexture) return a.lightmapTexture < b.lightmapTexture;
+  if (a.detailTexture != b.detailTexture) return a.detailTexture < b.detailTexture;
+  return a.order < b.order;
+}
+
+bool NearerBatch(const OpaqueBatch& a, const OpaqueBatch& b) { return a.order < b.order; }
+
+// Unit 2 modulates by the detail texture, doubled (a texel of mid grey leaves the surface as
+// it is), over the base texture's coordinates repeated 20 times. Leaves unit 2 active.
+void SetUpDetailUnit() {
+  SetGlTextureUnit(2, true);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glScalef(20, 20, 1);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+// Binds unit 0 to unit 2 for one batch of opaque faces.
+void SetOpaqueTextures(const OpaqueFaceEntry& entry, bool& detailSetUp) {
+  SetGlTextureUnit(0, true);
+  BindGlTexture(0, entry.baseTexture);
+  SetGlTextureUnit(1, true);
+  BindGlTexture(1, entry.lightmapTexture);
+  if (entry.detailTexture == kNoDetail) {
+    SetGlTextureUnit(2, false);
+    return;
+  }
+  if (!detailSetUp) SetUpDetailUnit();
+  detailSetUp = true;
+  SetGlTextureUnit(2, true);
+  BindGlTexture(2, entry.detailTexture);
+}
+
+// Whether the depth buffer will hold the world's depth: only then can the sky be drawn after
+// it, into the pixels it left empty.
+bool DepthKeepsTheWorld() {
+  GLboolean writes = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+  return glIsEnabled(GL_DEPTH_TEST) && writes;
+}
+
+// The sky box at the far plane (depth range 1, passing where the depth is still the cleared
+// 1), so that only the pixels the world left empty are shaded; unfogged, culling the back
+// faces, unit 0 alone.
+void DrawSkyBehindWorld(LevelMap& map, uint8_t fog) {
+  GLint depthFunc = GL_LESS;
+  GLfloat depthRange[2] = {0, 1};
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  glGetFloatv(GL_DEPTH_RANGE, depthRange);
+  SetGlCap(GlCap::Fog, false);
+  SetGlCullFace(GL_BACK);
+  SetGlTextureUnit(2, false);
+  SetGlTextureUnit(1, false);
+  SetGlTextureUnit(0, true);
+  SetGlDepthFunc(GL_LEQUAL);
+  glDepthRange(1, 1);
+  map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
+  glDepthRange(depthRange[0], depthRange[1]);
+  SetGlDepthFunc(static_cast<GLenum>(depthFunc));
+  if (fog) SetGlCap(GlCap::Fog, true);
+  SetGlCullFace(GL_FRONT);
+}
+
+// Leaves the texture units as every other draw expects them: unit 2 back to plain modulate
+// with an identity texture matrix, units 1 and 2 off, unit 0 on and active, no client array
+// on and no buffer bound for them.
+void RestoreUnitsForOtherDraws() {
+  SelectGlTextureUnit(2);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
+  SetGlTextureUnit(2, false);
+  SetGlTextureUnit(1, false);
+  SetGlTextureUnit(0, true);
+  glMatrixMode(GL_MODELVIEW);
+  for (int unit = kGlTextureUnits - 1; unit >= 0; --unit) SetGlTexCoordArray(unit, false);
+  SetGlVertexArray(false);
+  UnbindLevelBuffer();
+}
+
+}  // namespace
+
+void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
+  if (nodes.empty() || leaves.empty()) return;  // nothing loaded
+
+  ResyncGlState();
+  PreparedDrawData(*this);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlCap(GlCap::Light0, false);
+  SetGlCullFace(GL_BACK);
+  SetGlCap(GlCap::Fog, false);
+  // Without depth to test against, the sky goes first and the world over it.
+  const bool skyFirst = !gWireframe && !DepthKeepsTheWorld();
+  if (skyFirst) DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
+  if (fog) SetGlCap(GlCap::Fog, true);
+  SetGlCullFace(GL_FRONT);
+  SetGlCap(GlCap::Blend, false);
+
+  CollectVisibleLeaves(*this, position, gVisibleLeaves);
+  gInsideRenderLevel = true;
+  RenderOpaqueFaces(position);
+  if (!gWireframe && !skyFirst) DrawSkyBehindWorld(*this, fog);
+  RenderFogFaces(position);
+  RenderWaterFaces(position);
+  gInsideRenderLevel = false;
+
+  RestoreUnitsForOtherDraws();
+}
+
+void LevelMap::RenderOpaqueFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(*this, position);
+  LevelDrawData& data = PreparedDrawData(*this);
+  drawnFaces.ClearFaceBitset();
+  gDrawnFaceCount = 0;
+
+  // Gather: each opaque face once, with the textures it is drawn with.
+  OpaqueFaceEntry* entries = data.opaqueFaces.data();
+  size_t count = 0;
+  for (int l : visible) {
+    const MapLeaf& leaf = leaves[l];
+    for (int k = leaf.leafFaceCount - 1; k >= 0 && count < data.opaqueFaces.size(); --k) {
+      const int face = leafFaces[leaf.firstLeafFace + k];
+      const int shader = faces[face].shaderIndex;
+      if (skyFlags[shader] || waterFlags[shader] || fogFlags[shader] || mirrorFlags[shader]) continue;
+      if (drawnFaces.IsFaceBitSet(face)) continue;
+      ++gDrawnFaceCount;
+      drawnFaces.SetFaceBit(face);
+      entries[count] = MakeOpaqueEntry(*this, face);
+      entries[count].order = static_cast<int32_t>(count);
+      ++count;
+    }
+  }
+  if (count == 0) return;
+
+  // Group the faces by their textures, then draw the groups nearest first, one call each.
+  std::sort(entries, entries + count, GroupsBefore);
+  size_t batchCount = 0;
+  for (size_t first = 0; first < count;) {
+    size_t end = first + 1;
+    while (end < count && SameTextures(entries[end], entries[first])) ++end;
+    data.batches[batchCount++] = OpaqueBatch{static_cast<int32_t>(first), static_cast<int32_t>(end), entries[first].order};
+    first = end;
+  }
+  std::sort(data.batches.begin(), data.batches.begin() + static_cast<std::ptrdiff_t>(batchCount), NearerBatch);
+  PointArraysAtLevel(*this, data, 3);
+  bool detailSetUp = false;
+  size_t cursor = 0;
+  for (size_t b = 0; b < batchCount; ++b) {
+    const OpaqueBatch& batch = data.batches[b];
+    const size_t batchStart = cursor;
+    for (int32_t i = batch.first; i < batch.end; ++i)
+      AppendFaceIndices(data, faces[entries[i].face], entries[i].face, cursor);
+    SetOpaqueTextures(entries[batch.first], detailSetUp);
+    DrawIndices(&data.batchIndices[batchStart], cursor - batchStart);
+  }
+  UnbindLevelBuffer();
+}
+
+void LevelMap::RenderFogFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(*this, position);
+  LevelDrawData& data = PreparedDrawData(*this);
+  gDrawnFaceCount += CountLeafFaces(*this, visible);
+  // Fog faces are drawn untextured in one colour: all of this frame's in one call, a face once
+  // for every visible leaf that lists it.
+  size_t cursor = 0;
+  const LeafFaceList& list = data.fogFaces;
+  for (int l : visible)
+    for (int k = list.leafStart[l + 1] - 1; k >= list.leafStart[l]; --k)
+      AppendFaceIndices(data, faces[list.faces[k]], list.faces[k], cursor);
+  if (cursor == 0) return;
+  SetGlTextureUnit(2, false);
+  SetGlTextureUnit(1, false);
+  SetGlTextureUnit(0, false);
+  PointArraysAtLevel(*this, data, 1);
+  DrawIndices(data.batchIndices.data(), cursor);
+  UnbindLevelBuffer();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void LevelMap::RenderWaterFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(*this, position);
+  LevelDrawData& data = PreparedDrawData(*this);
+  gDrawnFaceCount += CountLeafFaces(*this, visible);
+  const LeafFaceList& list = data.waterFaces;
+  bool drawn = false;
+  for (int l : visible) {
+    for (int k = list.leafStart[l + 1] - 1; k >= list.leafStart[l]; --k) {
+      if (!drawn) {
+        // Added over what is behind at 0.85 of its brightness.
+        PointArraysAtLevel(*this, data, 1);
+        SetGlCap(GlCap::Blend, true);
+        SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glColor4f(1, 1, 1, 0.85f);
+        drawn = true;
+      }
+      DrawWaterFace(list.faces[k]);
+      glMatrixMode(GL_TEXTURE);
+      glLoadIdentity();
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+    }
+  }
+  if (!drawn) return;
+  glColor4f(1, 1, 1, 1);
+  SetGlCap(GlCap::Blend, false);
+  UnbindLevelBuffer();
+}
+
+void LevelMap::RenderMirrorFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(*this, position);
+  for (int l : visible) {
+    const MapLeaf& leaf = leaves[l];
+    for (int k = leaf.leafFaceCount - 1; k >= 0; --k) {
+      const int face = leafFaces[leaf.firstLeafFace + k];
+      ++gDrawnFaceCount;
+      if (mirrorFlags[faces[face].shaderIndex] == 1) {
+        DrawMirrorFace(face);
+        glMatrixMode(GL_MODELVIEW);
+      }
+    }
+  }
+}
+
+// The single-face draws: outside RenderLevel each starts from GL state it cannot know and
+// leaves no buffer bound; inside it the pass has set the arrays.
+
+void LevelMap::DrawFace(int faceIndex) {
+  if (!gInsideRenderLevel) ResyncGlState();
+  LevelDrawData& data = PreparedDrawData(*this);
+  bool detailSetUp = false;
+  SetOpaqueTextures(MakeOpaqueEntry(*this, faceIndex), detailSetUp);
+  PointArraysAtLevel(*this, data, 3);
+  DrawFaceIndices(data, faces[faceIndex], faceIndex);
+  UnbindLevelBuffer();
+}
+
+void LevelMap::DrawFogFace(int faceIndex) {
+  if (!gInsideRenderLevel) ResyncGlState();
+  LevelDrawData& data = PreparedDrawData(*this);
+  SetGlTextureUnit(2, false);
+  SetGlTextureUnit(1, false);
+  SetGlTextureUnit(0, false);
+  PointArraysAtLevel(*this, data, 1);
+  DrawFaceIndices(data, faces[faceIndex], faceIndex);
+  UnbindLevelBuffer();
+}
+
+void LevelMap::DrawMirrorFace(int faceIndex) {
+  if (!gInsideRenderLevel) ResyncGlState();
+  LevelDrawData& data = PreparedDrawData(*this);
+  const MapFace& face = faces[faceIndex];
+  SetGlTextureUnit(2, false);
+  SetGlTextureUnit(0, true);
+  GLuint base = 0;
+  if (FindBaseTexture(*this, face, base)) BindGlTexture(0, gWireframe ? 0 : base);
+  SetGlTextureUnit(1, true);
+  BindGlTexture(1, gWireframe ? 0 : LightmapName(*this, face));
+  PointArraysAtLevel(*this, data, 2);
+  DrawFaceIndices(data, face, faceIndex);
+  UnbindLevelBuffer();
+}
+
+void LevelMap::DrawWaterFace(int faceIndex) {
+  const bool alone = !gInsideRenderLevel;
+  if (alone) ResyncGlState();
+  LevelDrawData& data = PreparedDrawData(*this);
+  const MapFace& face = faces[faceIndex];
+  SetGlTextureUnit(2, false);
+  SetGlTextureUnit(1, false);
+  SetGlTextureUnit(0, true);
+  GLuint base = 0;
+  if (FindBaseTexture(*this, face, base)) BindGlTexture(0, base);
+
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  // Each water face nudges the shared angle by an amount of its own, so the surfaces sway.
+  gWaterTextureAngle += GetFrameTimeFactor() * (std::sin(static_cast<float>(faceIndex + 256)) / 1500.0f);
+  if (gWaterTextureAngle > 360.0f) gWaterTextureAngle = 0.0f;
+  const float angle = gWaterTextureAngle;
+  glTranslatef(0.5f, 0.5f, 0);
+  glRotatef(angle, 1, 0, 1);
+  glTranslatef(-0.5f, -0.5f, 0);
+  glTranslatef(angle / 50, 0.5f, -angle / 50);
+
+  if (alone) PointArraysAtLevel(*this, data, 1);
+  DrawFaceIndices(data, face, faceIndex);
+  if (alone) UnbindLevelBuffer();
+}

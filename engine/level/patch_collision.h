@@ -1,0 +1,107 @@
+#pragma once
+// What makes the level's curved surfaces solid: after the patches are tessellated, the load
+// copies the corners of every solid patch's triangles into collision records of its own
+// (so nothing here depends on how the level is drawn), in runs of a few neighbouring
+// triangles, and builds a tree of bounding boxes over the runs. A trace descends only into
+// the boxes its swept shape reaches before the nearest hit so far, and tests only the
+// triangles whose bounds it reaches.
+//
+// A triangle stops a sweep as a thin solid that reaches from the triangle away from the side
+// the sweep starts on, bounded by planes through its edges: so a surface is solid from both
+// sides, and a shape that already overlaps it may move off or along it but not further in.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/vec3.h"
+#include "engine/level/trace.h"
+
+class LevelMap;
+
+// How far behind its surface a patch triangle's solid reaches. It is thin, so that a sweep
+// that crosses the surface's plane beside a triangle does not meet the triangle from behind.
+constexpr float kPatchThickness = 1.0f;
+// How much wider than a shape's own reach the bounds tests are: the thickness, the epsilon
+// and a unit for rounding.
+constexpr float kPatchSweepMargin = kPatchThickness + TraceEpsilon + 1.0f;
+
+// One sweep as the patches see it. A box has its mins and maxs; a ray or a sphere has its
+// radius (0 for a ray) and mins and maxs of -radius and radius.
+struct PatchSweep {
+  Vec3 start, end;
+  Vec3 move, inverseMove;  // end - start, and 1 / each of its components (0 for 0)
+  bool isBox = false;
+  float radius = 0.0f;
+  Vec3 mins, maxs;
+  Vec3 centre;                // of the shape at the start: decides which side it comes from
+  Vec3 sweptMins, sweptMaxs;  // everything the shape passes through, widened by the margin
+  Vec3 reachMins, reachMaxs;  // the shape's mins and maxs widened by the margin
+  // The shape's distances at the start and end along +x, -x, +y, -y, +z, -z, less the
+  // distance of a face upright on that axis: the start's coordinate plus the box's nearest
+  // side (none for a sphere), and what the sphere's radius takes off (0 for a box).
+  float faceStarts[6], faceEnds[6];
+  float faceRadius = 0.0f;
+};
+
+class PatchCollision {
+public:
+  // Builds the records from the map's tessellated patch faces, solid shaders only.
+  void BuildPatchCollision(const LevelMap& map);
+  void ClearPatchCollision();
+
+  int32_t GetPatchCount() const { return patchCount_; }
+  int32_t GetTriangleCount() const { return static_cast<int32_t>(triangles_.size()); }
+  // What the records and the tree take in memory, in bytes.
+  size_t GetCollisionBytes() const {
+    return triangles_.size() * sizeof(Triangle) + runs_.size() * sizeof(Run) + nodes_.size() * sizeof(Node);
+  }
+
+  // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
+  // nearer than what result holds.
+  void ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const;
+
+private:
+  struct Bounds {
+    Vec3 mins, maxs;
+  };
+  // A triangle as the sweeps test it, all of it worked out at load: its surface (unit
+  // normal, distance from the origin), the planes through its edges facing away from it,
+  // and its bounding box.
+  struct Triangle {
+    Vec3 normal;
+    float distance;
+    Vec3 edgeNormals[3];
+    float edgeDistances[3];
+    Vec3 mins, maxs;
+    // Bit k: edge k's plane leans neither way from the third corner, so it turns with the
+    // side the sweep comes from. kDegenerate: an edge has no plane; the triangle stops nothing.
+    uint32_t flags;
+  };
+  static constexpr uint32_t kDegenerate = 8;
+
+  struct Run {  // a few consecutive triangles of one patch
+    Bounds bounds;
+    int32_t firstTriangle;
+    int32_t triangleCount;
+  };
+  // A box of the tree: an inner node's children are nodes child and child + 1; a leaf holds
+  // runs [firstRun, firstRun + runCount).
+  struct Node {
+    Bounds bounds;
+    Vec3 centre;  // of its bounds: which child a sweep reaches first
+    int32_t child;  // -1 for a leaf
+    int32_t firstRun;
+    int32_t runCount;
+  };
+
+  static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal);
+  void AddPatchRuns(const LevelMap& map, int face);
+  void BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth);
+  void ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const;
+  void ClipSweepToTriangle(const Triangle& triangle, const PatchSweep& sweep, TraceResult& result) const;
+
+  int32_t patchCount_ = 0;
+  std::vector<Run> runs_;
+  std::vector<Node> nodes_;      // node 0 is the root
+  std::vector<Triangle> triangles_;
+};

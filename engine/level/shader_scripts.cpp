@@ -1,0 +1,241 @@
+// The shader-script store and the surface shaders built from its blocks.
+#include "engine/level/shader_scripts.h"
+
+#include <GL/gl.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/gl_state.h"
+#include "engine/timer.h"
+#include "engine/level/shader_words.h"
+#include "platform/files.h"
+
+ShaderScripts gShaderScripts;
+
+namespace {
+
+// Every lookup that finds nothing answers with this one empty string.
+const char kEmptyResult[] = "";
+
+// The keywords answered with the word after them on their line; "map" and "clampmap" are
+// read as image names (FindImageValue), "tcMod rotate" as an integer (FindRotateValue).
+constexpr const char* kWordKeywords[] = {"surfaceparm", "detail", "blendfunc"};
+
+// Copies value, cut to the result buffer, into out.
+void CopyValue(std::string_view value, char (&out)[ShaderScripts::kResultSize]) {
+  const size_t kept = value.size() < sizeof out - 1 ? value.size() : sizeof out - 1;
+  memcpy(out, value.data(), kept);
+  out[kept] = '\0';
+}
+
+// The value of the first line of keyword (a whole word, any letter case) that has one:
+// stage flags written without a value, such as a lone "detail", are passed over.
+bool FindWordValue(const char* block, const char* keyword, char (&out)[ShaderScripts::kResultSize]) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, keyword)) continue;
+    const std::string_view value = reader.WordOnLine();
+    if (value.empty()) continue;
+    CopyValue(value, out);
+    return true;
+  }
+  return false;
+}
+
+// The value of the first "map" or "clampmap" word (only "clampmap" when clampOnly) whose value,
+// on the same line, names an image: "$lightmap", "$whiteimage" and every other "$" value are
+// the renderer's own and are passed over, as are stages with no value.
+bool FindImageValue(const char* block, bool clampOnly, char (&out)[ShaderScripts::kResultSize]) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "clampmap") && (clampOnly || !IsKeyword(word, "map"))) continue;
+    const std::string_view value = reader.WordOnLine();
+    if (value.empty() || value[0] == '$') continue;
+    CopyValue(value, out);
+    return true;
+  }
+  return false;
+}
+
+// The first "tcMod rotate" line (both words in any letter case): true, with the leading
+// integer of its value in degrees (0 when the line has no number).
+bool FindRotateValue(const char* block, int& degrees) {
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "tcMod") || !IsKeyword(reader.WordOnLine(), "rotate")) continue;
+    const std::string value(reader.WordOnLine().substr(0, 32));
+    const long read = strtol(value.c_str(), nullptr, 10);
+    degrees = static_cast<int>(read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : read);
+    return true;
+  }
+  return false;
+}
+
+// The surface kind from every "surfaceparm" line of a block: 1 when a value contains
+// "water", then 2 when one contains "fog", then 3 when one contains "mirror" (letter case
+// ignored; a later kind overrides an earlier one, whatever the order of the lines).
+int32_t FindSurfaceKind(const char* block) {
+  bool water = false, fog = false, mirror = false;
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    if (!IsKeyword(word, "surfaceparm")) continue;
+    std::string value(reader.WordOnLine());
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    water = water || value.find("water") != std::string::npos;
+    fog = fog || value.find("fog") != std::string::npos;
+    mirror = mirror || value.find("mirror") != std::string::npos;
+  }
+  return mirror ? 3 : fog ? 2 : water ? 1 : 0;
+}
+
+}  // namespace
+
+ShaderScripts::ShaderScripts() {
+  result_ = new char[kResultSize]();
+  ReadShaderDirectory("base/shaders");
+}
+
+ShaderScripts::~ShaderScripts() { FreeShaderScripts(); }
+
+void ShaderScripts::FreeShaderScripts() {
+  std::string().swap(text_);
+  index_.Clear();
+  delete[] result_;
+  result_ = nullptr;
+}
+
+void ShaderScripts::ClearShaderText() {
+  text_.clear();
+  index_.Clear();
+  notice_.clear();
+}
+
+const char* ShaderScripts::GetText() const { return text_.c_str(); }
+
+const char* ShaderScripts::ReadShaderDirectory(const char* folder) {
+  if (!result_ || !folder) return GetText();
+  // Name order decides which block wins when two files name one block, so it must not depend
+  // on the order the file system happens to give.
+  const std::vector<std::string> names = platform::ListFolder(folder, ".shader");
+  std::vector<unsigned char> bytes;
+  for (const std::string& name : names) {
+    const std::string path = std::string(folder) + "/" + name;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(platform::ResolvePath(path), error);
+    if (error) continue;
+    if (size > kMaxTextBytes - text_.size()) {
+      char line[256];
+      snprintf(line, sizeof line, "Shader scripts: more than %zu MB of text; %.64s and the files after it are not read",
+               kMaxTextBytes >> 20, name.c_str());
+      fprintf(stderr, "%s\n", line);
+      notice_ = line;
+      break;
+    }
+    if (!platform::ReadWholeFile(path, bytes)) continue;
+    // A file counts up to its first NUL byte; the files follow each other with no separator.
+    const size_t fileLength = strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t begin = text_.size();
+    text_.append(reinterpret_cast<const char*>(bytes.data()), fileLength);
+    index_.AddFile(text_, begin, text_.size());
+  }
+  return GetText();
+}
+
+const char* ShaderScripts::FindShaderBlock(const char* name) {
+  if (!result_) return kEmptyResult;
+  const ShaderBlockIndex::Block* block = index_.FindBlock(name);
+  if (!block) return kEmptyResult;
+  size_t length = block->end - block->open;
+  if (length > static_cast<size_t>(kResultSize - 1)) length = kResultSize - 1;
+  memcpy(result_, text_.data() + block->open, length);
+  result_[length] = '\0';
+  return result_;
+}
+
+const char* ShaderScripts::GetShaderKeyword(const char* block, const char* keyword) {
+  if (!result_ || !block || !keyword) return kEmptyResult;
+  // The block is usually this store's own result buffer: read from it, then write the result.
+  char value[kResultSize];
+  bool found = false;
+  if (strcmp(keyword, "map") == 0 || strcmp(keyword, "clampmap") == 0) {
+    found = FindImageValue(block, strcmp(keyword, "clampmap") == 0, value);
+  } else if (strcmp(keyword, "tcMod rotate") == 0) {
+    int degrees = 0;
+    found = FindRotateValue(block, degrees);
+    snprintf(value, sizeof value, "%d", degrees);
+  } else {
+    for (const char* known : kWordKeywords) {
+      if (strcmp(known, keyword) == 0) found = FindWordValue(block, keyword, value);
+    }
+  }
+  if (!found) return kEmptyResult;
+  memcpy(result_, value, strlen(value) + 1);
+  return result_;
+}
+
+bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture) {
+  const char* found = gShaderScripts.FindShaderBlock(name);
+  if (!*found) {
+    textureId = defaultTexture;
+    return false;
+  }
+  // Every lookup overwrites the shared result: keep the block and read it from the copy.
+  const std::string block = found;
+  const std::string blend = gShaderScripts.GetShaderKeyword(block.c_str(), "blendfunc");
+  snprintf(texturePath, sizeof texturePath, "base/%s", gShaderScripts.GetShaderKeyword(block.c_str(), "map"));
+
+  if (!blend.empty()) {
+    blendOn = 1;
+    if (blend == "add" || blend == "GL_ONE") {
+      blendSrc = GL_ONE;
+      blendDst = GL_ONE;
+    } else if (blend == "filter" || blend == "GL_ZERO") {
+      blendSrc = GL_ZERO;
+      blendDst = GL_SRC_COLOR;
+    } else if (blend == "blend" || blend == "GL_SRC_ALPHA") {
+      blendSrc = GL_SRC_ALPHA;
+      blendDst = GL_ONE_MINUS_SRC_ALPHA;
+    }
+  }
+
+  const char* detail = gShaderScripts.GetShaderKeyword(block.c_str(), "detail");
+  detailOn = *detail ? 1 : 0;
+  snprintf(detailPath, sizeof detailPath, "base/%s", detail);
+
+  const char* rotate = gShaderScripts.GetShaderKeyword(block.c_str(), "tcMod rotate");
+  if (*rotate) {
+    rotateOn = 1;
+    rotateSpeed = static_cast<float>(atoi(rotate));
+  }
+
+  // Real blocks carry several surfaceparm lines ("nolightmap", "trans", "water"): all count.
+  kind = FindSurfaceKind(block.c_str());
+  return true;
+}
+
+void SurfaceShader::ApplySurfaceShader() {
+  ResyncGlState();
+  if (blendOn) {
+    SetGlCap(GlCap::Blend, true);
+    SetGlBlendFunc(blendSrc, blendDst);
+  }
+  if (rotateOn) {
+    rotateAngle += GetFrameTimeFactor() * rotateSpeed / 1000.0f;
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0.5f, 0.5f, 0.0f);
+    glRotatef(rotateAngle, 0.0f, 0.0f, 1.0f);
+    glTranslatef(-0.5f, -0.5f, 0.0f);
+  }
+  BindGlTexture2D(textureId);
+  glMatrixMode(GL_MODELVIEW);
+}
