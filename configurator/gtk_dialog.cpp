@@ -23,8 +23,7 @@ const char* kStyle =
 void ApplyStyle() {
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, kStyle, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
-                                            GTK_STYLE_PROVIDER(provider),
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
 }
@@ -32,8 +31,7 @@ void ApplyStyle() {
 // Base units of the font the window draws with: the average width of the letters and the
 // height of a line.
 DialogBaseUnits MeasureBaseUnits(GtkWidget* window) {
-  PangoLayout* layout = gtk_widget_create_pango_layout(
-      window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  PangoLayout* layout = gtk_widget_create_pango_layout(window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
   g_object_unref(layout);
@@ -70,8 +68,8 @@ GtkSettingsWindow::~GtkSettingsWindow() {
 
 void GtkSettingsWindow::BuildControls() {
   const DialogBaseUnits units = MeasureBaseUnits(window_);
-  const PixelRect client = DialogUnitsToPixels(
-      {0, 0, kSettingsDialogTemplate.width, kSettingsDialogTemplate.height}, units);
+  const PixelRect client =
+      DialogUnitsToPixels({0, 0, kSettingsDialogTemplate.width, kSettingsDialogTemplate.height}, units);
   gtk_widget_set_size_request(fixed_, client.width, client.height);
 
   std::vector<GtkWidget*> tabOrder;
@@ -80,9 +78,7 @@ void GtkSettingsWindow::BuildControls() {
     if (control.startsGroup) groupLeader = nullptr;
     GtkWidget* widget = nullptr;
     switch (control.kind) {
-      case ControlKind::GroupBox:
-        widget = gtk_frame_new(control.caption);
-        break;
+      case ControlKind::GroupBox: widget = gtk_frame_new(control.caption); break;
       case ControlKind::PushButton:
         widget = gtk_button_new_with_label(control.caption);
         g_object_set_data(G_OBJECT(widget), "control-id", GINT_TO_POINTER(control.id));
@@ -95,13 +91,10 @@ void GtkSettingsWindow::BuildControls() {
           gtk_fixed_put(GTK_FIXED(fixed_), groupLeader, 0, 0);
           gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(groupLeader), TRUE);
         }
-        widget = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(groupLeader),
-                                                             control.caption);
+        widget = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(groupLeader), control.caption);
         noChoiceRadio_[control.id] = groupLeader;
         break;
-      case ControlKind::CheckBox:
-        widget = gtk_check_button_new_with_label(control.caption);
-        break;
+      case ControlKind::CheckBox: widget = gtk_check_button_new_with_label(control.caption); break;
       case ControlKind::Static: {
         widget = gtk_label_new(control.caption);
         GtkLabel* label = GTK_LABEL(widget);
@@ -162,8 +155,7 @@ GtkWidget* GtkSettingsWindow::Widget(int id) const {
 
 bool GtkSettingsWindow::IsChecked(int id) const {
   GtkWidget* widget = Widget(id);
-  return widget && GTK_IS_TOGGLE_BUTTON(widget) &&
-         gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+  return widget && GTK_IS_TOGGLE_BUTTON(widget) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
 }
 
 void GtkSettingsWindow::SetChecked(int id, bool checked) {
@@ -190,12 +182,9 @@ std::string GtkSettingsWindow::GetText(int id) const {
 void GtkSettingsWindow::SetText(int id, const std::string& text) {
   GtkWidget* widget = Widget(id);
   if (!widget) return;
-  if (GTK_IS_ENTRY(widget))
-    gtk_entry_set_text(GTK_ENTRY(widget), text.c_str());
-  else if (GTK_IS_LABEL(widget))
-    gtk_label_set_text(GTK_LABEL(widget), text.c_str());
-  else if (GTK_IS_BUTTON(widget))
-    gtk_button_set_label(GTK_BUTTON(widget), text.c_str());
+  if (GTK_IS_ENTRY(widget)) gtk_entry_set_text(GTK_ENTRY(widget), text.c_str());
+  else if (GTK_IS_LABEL(widget)) gtk_label_set_text(GTK_LABEL(widget), text.c_str());
+  else if (GTK_IS_BUTTON(widget)) gtk_button_set_label(GTK_BUTTON(widget), text.c_str());
 }
 
 void GtkSettingsWindow::ShowMessageBox(const std::string& caption, const std::string& text) {
@@ -209,8 +198,8 @@ void GtkSettingsWindow::ShowMessageBox(const std::string& caption, const std::st
     return;
   }
   const GtkMessageType type = caption == kErrorCaption ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER;
-  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, type,
-                                          GTK_BUTTONS_OK, "%s", text.c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);

@@ -13,7 +13,8 @@ long gBenchFrames = 0;  // frames to show before ending; 0 when off
 long gFramesShown = 0;
 
 void SayFrame() {
-  fprintf(stderr, "Brivan: level frame %ld at %.1f ms\n", gFramesShown, GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond);
+  fprintf(stderr, "Brivan: level frame %ld at %.1f ms\n", gFramesShown,
+          GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond);
 }
 
 }  // namespace

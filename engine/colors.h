@@ -8,13 +8,13 @@ constexpr float Channel(int n) { return static_cast<float>(n) / 256.0f; }
 constexpr Vec3 Rgb(int r, int g, int b) { return Vec3(Channel(r), Channel(g), Channel(b)); }
 }  // namespace colors_detail
 
-inline constexpr Vec3 ColorRed = colors_detail::Rgb(232, 0, 6);            // console "@1"
-inline constexpr Vec3 ColorGreen = colors_detail::Rgb(3, 255, 38);         // console "@2"
-inline constexpr Vec3 ColorBlue = colors_detail::Rgb(0, 143, 254);         // console "@3"
-inline constexpr Vec3 ColorWhite = Vec3(1.0f, 1.0f, 1.0f);                 // console default
-inline constexpr Vec3 ColorBlack = colors_detail::Rgb(0, 0, 0);            // console "@4"
-inline constexpr Vec3 ColorYellow = colors_detail::Rgb(255, 255, 60);      // console "@5"
-inline constexpr Vec3 ColorCyan = colors_detail::Rgb(0, 219, 254);         // console "@6"
+inline constexpr Vec3 ColorRed = colors_detail::Rgb(232, 0, 6);        // console "@1"
+inline constexpr Vec3 ColorGreen = colors_detail::Rgb(3, 255, 38);     // console "@2"
+inline constexpr Vec3 ColorBlue = colors_detail::Rgb(0, 143, 254);     // console "@3"
+inline constexpr Vec3 ColorWhite = Vec3(1.0f, 1.0f, 1.0f);             // console default
+inline constexpr Vec3 ColorBlack = colors_detail::Rgb(0, 0, 0);        // console "@4"
+inline constexpr Vec3 ColorYellow = colors_detail::Rgb(255, 255, 60);  // console "@5"
+inline constexpr Vec3 ColorCyan = colors_detail::Rgb(0, 219, 254);     // console "@6"
 inline constexpr Vec3 ColorPurple = colors_detail::Rgb(156, 0, 156);
 inline constexpr Vec3 ColorNavy = colors_detail::Rgb(0, 0, 127);
 inline constexpr Vec3 ColorMaroon = colors_detail::Rgb(127, 0, 0);

@@ -68,7 +68,6 @@ void LowerCase(char* text) {
 
 }  // namespace
 
-
 bool IsPlainFileName(const char* name) {
   if (!name || !name[0] || name[0] == '.') return false;
   size_t length = 0;

@@ -7,16 +7,16 @@
 #include <cstdio>
 
 #include "engine/font.h"
+#include "engine/image/texture.h"
 #include "engine/sound.h"
 #include "engine/text_entry.h"
 #include "engine/vec3.h"
-#include "engine/image/texture.h"
 
 class Console {
 public:
   static constexpr int kLineCount = 512;
-  static constexpr int kLineSize = 256;     // a printed text holds at most 255 characters
-  static constexpr int kWordSize = 128;     // a command word holds at most 127 characters
+  static constexpr int kLineSize = 256;  // a printed text holds at most 255 characters
+  static constexpr int kWordSize = 128;  // a command word holds at most 127 characters
   static constexpr float kOpenSlide = 400.0f;
 
   Console();
@@ -34,17 +34,17 @@ public:
   // Back to a new console's state: shut, no lines, nothing typed; the loaded panel and font stay.
   void ClearConsole();
 
-  uint8_t open = 0;                 // 1 while open or opening
-  Texture background;               // the panel image
-  Texture secondTexture;            // kept for the layout; nothing loads or draws it
+  uint8_t open = 0;       // 1 while open or opening
+  Texture background;     // the panel image
+  Texture secondTexture;  // kept for the layout; nothing loads or draws it
   char lines[kLineCount][kLineSize];
-  float slide = 0.0f;               // panel height in virtual units: 0 closed, 400 open
+  float slide = 0.0f;  // panel height in virtual units: 0 closed, 400 open
   GlyphFont font;
-  int current = 0;                  // the newest line, also the bottom line of the view
+  int current = 0;                   // the newest line, also the bottom line of the view
   char input[TextEntry::kTextSize];  // the text being typed, lower case
   char lastCommand[kLineSize];
   Vec3 colours[kLineCount];
-  char typedText[kLineSize];        // written only by TypeConsoleChar
+  char typedText[kLineSize];  // written only by TypeConsoleChar
 
 private:
   FILE* OpenTypedFile(const char* name, const char* mode, const char* failureMessage);
@@ -60,7 +60,7 @@ extern uint8_t gHassMode;
 // A level asked for with "load" or "map": the menu's loading stages read these.
 extern uint8_t gLoadingLevel;
 extern uint8_t gConsoleLevelRequested;
-extern char gConsoleLevelName[256];   // "<name>.lvl"
+extern char gConsoleLevelName[256];  // "<name>.lvl"
 
 // gConsole cleared, and the Hass mode and the level request as at start-up.
 void ResetConsole();

@@ -172,10 +172,14 @@ void DrawFrame(const Playback& playback, const std::vector<uint8_t>& rgb) {
                   GL_UNSIGNED_BYTE, rgb.data());
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBegin(GL_QUADS);  // rows come from the top: texture row 0 goes to the top of the window
-  glTexCoord2f(0, 1); glVertex2f(-1, -1);
-  glTexCoord2f(1, 1); glVertex2f(1, -1);
-  glTexCoord2f(1, 0); glVertex2f(1, 1);
-  glTexCoord2f(0, 0); glVertex2f(-1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, -1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, -1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, 1);
   glEnd();
 }
 
@@ -207,8 +211,7 @@ void ShowPictures(Playback& playback, std::vector<uint8_t>& rgb, double seconds)
   double nextSeconds = 0.0;
   for (int frameIndex = 0;; ++frameIndex) {
     const bool haveNext = playback.pictures.NextFrame(next, nextSeconds);
-    const bool behind =
-        playback.clock.FollowsSound() && haveNext && playback.clock.GetCutsceneTime() >= nextSeconds;
+    const bool behind = playback.clock.FollowsSound() && haveNext && playback.clock.GetCutsceneTime() >= nextSeconds;
     if (behind) {
       if (!KeepPlaying(playback)) return;
     } else {

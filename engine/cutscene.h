@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // Result codes, with the values the engine's callers know from the system it was written for.
-constexpr int32_t kCutsceneOk = 0;                                         // played to its end or skipped
-constexpr int32_t kCutsceneNullName = static_cast<int32_t>(0x80004003u);  // no file name
-constexpr int32_t kCutsceneNoWindow = static_cast<int32_t>(0x80004005u);  // no window to play in
+constexpr int32_t kCutsceneOk = 0;                                           // played to its end or skipped
+constexpr int32_t kCutsceneNullName = static_cast<int32_t>(0x80004003u);     // no file name
+constexpr int32_t kCutsceneNoWindow = static_cast<int32_t>(0x80004005u);     // no window to play in
 constexpr int32_t kCutsceneNoInterface = static_cast<int32_t>(0x80004002u);  // the file has no video
 constexpr int32_t kCutsceneFileNotFound = static_cast<int32_t>(0x80070002u);
 constexpr int32_t kCutsceneUnsupported = static_cast<int32_t>(0x80040265u);  // not a file we can decode

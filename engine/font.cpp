@@ -47,12 +47,11 @@ uint8_t Coverage(const FT_Bitmap& bitmap, int row, int column) {
                                          : bitmap.buffer + static_cast<ptrdiff_t>(bitmap.rows - 1 - row) * -pitch;
   switch (bitmap.pixel_mode) {
     case FT_PIXEL_MODE_GRAY:
-      if (bitmap.num_grays > 1 && bitmap.num_grays != 256) return static_cast<uint8_t>(line[column] * 255 / (bitmap.num_grays - 1));
+      if (bitmap.num_grays > 1 && bitmap.num_grays != 256)
+        return static_cast<uint8_t>(line[column] * 255 / (bitmap.num_grays - 1));
       return line[column];
-    case FT_PIXEL_MODE_MONO:
-      return (line[column >> 3] & (0x80 >> (column & 7))) ? 255 : 0;
-    default:
-      return 0;  // no other mode comes from a normal render; draw nothing rather than garbage
+    case FT_PIXEL_MODE_MONO: return (line[column >> 3] & (0x80 >> (column & 7))) ? 255 : 0;
+    default: return 0;  // no other mode comes from a normal render; draw nothing rather than garbage
   }
 }
 
@@ -101,7 +100,8 @@ struct AtlasPlace {
 constexpr int kAtlasGap = 1;
 
 // Places the glyphs in an atlas atlasWidth wide and at most maxHeight high; the height used.
-int PackShelves(const std::vector<GlyphBitmap>& glyphs, int atlasWidth, int maxHeight, std::vector<AtlasPlace>& places) {
+int PackShelves(const std::vector<GlyphBitmap>& glyphs, int atlasWidth, int maxHeight,
+                std::vector<AtlasPlace>& places) {
   int x = kAtlasGap, y = kAtlasGap, shelfHeight = 0;
   for (size_t c = 0; c < glyphs.size(); ++c) {
     const GlyphBitmap& glyph = glyphs[c];
@@ -156,8 +156,9 @@ void BuildAtlas(GlyphFont& font, const std::vector<GlyphBitmap>& glyphs) {
     cell.s1 = static_cast<float>(places[c].x + glyph.width) / static_cast<float>(atlasWidth);
     cell.t1 = static_cast<float>(places[c].y + glyph.rows) / static_cast<float>(atlasHeight);
     for (int row = 0; row < glyph.rows; ++row) {
-      uint8_t* texel =
-          &texels[(static_cast<size_t>(places[c].y + row) * static_cast<size_t>(atlasWidth) + static_cast<size_t>(places[c].x)) * 2u];
+      uint8_t* texel = &texels[(static_cast<size_t>(places[c].y + row) * static_cast<size_t>(atlasWidth) +
+                                static_cast<size_t>(places[c].x)) *
+                               2u];
       const uint8_t* source = &glyph.coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width)];
       for (int column = 0; column < glyph.width; ++column, texel += 2) texel[0] = texel[1] = source[column];
     }
@@ -202,8 +203,10 @@ void DrawLine(const GlyphFont& font, const char* line, size_t length) {
     if (cell.width > 0.0f) {
       const float x0 = pen + cell.left, x1 = x0 + cell.width;
       const float y0 = cell.bottom, y1 = y0 + cell.rows;
-      const float corners[4][kFloatsPerVertex] = {
-          {cell.s0, cell.t0, x0, y1}, {cell.s0, cell.t1, x0, y0}, {cell.s1, cell.t1, x1, y0}, {cell.s1, cell.t0, x1, y1}};
+      const float corners[4][kFloatsPerVertex] = {{cell.s0, cell.t0, x0, y1},
+                                                  {cell.s0, cell.t1, x0, y0},
+                                                  {cell.s1, cell.t1, x1, y0},
+                                                  {cell.s1, cell.t0, x1, y1}};
       memcpy(vertex, corners, sizeof corners);
       vertex += 4 * kFloatsPerVertex;
       ++quads;
@@ -375,7 +378,7 @@ void BuildCameraFacingMatrix(float out[16]) {
   float m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   const Vec3 view = gEngineView.viewPoint;
-  const float facing[16] = {m[0],  m[4],  m[8],  0.0f,  -m[1], -m[5], -m[9], 0.0f,
+  const float facing[16] = {m[0],    m[4],    m[8],    0.0f, -m[1], -m[5], -m[9], 0.0f,
                             -view.x, -view.y, -view.z, 0.0f, 0.0f,  0.0f,  0.0f,  1.0f};
   memcpy(out, facing, sizeof facing);
 }

@@ -20,12 +20,12 @@ struct GlyphCell {
 };
 
 struct GlyphFont {
-  float height = 0.0f;            // the size the face was rendered at
-  uint32_t atlas = 0;             // the GL texture holding every glyph
-  int atlasWidth = 0;             // its size in texels, powers of two
+  float height = 0.0f;  // the size the face was rendered at
+  uint32_t atlas = 0;   // the GL texture holding every glyph
+  int atlasWidth = 0;   // its size in texels, powers of two
   int atlasHeight = 0;
-  GlyphCell* glyphs = nullptr;    // 128 cells, one per character code; null until loaded
-  int pixelSize = 0;              // the scaled size of LoadTextFont
+  GlyphCell* glyphs = nullptr;  // 128 cells, one per character code; null until loaded
+  int pixelSize = 0;            // the scaled size of LoadTextFont
 };
 
 constexpr int kGlyphCount = 128;

@@ -8,9 +8,8 @@ void DoNothing() {}
 void DoNothingFor(uint32_t) {}
 
 // In the order of GameOps: four start and stop entries, the menu pass, the game pass.
-constexpr GameOps kNoGame = {DoNothing, DoNothing, DoNothing, DoNothing,
-                             DoNothing, DoNothing, DoNothingFor,
-                             DoNothing, DoNothing, DoNothingFor};
+constexpr GameOps kNoGame = {DoNothing, DoNothing,    DoNothing, DoNothing, DoNothing,
+                             DoNothing, DoNothingFor, DoNothing, DoNothing, DoNothingFor};
 
 GameOps gGameOps = kNoGame;
 

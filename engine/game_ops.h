@@ -6,10 +6,10 @@
 #include <cstdint>
 
 struct GameOps {
-  void (*initMenu)();                 // once, after the console and the input manager exist
-  void (*initMessageBox)();           // once, after the menu
-  void (*startInput)();               // once, before the first pass
-  void (*stopInput)();                // once, at shutdown
+  void (*initMenu)();        // once, after the console and the input manager exist
+  void (*initMessageBox)();  // once, after the menu
+  void (*startInput)();      // once, before the first pass
+  void (*stopInput)();       // once, at shutdown
   // A menu pass: run, draw, then (after the shell's console) end with the pass's time.
   void (*runMenuFrame)();
   void (*drawMenu)();

@@ -39,10 +39,8 @@ bool Changes(int& cached, int value) {
 }
 
 void SetEnabled(GLenum name, bool on) {
-  if (on)
-    glEnable(name);
-  else
-    glDisable(name);
+  if (on) glEnable(name);
+  else glDisable(name);
 }
 
 struct BlendFunc {
@@ -50,11 +48,8 @@ struct BlendFunc {
 };
 // Indexed by the blend field of the state bits; entry 0 is "no blending".
 const BlendFunc kBlendFuncs[] = {
-    {GL_ONE, GL_ZERO},
-    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-    {GL_ONE, GL_ONE},
-    {GL_SRC_ALPHA, GL_ONE},
-    {GL_SRC_ALPHA, GL_DST_ALPHA},
+    {GL_ONE, GL_ZERO},      {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {GL_ONE, GL_ONE},
+    {GL_SRC_ALPHA, GL_ONE}, {GL_SRC_ALPHA, GL_DST_ALPHA},
 };
 
 }  // namespace
@@ -176,10 +171,8 @@ void ForgetGlTexture(GLuint name) {
 
 void SetGlVertexArray(bool on) {
   if (!Changes(gCache.vertexArray, on ? 1 : 0)) return;
-  if (on)
-    glEnableClientState(GL_VERTEX_ARRAY);
-  else
-    glDisableClientState(GL_VERTEX_ARRAY);
+  if (on) glEnableClientState(GL_VERTEX_ARRAY);
+  else glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void SelectGlClientTextureUnit(int unit) {
@@ -190,8 +183,6 @@ void SetGlTexCoordArray(int unit, bool on) {
   SelectGlClientTextureUnit(unit);
   const bool tracked = unit >= 0 && unit < kGlTextureUnits;
   if (tracked && !Changes(gCache.texCoordArray[unit], on ? 1 : 0)) return;
-  if (on)
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  else
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (on) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  else glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }

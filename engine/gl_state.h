@@ -33,18 +33,18 @@ void ResyncGlState();
 // units 1 and 2 off.
 enum GlStateBits : uint32_t {
   kGlFog = 1u << 0,
-  kGlCullFront = 1u << 1,   // cull the front faces (the world's winding)
-  kGlCullBack = 1u << 2,    // cull the back faces
+  kGlCullFront = 1u << 1,  // cull the front faces (the world's winding)
+  kGlCullBack = 1u << 2,   // cull the back faces
   kGlDepthTest = 1u << 3,
   kGlDepthWrite = 1u << 4,
-  kGlLighting = 1u << 5,    // GL_LIGHTING with GL_LIGHT0
+  kGlLighting = 1u << 5,  // GL_LIGHTING with GL_LIGHT0
   kGlAlphaTest = 1u << 6,
-  kGlTexture = 1u << 7,     // GL_TEXTURE_2D on unit 0
+  kGlTexture = 1u << 7,  // GL_TEXTURE_2D on unit 0
   kGlBlendShift = 8,
   kGlBlendMask = 0xFu << kGlBlendShift,
-  kGlBlendAlpha = 1u << kGlBlendShift,     // (src alpha, 1 - src alpha)
-  kGlBlendAdd = 2u << kGlBlendShift,       // (1, 1)
-  kGlBlendAlphaAdd = 3u << kGlBlendShift,  // (src alpha, 1)
+  kGlBlendAlpha = 1u << kGlBlendShift,          // (src alpha, 1 - src alpha)
+  kGlBlendAdd = 2u << kGlBlendShift,            // (1, 1)
+  kGlBlendAlphaAdd = 3u << kGlBlendShift,       // (src alpha, 1)
   kGlBlendAlphaDstAlpha = 4u << kGlBlendShift,  // (src alpha, dst alpha)
 };
 void ApplyGlState(uint32_t bits);
@@ -59,9 +59,9 @@ void SetGlDepthFunc(GLenum func);
 
 // Texture units 0..kGlTextureUnits-1.
 constexpr int kGlTextureUnits = 3;
-void SelectGlTextureUnit(int unit);               // glActiveTexture
-void SetGlTextureUnit(int unit, bool enabled);    // GL_TEXTURE_2D on that unit (leaves it active)
-void BindGlTexture(int unit, GLuint name);        // GL_TEXTURE_2D binding of that unit (leaves it active)
+void SelectGlTextureUnit(int unit);             // glActiveTexture
+void SetGlTextureUnit(int unit, bool enabled);  // GL_TEXTURE_2D on that unit (leaves it active)
+void BindGlTexture(int unit, GLuint name);      // GL_TEXTURE_2D binding of that unit (leaves it active)
 // GL_TEXTURE_2D on, and the binding of, whichever unit is active.
 void SetGlTexturing(bool enabled);
 void BindGlTexture2D(GLuint name);
@@ -73,5 +73,5 @@ void ForgetGlTexture(GLuint name);
 
 // Client arrays: the vertex array, and the texture coordinate array of each unit.
 void SetGlVertexArray(bool on);
-void SetGlTexCoordArray(int unit, bool on);       // leaves that client unit selected
-void SelectGlClientTextureUnit(int unit);         // glClientActiveTexture
+void SetGlTexCoordArray(int unit, bool on);  // leaves that client unit selected
+void SelectGlClientTextureUnit(int unit);    // glClientActiveTexture

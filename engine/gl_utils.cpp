@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include <new>
 
-#include "engine/gl_state.h"
 #include "engine/colors.h"
 #include "engine/engine_view.h"
+#include "engine/gl_state.h"
+#include "engine/image/texture.h"
 #include "engine/screen_quad.h"
 #include "engine/timer.h"
 #include "engine/vec3.h"
-#include "engine/image/texture.h"
 
 Texture gSkyTexture0;
 Texture gSkyTexture;

@@ -27,8 +27,8 @@ public:
   // devices still exist and the first poll that has it acquires them. The window and the
   // instance are the engine's handles; the platform layer needs neither.
   bool InitInput(const void* window, const void* instance, int exclusiveMouse);
-  bool UpdateInput();  // always true; a device that cannot be read keeps its last state
-  bool IsKeyDown(int code) const;          // false outside 0..255 and without a keyboard
+  bool UpdateInput();              // always true; a device that cannot be read keeps its last state
+  bool IsKeyDown(int code) const;  // false outside 0..255 and without a keyboard
   bool IsKeyUp(int code) const;
   bool IsMouseButtonDown(int button) const;  // false outside 0..3 and without a mouse
   bool IsMouseButtonUp(int button) const;

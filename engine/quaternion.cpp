@@ -80,6 +80,6 @@ Quaternion Quaternion::SlerpQuaternions(const Quaternion& q1, Quaternion& q2, fl
     scale0 = static_cast<float>(std::sin(static_cast<double>((1.0f - t) * angle))) / sinAngle;
     scale1 = static_cast<float>(std::sin(static_cast<double>(t * angle))) / sinAngle;
   }
-  return Quaternion(scale0 * q1.x + scale1 * q2.x, scale0 * q1.y + scale1 * q2.y,
-                    scale0 * q1.z + scale1 * q2.z, scale0 * q1.w + scale1 * q2.w);
+  return Quaternion(scale0 * q1.x + scale1 * q2.x, scale0 * q1.y + scale1 * q2.y, scale0 * q1.z + scale1 * q2.z,
+                    scale0 * q1.w + scale1 * q2.w);
 }

@@ -1,5 +1,5 @@
-#include "engine/screen_metrics.h"
 #include "engine/screen_quad.h"
+#include "engine/screen_metrics.h"
 
 #include <GL/gl.h>
 

@@ -141,8 +141,8 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
 
   const int16_t w = static_cast<int16_t>(width);
   const int16_t h = static_cast<int16_t>(height);
-  const bool written = gShotAsTga ? WriteTga(path.c_str(), w, h, capture_.data())
-                                  : WriteJpeg(path.c_str(), w, h, capture_.data());
+  const bool written =
+      gShotAsTga ? WriteTga(path.c_str(), w, h, capture_.data()) : WriteJpeg(path.c_str(), w, h, capture_.data());
   nextNumber = number + 1;
   if (written) {
     gConsole.PrintToConsole("@5Wrote Screenshot: %s\n", path.c_str());
@@ -170,8 +170,8 @@ bool WriteTga(const char* path, int16_t width, int16_t height, uint8_t* pixels) 
     pixel[0] = pixel[2];
     pixel[2] = red;
   }
-  const bool written = fwrite(header, 1, sizeof header, file) == sizeof header &&
-                       fwrite(pixels, 1, count * 3u, file) == count * 3u;
+  const bool written =
+      fwrite(header, 1, sizeof header, file) == sizeof header && fwrite(pixels, 1, count * 3u, file) == count * 3u;
   return FinishFile(file, written);
 }
 

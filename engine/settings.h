@@ -6,10 +6,10 @@
 #include <cstdint>
 
 struct Settings {
-  int screenWidth = 0;        // X
-  int screenHeight = 0;       // Y
-  int fullscreen = 0;         // nonzero: popup window; exactly 1: also switch the display mode
-  uint8_t shotAsTga = 1;      // 1: TGA screenshots, 0: JPEG
+  int screenWidth = 0;    // X
+  int screenHeight = 0;   // Y
+  int fullscreen = 0;     // nonzero: popup window; exactly 1: also switch the display mode
+  uint8_t shotAsTga = 1;  // 1: TGA screenshots, 0: JPEG
   uint8_t noShadows = 0;
   uint8_t debugPrint = 1;
   float gamma = 1.0f;

@@ -1,6 +1,6 @@
+#include "engine/shell.h"
 #include "engine/gl_state.h"
 #include "engine/screen_metrics.h"
-#include "engine/shell.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -9,21 +9,21 @@
 #include <cstring>
 #include <exception>
 
+#include "engine/archive/pk3.h"
 #include "engine/bench_frames.h"
 #include "engine/console.h"
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/game_ops.h"
+#include "engine/image/texture.h"
 #include "engine/input.h"
+#include "engine/level/shader_scripts.h"
 #include "engine/pixel_format.h"
 #include "engine/screenshot.h"
 #include "engine/settings.h"
 #include "engine/text_entry.h"
 #include "engine/timer.h"
 #include "engine/utils.h"
-#include "engine/archive/pk3.h"
-#include "engine/level/shader_scripts.h"
-#include "engine/image/texture.h"
 #include "platform/random.h"
 
 platform::WindowHandle gMainWindow = nullptr;
@@ -59,9 +59,7 @@ void TakePendingScreenshots() {
 
 int64_t TimerNow() { return static_cast<int64_t>(GetTimerTicks()); }
 
-void Say(const char* line) {
-  gEngineLog.WriteEngineLog("%s", line);
-}
+void Say(const char* line) { gEngineLog.WriteEngineLog("%s", line); }
 
 // A window with no size would have no client area and zero screen scales.
 void EnsureWindowSize() {
@@ -161,8 +159,7 @@ void OnKeyDown(uintptr_t key, bool repeat) {
     case VK_OEM_8:
       if (!gPaused && !repeat) gConsole.ToggleConsole();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -227,9 +224,7 @@ std::string JoinCommandLine(int argc, char** argv) {
   return line;
 }
 
-bool IsDevToolsCommandLine(const char* commandLine) {
-  return commandLine && strcmp(commandLine, "-devtools") == 0;
-}
+bool IsDevToolsCommandLine(const char* commandLine) { return commandLine && strcmp(commandLine, "-devtools") == 0; }
 
 void InitSwapControl() {
   // Swap control is asked of the driver directly; whether it took is seen in IsVsyncOn.
@@ -259,9 +254,7 @@ intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintp
       // The context stays until the loop has ended: passes may still draw before WM_QUIT.
       platform::PostQuitMessage(0);
       return 0;
-    case WM_SIZE:
-      OnSize(LowWord(lParam), HighWord(lParam));
-      return 0;
+    case WM_SIZE: OnSize(LowWord(lParam), HighWord(lParam)); return 0;
     case WM_MOUSEMOVE:
       gMouseX = static_cast<int>(LowWord(lParam) / GetScreenScaleX());
       gMouseY = static_cast<int>(HighWord(lParam) / GetScreenScaleY());
@@ -269,8 +262,7 @@ intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintp
     case WM_KEYDOWN:
       OnKeyDown(wParam, IsAutoRepeat(lParam));
       return platform::DefWindowProc(window, message, wParam, lParam);
-    default:
-      return platform::DefWindowProc(window, message, wParam, lParam);
+    default: return platform::DefWindowProc(window, message, wParam, lParam);
   }
 }
 

@@ -9,18 +9,18 @@
 #include "platform/window.h"
 
 extern platform::WindowHandle gMainWindow;
-extern const void* gInstance;               // the program's module handle (an opaque token here)
+extern const void* gInstance;  // the program's module handle (an opaque token here)
 extern platform::DeviceContext gDeviceContext;
 extern platform::GlContext gRenderContext;
-extern int gMouseX;                          // cursor in the virtual 1024 x 768 screen
+extern int gMouseX;  // cursor in the virtual 1024 x 768 screen
 extern int gMouseY;
 extern uint8_t gPaused;
 extern uint8_t gCaptureFrames;
-extern uint8_t gDevTools;                    // the command line was exactly "-devtools"
-extern uint8_t gShowMenuCursor;              // initial 1
-extern uint8_t gFirstRun;                    // "base/settings/run" did not exist at start-up
-extern int64_t gLastFrameTicks;              // timer reading at the start of the previous pass
-extern SoundEffect gFootstepSounds[5];       // 1 to 4 hold the footsteps; 0 stays empty
+extern uint8_t gDevTools;               // the command line was exactly "-devtools"
+extern uint8_t gShowMenuCursor;         // initial 1
+extern uint8_t gFirstRun;               // "base/settings/run" did not exist at start-up
+extern int64_t gLastFrameTicks;         // timer reading at the start of the previous pass
+extern SoundEffect gFootstepSounds[5];  // 1 to 4 hold the footsteps; 0 stays empty
 
 // The cursor, the pass flags (pause, capture, dev tools, menu cursor), the pass clock and the
 // screenshots waiting for a frame as at start-up; the window and its handles stay.

@@ -96,8 +96,7 @@ bool TextEntry::HandleTextEntryKey(int code) {
     case kTextEntryKey:
       if (code >= '0' && code <= 'Z') text_[0] = static_cast<char>(code);
       break;
-    default:
-      break;
+    default: break;
   }
   return true;
 }
@@ -113,7 +112,8 @@ bool TextEntry::IsTextEntryDone() const { return done_ != 0; }
 bool TextEntry::TakeTextEntryString(char* destination, int destinationSize) {
   if (!done_ || mode_ != kTextEntryString || !destination || destinationSize <= 0) return false;
   const size_t length = strnlen(text_, sizeof text_ - 1);
-  const size_t copied = length < static_cast<size_t>(destinationSize) ? length : static_cast<size_t>(destinationSize) - 1;
+  const size_t copied =
+      length < static_cast<size_t>(destinationSize) ? length : static_cast<size_t>(destinationSize) - 1;
   memcpy(destination, text_, copied);
   destination[copied] = 0;
   mode_ = kTextEntryNone;

@@ -17,8 +17,8 @@ void InitTimer();
 // The game-running flag and clocks, the factor, the pass length and the debounce stamp as at
 // start-up; the timer's origin stays where InitTimer put it.
 void ResetTimer();
-double GetTimerTicks();        // timer units since InitTimer (64-bit count underneath)
-float GetFrameTimeFactor();    // gTimeFactor / 1000 * gFrameTime
+double GetTimerTicks();      // timer units since InitTimer (64-bit count underneath)
+float GetFrameTimeFactor();  // gTimeFactor / 1000 * gFrameTime
 bool IntervalElapsed(float t);
 // The game clock starts from its own value: the stamp restarts when the game takes over.
 void RestartIntervalStamp();

@@ -4,7 +4,7 @@
 #include <string>
 #include "engine/vec3.h"
 
-bool FileExists(const char* path);   // a regular file that opens for reading; false for a folder
+bool FileExists(const char* path);  // a regular file that opens for reading; false for a folder
 void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool StringContains(const std::string& text, const std::string& part);
 std::string ToLowerString(std::string text);

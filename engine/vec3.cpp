@@ -22,7 +22,9 @@ void Vec3::AddVectorInPlace(Vec3 v) {
 
 Vec3 Vec3::CrossWithVec3(Vec3 v) const { return Vec3(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x); }
 
-float Vec3::GetVec3Length() const { return static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z)); }
+float Vec3::GetVec3Length() const {
+  return static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+}
 
 void Vec3::NormalizeVec3InPlace() {
   const float length = GetVec3Length();
@@ -49,9 +51,7 @@ Vec3 AddVectors(Vec3 a, Vec3 b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); 
 Vec3 DivideVector(Vec3 a, float s) { return Vec3(a.x / s, a.y / s, a.z / s); }
 Vec3 AddScalarVec3(Vec3 a, float s) { return Vec3(a.x + s, a.y + s, a.z + s); }
 
-Vec3 CrossVec3(Vec3 a, Vec3 b) {
-  return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
+Vec3 CrossVec3(Vec3 a, Vec3 b) { return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
 
 Vec3 NormalizeVec3(Vec3 a) {
   const double length = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);

@@ -32,11 +32,11 @@ Vec3 AddVectors(Vec3 a, Vec3 b);
 Vec3 DivideVector(Vec3 a, float s);
 Vec3 AddScalarVec3(Vec3 a, float s);
 Vec3 CrossVec3(Vec3 a, Vec3 b);
-Vec3 NormalizeVec3(Vec3 a);          // a zero vector comes back unchanged
+Vec3 NormalizeVec3(Vec3 a);  // a zero vector comes back unchanged
 Vec3 TriangleNormal(const Vec3* corners);
 float GetAngleBetweenDeg(Vec3 from, Vec3 to);
 bool Vec3Equals(Vec3 v, float x, float y, float z);  // exact equality of all three components
-Vec3 MapToGlAxes(Vec3 mapPoint);     // (x, y, z) -> (x, z, -y)
+Vec3 MapToGlAxes(Vec3 mapPoint);                     // (x, y, z) -> (x, z, -y)
 // The same for a level file's integer bounds, in place; -INT32_MIN, which does not exist,
 // becomes INT32_MAX.
 void MapToGlAxes(int32_t v[3]);

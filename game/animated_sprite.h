@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/vec3.h"
 #include "engine/image/texture.h"
+#include "engine/vec3.h"
 
 class AnimatedSprite {
 public:
@@ -27,9 +27,9 @@ public:
   // The slot that shows for the current frame number.
   int CurrentSlot() const;
 
-  int32_t frameCount = 0;     // images + 1
+  int32_t frameCount = 0;           // images + 1
   Vec3 position{0.0f, 0.0f, 0.0f};  // centre of the quad; set by nothing, users translate instead
-  float currentFrame = 1.0f;  // running frame number
+  float currentFrame = 1.0f;        // running frame number
   Texture frames[kFrameSlots];
 
 private:

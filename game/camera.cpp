@@ -12,13 +12,13 @@
 #include "engine/console.h"
 #include "engine/engine_view.h"
 #include "engine/input.h"
+#include "engine/level/box_registry.h"
+#include "engine/level/level_map.h"
+#include "engine/level/trace.h"
 #include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "engine/level/box_registry.h"
-#include "engine/level/level_map.h"
-#include "engine/level/trace.h"
 #include "game/jump_motion.h"
 #include "game/mission.h"
 #include "game/scene.h"
@@ -39,16 +39,16 @@ float gFrameInterval = 0.0f;
 
 namespace {
 
-constexpr float kMoveSpeed = 0.12f;       // units per timer unit
-constexpr float kPitchLimit = 1.25f;      // radians
-constexpr float kGravity = 981.00006f;    // per 6500 timer units, applied as a speed
+constexpr float kMoveSpeed = 0.12f;     // units per timer unit
+constexpr float kPitchLimit = 1.25f;    // radians
+constexpr float kGravity = 981.00006f;  // per 6500 timer units, applied as a speed
 constexpr float kForwardFootstepInterval = 550.0f;
 constexpr float kStrafeFootstepInterval = 450.0f;
 constexpr float kInertialDrag = 0.00085f;
 constexpr float kInertialLimit = 1.2f;
 constexpr float kInertialForward = 0.0015f;
 constexpr float kInertialSideways = 0.0035f;
-constexpr float kEyeHeight = 20.0f;       // the view is set this far above the position
+constexpr float kEyeHeight = 20.0f;  // the view is set this far above the position
 // A slide removes the blocking plane's part of the move and traces the rest again. Each pass
 // takes away at least the part that reaches into the plane, but a part far below the move's
 // own precision changes nothing: such a move, or one that still finds a plane after this many
@@ -101,7 +101,10 @@ void ResetCamera() {
 }
 
 Camera::Camera()
-    : angles(0.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f), position(0.0f, 0.0f, 0.0f), viewPoint(0.0f, 1.0f, 0.5f),
+    : angles(0.0f, 0.0f, 0.0f),
+      up(0.0f, 0.0f, 1.0f),
+      position(0.0f, 0.0f, 0.0f),
+      viewPoint(0.0f, 1.0f, 0.5f),
       strafe(0.0f, 0.0f, 0.0f) {
   side = CrossVec3(CrossVec3(viewPoint, up), viewPoint);
 }
@@ -287,8 +290,8 @@ void Camera::UpdateCamera() {
 }
 
 void Camera::ApplyCameraView() {
-  gluLookAt(position.x, position.y + kEyeHeight, position.z, viewPoint.x, viewPoint.y + kEyeHeight, viewPoint.z,
-            up.x, up.y, up.z);
+  gluLookAt(position.x, position.y + kEyeHeight, position.z, viewPoint.x, viewPoint.y + kEyeHeight, viewPoint.z, up.x,
+            up.y, up.z);
 }
 
 void Camera::UpdateFrameRate() {

@@ -19,8 +19,8 @@ const Vec3 gCoinBoxMax(16.0f, 16.0f, 16.0f);
 void CoinPickup::SetupCoin(float x, float y, float z, int value) {
   amount = value;
   origin = Vec3(x, y, z);
-  boxIndex = gBoxRegistry.AddBox(x, y, z, gCoinBoxMin.x, gCoinBoxMin.y, gCoinBoxMin.z, gCoinBoxMax.x,
-                                 gCoinBoxMax.y, gCoinBoxMax.z);
+  boxIndex = gBoxRegistry.AddBox(x, y, z, gCoinBoxMin.x, gCoinBoxMin.y, gCoinBoxMin.z, gCoinBoxMax.x, gCoinBoxMax.y,
+                                 gCoinBoxMax.z);
   gBoxRegistry.CommitBox();
 }
 
@@ -32,8 +32,8 @@ void CoinPickup::DrawCoin() {
   }
   // The box goes where the previous draw found the floor.
   const Vec3 previous = floorTrace.end;
-  gBoxRegistry.SetBox(previous.x, previous.y, previous.z, gCoinBoxMin.x, gCoinBoxMin.y, gCoinBoxMin.z,
-                      gCoinBoxMax.x, gCoinBoxMax.y, gCoinBoxMax.z, boxIndex);
+  gBoxRegistry.SetBox(previous.x, previous.y, previous.z, gCoinBoxMin.x, gCoinBoxMin.y, gCoinBoxMin.z, gCoinBoxMax.x,
+                      gCoinBoxMax.y, gCoinBoxMax.z, boxIndex);
 
   glPushMatrix();
   SetGlCap(GlCap::Light0, false);

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "engine/gl_state.h"
-#include "engine/timer.h"
 #include "engine/model/particles.h"
+#include "engine/timer.h"
 #include "game/drakir.h"
 #include "game/projectile.h"
 #include "game/world_entities.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vec3.h"
 #include "engine/model/md3_model.h"
+#include "engine/vec3.h"
 #include "game/animated_sprite.h"
 
 class EffectParticleEmitter;
@@ -26,22 +26,22 @@ public:
   void LaunchCraftMissile(Vec3 position, int noInit);
   void PlaceCraftExplosion();  // only translates: a destroyed craft shows nothing
 
-  Vec3 spareA{0.0f, 0.0f, 0.0f};   // not read by the class
+  Vec3 spareA{0.0f, 0.0f, 0.0f};  // not read by the class
   Vec3 spareB{0.0f, 0.0f, 0.0f};
   EffectParticleEmitter* trail = nullptr;  // owned; made by the constructor
   std::vector<Projectile*> missiles;
   bool destroyed = false;
-  float roll = 0.0f;                // degrees about the view axis
+  float roll = 0.0f;  // degrees about the view axis
   uint8_t flag = 1;
-  float lastLaunch = 0.0f;          // game clock of the last launch
+  float lastLaunch = 0.0f;  // game clock of the last launch
   Vec3 position{0.0f, 0.0f, 0.0f};
-  Vec3 pointA{0.0f, 0.0f, 0.0f};    // three points that move with the craft
+  Vec3 pointA{0.0f, 0.0f, 0.0f};  // three points that move with the craft
   Vec3 pointB{0.0f, 0.0f, 0.0f};
   Vec3 pointC{0.0f, 0.0f, 0.0f};    // carries the trail
   Vec3 velocity{0.0f, 0.0f, 0.0f};  // x and z used
   AnimatedSprite explosion;
   Md3Model model;
-  char modelFolder[256] = {};       // "base/models/crafts/<name>"
+  char modelFolder[256] = {};  // "base/models/crafts/<name>"
 };
 
 extern Md3Model gCraftMissileModel;    // never loaded

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vec3.h"
 #include "engine/model/md3_model.h"
+#include "engine/vec3.h"
 #include "game/animated_sprite.h"
 
 class Projectile;
@@ -18,7 +18,7 @@ struct MissileSetup {
   float thirdValue;
   int32_t fourthValue;
   float speed;
-  float angle;     // the turn of the craft's own model
+  float angle;  // the turn of the craft's own model
   const Md3Model* model;
 };
 
@@ -36,9 +36,9 @@ public:
   void DrawDrakirExplosion();
   void LaunchMissile(Vec3 position, int noInit);
 
-  float lastLaunch = 0.0f;   // game clock of the last launch
-  int32_t mode = 0;          // 1: sways sideways
-  bool destroyed = false;    // then only the explosion shows
+  float lastLaunch = 0.0f;  // game clock of the last launch
+  int32_t mode = 0;         // 1: sways sideways
+  bool destroyed = false;   // then only the explosion shows
   float speed = 80.0f;
   Vec3 position{0.0f, 0.0f, 0.0f};
   Md3Model model;

@@ -18,16 +18,16 @@ public:
   bool ClickEditBox();
   void UpdateEditBox();  // per-frame keys
 
-  Texture boxImage;                  // "base/menu/edit"
-  int32_t x = 0, y = 0;              // top-left corner, virtual screen
+  Texture boxImage;      // "base/menu/edit"
+  int32_t x = 0, y = 0;  // top-left corner, virtual screen
   int32_t width = 0;
-  std::string text;                  // the text shown
+  std::string text;  // the text shown
   const char* initialText = nullptr;
-  uint8_t active = 0;                // has the focus: the cursor shows
-  uint8_t full = 0;                  // the shown text is too wide for the box; never cleared
+  uint8_t active = 0;  // has the focus: the cursor shows
+  uint8_t full = 0;    // the shown text is too wide for the box; never cleared
   char typed[kTypedSlots] = {};
-  int32_t index = 0;                 // current slot in typed, kept within it
+  int32_t index = 0;  // current slot in typed, kept within it
 };
 
-extern uint8_t gEditKeyGate;      // the edit boxes' keys act only while set
-extern int32_t gEditDebugValue;   // shown under the box's text width
+extern uint8_t gEditKeyGate;     // the edit boxes' keys act only while set
+extern int32_t gEditDebugValue;  // shown under the box's text width

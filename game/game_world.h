@@ -3,9 +3,9 @@
 // projectiles, the shot and coin sounds, the bullet texture and the coins model.
 #include <vector>
 
-#include "engine/sound.h"
-#include "engine/model/md3_model.h"
 #include "engine/image/texture.h"
+#include "engine/model/md3_model.h"
+#include "engine/sound.h"
 
 class Projectile;
 
@@ -13,8 +13,8 @@ class GameWorld {
 public:
   bool LoadGameWorld(const char* name);  // the coins model load's result
   void DrawGameWorld();
-  void UpdateGameWorld();                // the player's gun
-  void UpdateWorld();                    // effects, gorks and coins
+  void UpdateGameWorld();  // the player's gun
+  void UpdateWorld();      // effects, gorks and coins
 };
 
 extern GameWorld gGameWorld;
@@ -23,7 +23,7 @@ extern SoundEffect gShootSound;
 extern SoundEffect gGoldSound;
 extern Texture gBulletTexture;
 extern Md3Model gCoinsModel;
-extern float gLastShotTime;                    // gGameClock at the last shot
+extern float gLastShotTime;  // gGameClock at the last shot
 
 // Removes every live projectile (each deletes itself) and empties gProjectiles; at program
 // exit, and for tests.

@@ -33,8 +33,8 @@ void GorkEnemy::InitGork(const char* name, float x, float y, float z) {
   model.SetTorsoAnimation(kStartTorsoAnimations[platform::Random() % 4]);
   model.SetLegsAnimation(kStartLegsAnimations[platform::Random() % 2]);
 
-  boxIndex = gBoxRegistry.AddBox(x, y, z, gGorkBoxMin.x, gGorkBoxMin.y, gGorkBoxMin.z, gGorkBoxMax.x,
-                                 gGorkBoxMax.y, gGorkBoxMax.z);
+  boxIndex = gBoxRegistry.AddBox(x, y, z, gGorkBoxMin.x, gGorkBoxMin.y, gGorkBoxMin.z, gGorkBoxMax.x, gGorkBoxMax.y,
+                                 gGorkBoxMax.z);
   gBoxRegistry.CommitBox();
 
   position = Vec3(x, y, z);
@@ -100,8 +100,8 @@ void GorkEnemy::DrawGork() {
     // A box of no size: no point is ever inside it, so shots pass.
     gBoxRegistry.SetBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, boxIndex);
   } else {
-    gBoxRegistry.SetBox(floor.x, floor.y + 24.5f, floor.z, gGorkBoxMin.x, gGorkBoxMin.y, gGorkBoxMin.z,
-                        gGorkBoxMax.x, gGorkBoxMax.y, gGorkBoxMax.z, boxIndex);
+    gBoxRegistry.SetBox(floor.x, floor.y + 24.5f, floor.z, gGorkBoxMin.x, gGorkBoxMin.y, gGorkBoxMin.z, gGorkBoxMax.x,
+                        gGorkBoxMax.y, gGorkBoxMax.z, boxIndex);
   }
 
   glPushMatrix();

@@ -2,10 +2,10 @@
 // The level's enemy: an MD3 character that idles, walks to random waypoints, suffers and dies.
 #include <cstdint>
 
+#include "engine/level/trace.h"
+#include "engine/model/md3_model.h"
 #include "engine/sound.h"
 #include "engine/vec3.h"
-#include "engine/model/md3_model.h"
-#include "engine/level/trace.h"
 
 class GorkEnemy {
 public:
@@ -24,7 +24,7 @@ public:
   Vec3 step{0.0f, 0.0f, 0.0f};
   TraceResult floorTrace;
   Md3Model model;
-  SoundSource sounds[10];   // 0 pain, 1 death
+  SoundSource sounds[10];  // 0 pain, 1 death
   int32_t boxIndex = 0;
   float lastPick = 0.0f;
   float yaw = 0.0f;

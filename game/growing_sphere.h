@@ -21,8 +21,8 @@ public:
   int32_t flag = 0;  // read by nothing
 };
 
-extern Vec3 gSphereOrigin;        // (0, 0, 0)
-extern int gGrowingSphereCount;   // raised by every initialisation; read by nothing
+extern Vec3 gSphereOrigin;       // (0, 0, 0)
+extern int gGrowingSphereCount;  // raised by every initialisation; read by nothing
 
 // The random step of one growth: 0, 1 or 2.
 int GrowthStep();

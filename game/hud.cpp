@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "engine/gl_state.h"
 #include "engine/colors.h"
+#include "engine/gl_state.h"
+#include "engine/level/level_render.h"
 #include "engine/screen_metrics.h"
 #include "engine/timer.h"
-#include "engine/level/level_render.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/scene.h"

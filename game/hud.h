@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/font.h"
-#include "engine/screen_quad.h"
 #include "engine/image/texture.h"
+#include "engine/screen_quad.h"
 
 class Hud {
 public:
@@ -20,12 +20,12 @@ public:
   void DrawPauseNotice();
   void ForgetPausePicture() { pausePictureTaken = 0; }
 
-  GlyphFont smallFont;   // every HUD text
-  GlyphFont largeFont;   // the same face at size 36; also the pause notice
+  GlyphFont smallFont;  // every HUD text
+  GlyphFont largeFont;  // the same face at size 36; also the pause notice
   ScreenQuad quad;
   Texture crosshair;
-  uint32_t pausePicture = 0;      // GL texture holding the paused game's picture
-  int32_t pausePictureSize[2] = {};  // the texture's power-of-two width and height
+  uint32_t pausePicture = 0;           // GL texture holding the paused game's picture
+  int32_t pausePictureSize[2] = {};    // the texture's power-of-two width and height
   int32_t pausePictureWindow[2] = {};  // the window size it was copied at
   uint8_t pausePictureTaken = 0;
 };

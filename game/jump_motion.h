@@ -21,10 +21,10 @@ public:
   float gravity = 450.0f;
   uint8_t jumping = 0;
   uint8_t falling = 0;
-  uint8_t latched = 0;          // set when a jump starts, cleared on landing
-  Vec3 start{0.0f, 0.0f, 0.0f}; // where the jump began
+  uint8_t latched = 0;           // set when a jump starts, cleared on landing
+  Vec3 start{0.0f, 0.0f, 0.0f};  // where the jump began
   float jumpSpeed = 100.0f;
-  float time = 0.0f;            // since the jump began
+  float time = 0.0f;  // since the jump began
 };
 
 // The camera's one jump record; the player does not jump, so nothing drives it.

@@ -34,8 +34,8 @@ bool StartMap(const char* name) {
 
   // Nothing to put the player on: the program ends, with status 0, once this pass is over.
   if (gStartPointCount <= 0) {
-    RaiseFatalError(0, "No Startpoint in map! (info_player_deathmatch not found!)", "Engine Debug Message:",
-                    "info_player_deathmatch missing!");
+    RaiseFatalError(0, "No Startpoint in map! (info_player_deathmatch not found!)",
+                    "Engine Debug Message:", "info_player_deathmatch missing!");
     return false;
   }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl_state.h"
 #include "engine/colors.h"
 #include "engine/console.h"
+#include "engine/gl_state.h"
 #include "engine/input.h"
 #include "engine/screen_metrics.h"
 #include "engine/screen_quad.h"
@@ -66,7 +66,7 @@ constexpr int kCreditsSlotOffset = 1;  // after the last mission and one empty s
 constexpr int kExitSlotOffset = 2;
 const Vec3 kButtonColour(0.0f, 0.51171875f, 0.765625f);
 const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
-constexpr float kLoadingStep = 1.15f;   // progress per drawn loading frame (truncated: 1)
+constexpr float kLoadingStep = 1.15f;  // progress per drawn loading frame (truncated: 1)
 constexpr float kLoadingBarScale = 3.591f;
 
 MenuButton& CreditsButton() { return gMenuButtons[gMissionButtonCount + kCreditsSlotOffset]; }

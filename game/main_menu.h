@@ -32,7 +32,7 @@ extern int32_t gSelectedMission;
 extern int32_t gLoadingProgress;
 extern uint8_t gCreditsShown;
 extern uint8_t gSceneStarted, gGlStateSet, gMapStarted;
-extern GlyphFont gMenuFont;            // "base/menu/font.fnt" at 12: all menu text
+extern GlyphFont gMenuFont;  // "base/menu/font.fnt" at 12: all menu text
 extern Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
 extern const char* const gCreditsLines[17];
 

@@ -49,9 +49,7 @@ bool MenuButton::IsMenuButtonHovered() const {
   return x < gMouseX && gMouseX < x + width && y < gMouseY && gMouseY < y + height;
 }
 
-bool MenuButton::IsMenuButtonClicked() const {
-  return IsMenuButtonHovered() && gInput && gInput->IsMouseButtonDown(0);
-}
+bool MenuButton::IsMenuButtonClicked() const { return IsMenuButtonHovered() && gInput && gInput->IsMouseButtonDown(0); }
 
 void MenuButton::DrawMenuButton() {
   const float pulse = std::sin(gMenuClock / kPulsePeriodScale) + 1.25f;

@@ -2,9 +2,9 @@
 // The menu's widget: an image with an optional pulsing mouse-over image, a tint and a label.
 #include <cstdint>
 
+#include "engine/image/texture.h"
 #include "engine/screen_quad.h"
 #include "engine/vec3.h"
-#include "engine/image/texture.h"
 
 class MenuButton {
 public:

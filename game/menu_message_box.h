@@ -10,8 +10,8 @@
 
 extern MenuButton okButton;
 extern Texture gMessageBoxTitleTexture;
-extern GlyphFont gMessageBoxFont;        // the menu's face at 12, loaded before its first text
-extern uint8_t gMessageBoxDismissed;     // set by the first click on the button, never cleared
+extern GlyphFont gMessageBoxFont;     // the menu's face at 12, loaded before its first text
+extern uint8_t gMessageBoxDismissed;  // set by the first click on the button, never cleared
 
 constexpr int kMessageBoxHeight = 130;
 constexpr int kMessageBoxTextSize = 1024;  // a longer message is cut

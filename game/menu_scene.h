@@ -8,12 +8,12 @@
 
 class MenuScene {
 public:
-  void SetupMenuSceneLights();                 // once, when the menu starts
-  void DrawMenuScene();                        // every menu frame, before the background picture
-  void MenuSceneStep();                        // every menu frame after the buttons; nothing to do
-  void AdvanceMenuScene(uint32_t frameTime);   // every menu frame; the same step whatever its length
+  void SetupMenuSceneLights();                // once, when the menu starts
+  void DrawMenuScene();                       // every menu frame, before the background picture
+  void MenuSceneStep();                       // every menu frame after the buttons; nothing to do
+  void AdvanceMenuScene(uint32_t frameTime);  // every menu frame; the same step whatever its length
 };
 
 extern MenuScene gMenuScene;
-extern float gMenuSceneAngles[3];               // degrees
-extern TerrainTextures gMenuSceneTerrain[3];    // kept for the scene's ground; never loaded or drawn
+extern float gMenuSceneAngles[3];             // degrees
+extern TerrainTextures gMenuSceneTerrain[3];  // kept for the scene's ground; never loaded or drawn

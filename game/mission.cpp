@@ -10,9 +10,9 @@
 
 #include "engine/errors.h"
 #include "engine/gl_state.h"
+#include "engine/level/level_map.h"
 #include "engine/settings.h"
 #include "engine/utils.h"
-#include "engine/level/level_map.h"
 #include "game/camera.h"
 #include "platform/files.h"
 

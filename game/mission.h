@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/engine_view.h"
-#include "engine/vec3.h"
 #include "engine/level/trace.h"
+#include "engine/vec3.h"
 
 class LevelMap;
 
@@ -18,15 +18,15 @@ public:
   // False only when the menu-less form finds no mission file (or its name does not fit a
   // path). A new level map replaces, and frees, the one loaded before.
   bool LoadMission(const char* name);
-  void DrawMission();          // fog set-up and the level seen from the camera
+  void DrawMission();  // fog set-up and the level seen from the camera
   void UnloadMissionLevel();
 
   LevelMap* levelMap = nullptr;  // owned
   int32_t enemycount = 0;
-  char level[64] = {};           // a single word of at most 63 characters
+  char level[64] = {};  // a single word of at most 63 characters
   char music[64] = {};
   Vec3 fogColour;
-  float fogDensity = 0.0f;       // GL density is this / 1000
+  float fogDensity = 0.0f;  // GL density is this / 1000
   // Nonzero: the level is drawn in fog. The flag is the engine's own (its view record), so the
   // effects the engine draws see the mission's fog the moment it is set.
   uint8_t& fog = gEngineView.fog;

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "engine/gl_state.h"
-#include "engine/sound.h"
-#include "engine/timer.h"
 #include "engine/level/box_registry.h"
 #include "engine/model/particles.h"
+#include "engine/sound.h"
+#include "engine/timer.h"
 #include "game/game_world.h"
 #include "game/mission.h"
 #include "game/world_entities.h"
@@ -22,17 +22,16 @@ constexpr int kTrailParticles = 350;
 constexpr float kTrailSize = 6.5f;
 constexpr float kImpactHalfSize = 10.0f;
 constexpr float kArrivalDistance = 25.0f;
-constexpr float kBlastGrowth = 0.45f;    // blast timer per unit of the frame-time factor
-constexpr float kBlastLength = 12000.0f; // the impact image starts to fade past this
-constexpr float kFadeRate = 0.00085f;    // alpha per unit of the frame-time factor
+constexpr float kBlastGrowth = 0.45f;     // blast timer per unit of the frame-time factor
+constexpr float kBlastLength = 12000.0f;  // the impact image starts to fade past this
+constexpr float kFadeRate = 0.00085f;     // alpha per unit of the frame-time factor
 constexpr float kTrailTimeScale = 0.0025f;
 constexpr float kSpeedDivisor = 1500.0f;
 constexpr int kShotVolume = 90;
 
 }  // namespace
 
-EnemyBase::EnemyBase()
-    : direction(0, 0, 0), position(0, 0, 0), secondVector(0, 0, 0), spawnPosition(0, 0, 0) {
+EnemyBase::EnemyBase() : direction(0, 0, 0), position(0, 0, 0), secondVector(0, 0, 0), spawnPosition(0, 0, 0) {
   for (Vec3& corner : impactQuad) corner = Vec3(0, 0, 0);
 }
 
@@ -69,8 +68,8 @@ void Projectile::SpawnProjectile(Vec3 p) {
   position = p;
   spawnPosition = p;
   delete trail;  // a second spawn starts a fresh trail
-  trail = new EffectParticleEmitter(kTrailParticles, 0.0f, 0.0f, 0.0f, kTrailSize, gParticleTexture.glName, 0.0f,
-                                    0.0f, 0.0f);
+  trail = new EffectParticleEmitter(kTrailParticles, 0.0f, 0.0f, 0.0f, kTrailSize, gParticleTexture.glName, 0.0f, 0.0f,
+                                    0.0f);
   BuildImpactQuad(trace.end, trace.normal, impactQuad);
   gShootSound.RestartSoundEffect();
   SetChannelVolume(gShootSound.channel, kShotVolume);

@@ -3,9 +3,9 @@
 // point, then an impact image laid on the surface hit, which stays a while and fades.
 #include <cstdint>
 
-#include "engine/vec3.h"
-#include "engine/model/md3_model.h"
 #include "engine/level/trace.h"
+#include "engine/model/md3_model.h"
+#include "engine/vec3.h"
 
 class EffectParticleEmitter;
 
@@ -17,10 +17,10 @@ public:
   EnemyBase& operator=(const EnemyBase&) = delete;
 
   virtual void SpawnProjectile(Vec3 position) = 0;
-  virtual bool TestProjectileHit() = 0;       // true: the object has destroyed itself
+  virtual bool TestProjectileHit() = 0;  // true: the object has destroyed itself
   virtual void SetProjectileVector(Vec3 position) = 0;
   virtual EnemyBase* AppendProjectile(EnemyBase* other) = 0;
-  virtual bool UpdateProjectile() = 0;        // true: the object has destroyed itself
+  virtual bool UpdateProjectile() = 0;  // true: the object has destroyed itself
 
   // The six leading values; the crafts' launchers set them, nothing reads the first four or angle.
   int32_t firstValue = 0;
@@ -29,8 +29,8 @@ public:
   int32_t fourthValue = 0;
   float speed = 0.0f;
   float angle = 0.0f;
-  float blastTimer = 0.0f;   // grows after arrival; fading starts past 12000
-  float alpha = 0.0f;        // opacity of the impact image
+  float blastTimer = 0.0f;  // grows after arrival; fading starts past 12000
+  float alpha = 0.0f;       // opacity of the impact image
   Vec3 direction;
   TraceResult trace;
   Vec3 impactQuad[4];
@@ -50,7 +50,7 @@ public:
   void SetProjectileVector(Vec3 position) override;
   EnemyBase* AppendProjectile(EnemyBase* other) override;
   bool UpdateProjectile() override;
-  void RemoveProjectile();   // leaves gProjectiles, unlinks from the chain and deletes the object
+  void RemoveProjectile();  // leaves gProjectiles, unlinks from the chain and deletes the object
 
   EffectParticleEmitter* trail = nullptr;  // owned; freed with the projectile
   uint8_t arrived = 0;

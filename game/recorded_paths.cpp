@@ -48,8 +48,8 @@ bool PathRecorder::StartPathRecording(const char* prefix) {
   char fileName[kPathNameSize];
   char path[kPathNameSize + 16];
   for (int n = 0; n < 10000; ++n) {
-    const int written = snprintf(fileName, sizeof fileName, "%s%i%i%i%i.pth", prefix, n / 1000, n / 100 % 10,
-                                 n / 10 % 10, n % 10);
+    const int written =
+        snprintf(fileName, sizeof fileName, "%s%i%i%i%i.pth", prefix, n / 1000, n / 100 % 10, n / 10 % 10, n % 10);
     if (written <= 0 || static_cast<size_t>(written) >= sizeof fileName) return false;
     if (!BuildPathFileName(path, fileName)) return false;
     FILE* existing = platform::OpenFile(path, "rb");

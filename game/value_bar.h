@@ -4,8 +4,8 @@
 // 5 points, stacked upward.
 #include <cstdint>
 
-#include "engine/screen_quad.h"
 #include "engine/image/texture.h"
+#include "engine/screen_quad.h"
 
 class ValueBar {
 public:
@@ -16,10 +16,10 @@ public:
 
   // The arguments of the last draw; value as its magnitude, capped at 100.
   int32_t value = 0;
-  int32_t width = 0;   // horizontal: bar length argument; vertical: tile width
+  int32_t width = 0;  // horizontal: bar length argument; vertical: tile width
   int32_t height = 0;
-  int32_t x = 0;       // horizontal: subtracted from the length to find the middle
-  int32_t y = 0;       // vertical: the running top of the stack
+  int32_t x = 0;  // horizontal: subtracted from the length to find the middle
+  int32_t y = 0;  // vertical: the running top of the stack
   ScreenQuad firstQuad;
   ScreenQuad secondQuad;
 

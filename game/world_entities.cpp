@@ -8,11 +8,11 @@
 
 #include "engine/gl_state.h"
 #include "engine/gl_utils.h"
-#include "engine/timer.h"
-#include "engine/vec3.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
+#include "engine/timer.h"
+#include "engine/vec3.h"
 #include "game/mission.h"
 
 WorldEntities gWorldEntities;
@@ -75,8 +75,8 @@ void WorldEntities::SpawnWorldEntities() {
   for (int i = 0; i < WorldFireCount(); ++i) {
     const Vec3 p = MapToGlAxes(gFireOrigins[i]);
     const Vec3 c = gFireColours[i];
-    gFireEffects[i].CreateEffect(EmitCountOf(gFireEmitRates[i]), p.x, p.y, p.z, gFireSizes[i],
-                                 gParticleTexture.glName, c.x, c.y, c.z);
+    gFireEffects[i].CreateEffect(EmitCountOf(gFireEmitRates[i]), p.x, p.y, p.z, gFireSizes[i], gParticleTexture.glName,
+                                 c.x, c.y, c.z);
   }
   for (int i = 0; i < WorldSmokeCount(); ++i) {
     const Vec3 p = MapToGlAxes(gSmokeOrigins[i]);

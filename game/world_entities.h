@@ -2,12 +2,12 @@
 // The level's live entities, built from the spawners' tables: fires, smoke, gorks and coins.
 #include <cstdint>
 
-#include "engine/model/emitter_handle.h"
-#include "engine/level/frustum.h"
-#include "engine/model/md3_model.h"
-#include "engine/level/spawners.h"
 #include "engine/image/texture.h"
+#include "engine/level/frustum.h"
+#include "engine/level/spawners.h"
 #include "engine/level/trace.h"
+#include "engine/model/emitter_handle.h"
+#include "engine/model/md3_model.h"
 #include "game/coin.h"
 #include "game/gork.h"
 
@@ -24,10 +24,10 @@ extern EffectHandle gFireEffects[kMaxSpawnedEntities];
 extern EmitterHandle gSmokeEmitters[kMaxSpawnedEntities];
 extern GorkEnemy gGorks[kMaxSpawnedEntities];
 extern CoinPickup gCoins[kMaxSpawnedEntities];
-extern Texture gParticleTexture;   // "base/textures/sfx/particle": fire particles and shot trails
-extern Texture gFlare2Texture;     // "base/textures/flare2": the flare on every visible fire
-extern Texture gSmokeTexture;      // "base/textures/smoke"
-extern Md3Model gGorkModel;        // "base/models/gork"
+extern Texture gParticleTexture;  // "base/textures/sfx/particle": fire particles and shot trails
+extern Texture gFlare2Texture;    // "base/textures/flare2": the flare on every visible fire
+extern Texture gSmokeTexture;     // "base/textures/smoke"
+extern Md3Model gGorkModel;       // "base/models/gork"
 extern Frustum gEntityFrustum;
 extern int32_t gFireDrawnCount;
 extern int32_t gSmokeDrawnCount;

@@ -66,8 +66,7 @@ bool DecodeWav(const char* path, std::vector<int16_t>& frames) {
     SDL_FreeWAV(buffer);
     return false;
   }
-  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(growth) +
-                          sizeof(int16_t));
+  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(growth) + sizeof(int16_t));
   if (length > 0) memcpy(work.data(), buffer, length);
   SDL_FreeWAV(buffer);
   cvt.buf = work.data();

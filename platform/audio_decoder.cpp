@@ -201,8 +201,7 @@ bool AudioDecoder::NextFrames(std::vector<int16_t>& frames) {
       const int64_t pts = s.frame->best_effort_timestamp;
       s.startSeconds = pts != AV_NOPTS_VALUE ? pts * s.timeBase : 0.0;
     }
-    const bool converted =
-        s.Convert(const_cast<const uint8_t**>(s.frame->extended_data), s.frame->nb_samples, frames);
+    const bool converted = s.Convert(const_cast<const uint8_t**>(s.frame->extended_data), s.frame->nb_samples, frames);
     av_frame_unref(s.frame);
     if (!converted) return false;
   }

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -83,7 +83,9 @@ struct FolderKey {
   bool operator==(const FolderKey& other) const { return device == other.device && inode == other.inode; }
 };
 struct FolderKeyHash {
-  size_t operator()(const FolderKey& key) const { return std::hash<uint64_t>()(uint64_t(key.device) * 1000003u ^ uint64_t(key.inode)); }
+  size_t operator()(const FolderKey& key) const {
+    return std::hash<uint64_t>()(uint64_t(key.device) * 1000003u ^ uint64_t(key.inode));
+  }
 };
 struct CachedFolder {
   timespec modified;

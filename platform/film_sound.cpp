@@ -23,9 +23,7 @@ FilmSoundResult FilmSound::Start(const char* path, double firstPictureSeconds) {
   switch (decoder_.Open(path, rate_)) {
     case AudioOpenResult::kOk: break;
     case AudioOpenResult::kNoSound: return FilmSoundResult::kNoSound;
-    default:
-      snprintf(problem_, sizeof problem_, "no decoder for its sound");
-      return FilmSoundResult::kUndecodable;
+    default: snprintf(problem_, sizeof problem_, "no decoder for its sound"); return FilmSoundResult::kUndecodable;
   }
   if (!device) {
     decoder_.Close();
@@ -58,8 +56,8 @@ void FilmSound::Feed() {
     if (silence_ > 0) {
       silence_ -= WriteAudioStream(kSilence, static_cast<int>(std::min<int64_t>(silence_, 1024)));
     } else if (stagedTaken_ < staged_.size()) {
-      stagedTaken_ += static_cast<size_t>(WriteAudioStream(staged_.data() + stagedTaken_,
-                                                           static_cast<int>(staged_.size() - stagedTaken_)));
+      stagedTaken_ += static_cast<size_t>(
+          WriteAudioStream(staged_.data() + stagedTaken_, static_cast<int>(staged_.size() - stagedTaken_)));
     } else if (!decoded_) {
       stagedTaken_ = 0;
       if (!decoder_.NextFrames(staged_)) {

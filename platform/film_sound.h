@@ -43,10 +43,10 @@ private:
   AudioDecoder decoder_;
   std::vector<int16_t> staged_;  // decoded, not yet taken by the stream
   size_t stagedTaken_ = 0;
-  int64_t silence_ = 0;          // frames of silence still to queue before the sound
+  int64_t silence_ = 0;  // frames of silence still to queue before the sound
   int rate_ = 0;
   double origin_ = 0.0;
-  bool decoded_ = false;         // the decoder has given its last piece
+  bool decoded_ = false;  // the decoder has given its last piece
   bool playing_ = false;
   char problem_[160] = "";
 };

@@ -17,6 +17,7 @@ struct KeyMapEntry {
 
 // DirectInput numbers keys by the set-1 scan codes of the PC keyboard; the extended keys
 // (cursor block, right-hand modifiers, keypad Enter and '/') have the high bit set.
+// clang-format off
 constexpr KeyMapEntry kKeyMap[] = {
     {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},       {SDL_SCANCODE_1, DIK_1},
     {SDL_SCANCODE_2, DIK_2},                 {SDL_SCANCODE_3, DIK_3},
@@ -74,6 +75,7 @@ constexpr KeyMapEntry kKeyMap[] = {
     {SDL_SCANCODE_DELETE, DIK_DELETE},       {SDL_SCANCODE_LGUI, DIK_LWIN},
     {SDL_SCANCODE_RGUI, DIK_RWIN},           {SDL_SCANCODE_APPLICATION, DIK_APPS},
 };
+// clang-format on
 
 struct ScancodeTable {
   uint8_t dik[SDL_NUM_SCANCODES] = {};
@@ -104,9 +106,7 @@ int MouseButtonIndexFromSdl(int sdlButton) {
 void OnInputEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      SetKeyState(DikFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
-      break;
+    case SDL_KEYUP: SetKeyState(DikFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       SetMouseButtonState(MouseButtonIndexFromSdl(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
@@ -120,8 +120,7 @@ void OnInputEvent(const SDL_Event& event) {
       AddMouseWheel(notches);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

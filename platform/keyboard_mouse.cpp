@@ -138,7 +138,9 @@ void SetRelativeMouseMode(bool on) {
 
 void AddMouseWheel(int notches) {
   const int64_t units = static_cast<int64_t>(notches) * kWheelDelta;
-  gState.wheel = SaturatingAdd(gState.wheel, static_cast<int>(units > INT32_MAX ? INT32_MAX : units < INT32_MIN ? INT32_MIN : units));
+  gState.wheel = SaturatingAdd(gState.wheel, static_cast<int>(units > INT32_MAX   ? INT32_MAX
+                                                              : units < INT32_MIN ? INT32_MIN
+                                                                                  : units));
 }
 
 void ResetInputState() { gState = InputState(); }

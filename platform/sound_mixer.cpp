@@ -173,9 +173,7 @@ void SoundMixer::CloseStream() {
   streamOpen_ = false;
 }
 
-int SoundMixer::WriteStream(const int16_t* frames, int count) {
-  return streamOpen_ ? stream_.Write(frames, count) : 0;
-}
+int SoundMixer::WriteStream(const int16_t* frames, int count) { return streamOpen_ ? stream_.Write(frames, count) : 0; }
 
 int SoundMixer::GetStreamSpace() const { return streamOpen_ ? stream_.Space() : 0; }
 

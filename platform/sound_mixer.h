@@ -34,9 +34,9 @@ public:
   int ReserveVoice(int sample);
   void ReleaseVoice(int voice);
 
-  void RestartVoice(int voice);               // back to position 0 and playing
+  void RestartVoice(int voice);  // back to position 0 and playing
   void SetVoicePaused(int voice, bool paused);
-  void SetVoiceLevel(int voice, int level);   // clamped to 0..255
+  void SetVoiceLevel(int voice, int level);  // clamped to 0..255
   void SetVoiceLoop(int voice, bool loop);
 
   // Opening sizes the stream's ring (its only allocation) and restarts its count of frames
@@ -54,9 +54,9 @@ public:
   void Mix(int16_t* out, int frames, int channels);
 
   // State of a voice, for tests and diagnostics. A voice that is not live reads as stopped.
-  bool IsVoicePlaying(int voice) const;       // reserved, not paused and not at its end
-  int GetVoicePosition(int voice) const;      // frames played
-  int GetVoiceLevel(int voice) const;         // -1 when not live
+  bool IsVoicePlaying(int voice) const;   // reserved, not paused and not at its end
+  int GetVoicePosition(int voice) const;  // frames played
+  int GetVoiceLevel(int voice) const;     // -1 when not live
   int GetFreeVoiceCount() const;
 
 private:
@@ -66,7 +66,7 @@ private:
     bool live = false;
   };
   struct Voice {
-    int sample = -1;       // slot index of the sample
+    int sample = -1;  // slot index of the sample
     int position = 0;
     int level = kMaxLevel;
     uint16_t generation = 0;

@@ -118,8 +118,8 @@ bool VideoDecoder::NextFrame(std::vector<uint8_t>& rgb, double& seconds) {
     }
   }
   const int fw = s.frame->width, fh = s.frame->height;
-  s.scaler = sws_getCachedContext(s.scaler, fw, fh, static_cast<AVPixelFormat>(s.frame->format), w, h,
-                                  AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  s.scaler = sws_getCachedContext(s.scaler, fw, fh, static_cast<AVPixelFormat>(s.frame->format), w, h, AV_PIX_FMT_RGB24,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!s.scaler) {
     s.ended = true;
     return false;

@@ -22,7 +22,7 @@ struct Window {
   bool shownOnce = false;
   bool focusGiven = false;
   bool fullscreen = false;
-  bool desktopFullscreen = false;           // entered for a while; the place and size below come back
+  bool desktopFullscreen = false;  // entered for a while; the place and size below come back
   int savedX = 0, savedY = 0, savedWidth = 0, savedHeight = 0;
   bool savedBordered = true;
   int clientWidth = 0;
@@ -81,7 +81,8 @@ int VirtualKeyFromScancode(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return VK_NUMPAD1 + (code - SDL_SCANCODE_KP_1);
   switch (code) {
     case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
     case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
     case SDL_SCANCODE_BACKSPACE: return VK_BACK;
     case SDL_SCANCODE_TAB: return VK_TAB;
@@ -120,9 +121,12 @@ int VirtualKeyFromScancode(SDL_Scancode code) {
     case SDL_SCANCODE_KP_PLUS: return VK_ADD;
     case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
     case SDL_SCANCODE_APPLICATION: return VK_APPS;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return VK_CONTROL;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return VK_MENU;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return VK_MENU;
     case SDL_SCANCODE_LGUI: return VK_LWIN;
     case SDL_SCANCODE_RGUI: return VK_RWIN;
     default: return 0;
@@ -436,9 +440,7 @@ void GetClientSize(WindowHandle window, int& width, int& height) {
   if (window && window->sdl) SDL_GetWindowSize(window->sdl, &width, &height);
 }
 
-uint32_t GetNativeWindowId(WindowHandle window) {
-  return window && window->sdl ? SDL_GetWindowID(window->sdl) : 0;
-}
+uint32_t GetNativeWindowId(WindowHandle window) { return window && window->sdl ? SDL_GetWindowID(window->sdl) : 0; }
 
 bool ChangeDisplayMode(WindowHandle window, int width, int height) {
   if (!window || !window->sdl || width <= 0 || height <= 0) return false;
@@ -505,8 +507,8 @@ bool EnterDesktopFullscreen(WindowHandle window) {
   SDL_GetWindowSize(window->sdl, &width, &height);
   const bool covered = width == screen.w && height == screen.h;
   if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 && !covered) {
-    snprintf(gError, sizeof gError, "the window stayed %dx%d on a %dx%d screen: %s", width, height, screen.w,
-             screen.h, SDL_GetError());
+    snprintf(gError, sizeof gError, "the window stayed %dx%d on a %dx%d screen: %s", width, height, screen.w, screen.h,
+             SDL_GetError());
     LeaveDesktopFullscreen(window);
     return false;
   }
@@ -517,8 +519,7 @@ void LeaveDesktopFullscreen(WindowHandle window) {
   if (!window || !window->sdl || !window->desktopFullscreen) return;
   window->desktopFullscreen = false;
   SDL_SetWindowFullscreen(window->sdl, 0);
-  PlaceWindow(window, window->savedBordered, window->savedX, window->savedY, window->savedWidth,
-              window->savedHeight);
+  PlaceWindow(window, window->savedBordered, window->savedX, window->savedY, window->savedWidth, window->savedHeight);
 }
 
 bool PeekMessage(Message& message) {

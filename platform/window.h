@@ -42,8 +42,8 @@ enum class WindowStyle { Bordered, TopmostPopup };
 
 struct WindowParams {
   const char* title = "";
-  int x = 0, y = 0;              // top left; ignored for a popup (always 0, 0)
-  int width = 0, height = 0;     // client size in pixels
+  int x = 0, y = 0;           // top left; ignored for a popup (always 0, 0)
+  int width = 0, height = 0;  // client size in pixels
   WindowStyle style = WindowStyle::Bordered;
   WindowProc proc = nullptr;
 };
@@ -56,7 +56,7 @@ void DestroyWindow(WindowHandle window);
 DeviceContext GetDC(WindowHandle window);
 // The pixel format is fixed once it is set, as for any window: later calls fail.
 struct PixelFormat {
-  int colorBits;    // 24 or 32: 8 bits per colour channel
+  int colorBits;  // 24 or 32: 8 bits per colour channel
   int alphaBits;
   int depthBits;
   int stencilBits;

@@ -37,10 +37,9 @@ std::string SensitivityForFile(std::string text) {
 
 std::string FormatGammaDisplay(float gamma) { return FormatFixed2(gamma) + "f"; }
 
-SettingsDialog::SettingsDialog(DialogControls& controls, DialogHost& host,
-                               EngineLauncher& launcher, std::string settingsPath)
-    : controls_(controls), host_(host), launcher_(launcher),
-      settingsPath_(std::move(settingsPath)) {}
+SettingsDialog::SettingsDialog(DialogControls& controls, DialogHost& host, EngineLauncher& launcher,
+                               std::string settingsPath)
+    : controls_(controls), host_(host), launcher_(launcher), settingsPath_(std::move(settingsPath)) {}
 
 void SettingsDialog::ShowGamma() { controls_.SetText(kGammaDisplay, FormatGammaDisplay(gamma_)); }
 
@@ -91,24 +90,20 @@ bool SettingsDialog::SaveSettingsFromDialog() {
 
   std::string error;
   if (ReplaceFileContents(settingsPath_, FormatSettingsFile(values), &error)) return true;
-  host_.ShowMessageBox(kErrorCaption,
-                       "The settings could not be saved to " + settingsPath_ + ":\n" + error);
+  host_.ShowMessageBox(kErrorCaption, "The settings could not be saved to " + settingsPath_ + ":\n" + error);
   return false;
 }
 
 void SettingsDialog::StartEngineAndQuit() {
   LaunchResult launch = launcher_.StartEngine();
-  if (!launch.started)
-    host_.ShowMessageBox(kErrorCaption, "The engine could not be started:\n" + launch.error);
+  if (!launch.started) host_.ShowMessageBox(kErrorCaption, "The engine could not be started:\n" + launch.error);
   // The settings are saved either way, so the dialog has done its work.
   host_.EndDialog();
 }
 
 void SettingsDialog::OnCommand(int id) {
   switch (id) {
-    case kSaveButton:
-      SaveSettingsFromDialog();
-      break;
+    case kSaveButton: SaveSettingsFromDialog(); break;
     case kExitButton:
       host_.EndDialog();  // nothing saved
       break;
@@ -136,8 +131,7 @@ void SettingsDialog::OnCommand(int id) {
         ShowGamma();
       }
       break;
-    default:
-      break;  // check boxes and radios change by themselves
+    default: break;  // check boxes and radios change by themselves
   }
 }
 

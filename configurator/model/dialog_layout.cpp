@@ -32,8 +32,7 @@ const std::vector<ControlTemplate> kControls = {
     {kMenuRunCheck, K::CheckBox, "Cu Meniu", {95, 55, 71, 10}, true, false},
     {kInvertMouseCheck, K::CheckBox, "Inverseaza Mouseul", {95, 70, 75, 10}, true, false},
     {kNoId, K::GroupBox, "Senzitivitate Mouse", {190, 60, 90, 75}, false, false},
-    {kNoId, K::Static, "Poti scrie valori intre 1 si 100, altele pot cauza probleme.",
-     {195, 70, 80, 40}, false, false},
+    {kNoId, K::Static, "Poti scrie valori intre 1 si 100, altele pot cauza probleme.", {195, 70, 80, 40}, false, false},
     {kSensitivityEdit, K::Edit, "", {230, 114, 30, 12}, true, false},
     {kNoId, K::Static, "Valoare:", {195, 115, 30, 10}, false, true},
 };
@@ -41,8 +40,7 @@ const std::vector<ControlTemplate> kControls = {
 int MulDivRounded(int value, int numerator, int denominator) {
   long long product = static_cast<long long>(value) * numerator;
   long long half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator
-                                       : -((-product + half) / denominator));
+  return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
 }
 }  // namespace
 
@@ -68,8 +66,8 @@ DialogBaseUnits BaseUnitsFromFont(int alphabetWidthPixels, int fontHeightPixels)
 }
 
 PixelRect DialogUnitsToPixels(const DialogRect& rect, DialogBaseUnits units) {
-  return {MulDivRounded(rect.x, units.x, 4), MulDivRounded(rect.y, units.y, 8),
-          MulDivRounded(rect.width, units.x, 4), MulDivRounded(rect.height, units.y, 8)};
+  return {MulDivRounded(rect.x, units.x, 4), MulDivRounded(rect.y, units.y, 8), MulDivRounded(rect.width, units.x, 4),
+          MulDivRounded(rect.height, units.y, 8)};
 }
 
 }  // namespace configurator

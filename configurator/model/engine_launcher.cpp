@@ -11,8 +11,7 @@ extern char** environ;
 
 namespace configurator {
 
-ProcessLauncher::ProcessLauncher(std::string executablePath)
-    : executablePath_(std::move(executablePath)) {}
+ProcessLauncher::ProcessLauncher(std::string executablePath) : executablePath_(std::move(executablePath)) {}
 
 LaunchResult ProcessLauncher::StartEngine() {
   LaunchResult result;

@@ -10,7 +10,7 @@ inline constexpr const char* kEngineExecutableName = "Brivan";
 
 struct LaunchResult {
   bool started = false;
-  std::string error;   // why it did not start
+  std::string error;  // why it did not start
   pid_t processId = 0;
 };
 

@@ -17,9 +17,7 @@ namespace {
 
 // The blanks of the C locale: what a blank in a scanf form and the skip before %d, %f
 // and %s accept.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -117,8 +115,7 @@ bool ReadConfiguratorSettings(const std::string& path, ConfiguratorSettings& set
 std::string FormatFixed2(float value) {
   // printf gets the float as a double; so does to_chars, which ignores the locale.
   char buffer[400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                              std::chars_format::fixed, 2);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 2);
   if (result.ec != std::errc()) return "0.00";  // cannot happen: a double fits
   return std::string(buffer, result.ptr);
 }

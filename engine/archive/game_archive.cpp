@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils.h"
 #include "engine/archive/urarlib/rar_cipher.h"
 #include "engine/archive/urarlib/urarlib.h"
+#include "engine/utils.h"
 #include "platform/files.h"
 
 uint8_t* gArchiveData = nullptr;

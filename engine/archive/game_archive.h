@@ -8,7 +8,7 @@
 //   debuglog <path>       write the reader's debug log there; without the line, no log
 #include <cstdint>
 
-extern uint8_t* gArchiveData;   // the bytes of the last extraction (heap, owned here)
+extern uint8_t* gArchiveData;  // the bytes of the last extraction (heap, owned here)
 extern uint32_t gArchiveSize;
 
 // True when the member can be extracted; its bytes then stay in gArchiveData.

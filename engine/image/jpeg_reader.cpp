@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "engine/engine_log.h"
 #include "engine/errors.h"
@@ -66,7 +66,8 @@ bool DecodeJpegRows(const uint8_t* data, size_t size, uint8_t** outPixels, int* 
   jpeg_create_decompress(&decoder);
   jpeg_mem_src(&decoder, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&decoder, TRUE);
-  if (decoder.image_width == 0 || decoder.image_height == 0 || CheckImageSize(decoder.image_width, decoder.image_height)) {
+  if (decoder.image_width == 0 || decoder.image_height == 0 ||
+      CheckImageSize(decoder.image_width, decoder.image_height)) {
     snprintf(error, errorSize, "image size %ux%u refused", decoder.image_width, decoder.image_height);
     jpeg_destroy_decompress(&decoder);
     return false;

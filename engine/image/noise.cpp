@@ -39,8 +39,7 @@ void UploadRgbTexture(GLuint name, GLenum format, GLenum type, const void* pixel
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, ProceduralTexture::kSize, ProceduralTexture::kSize, 0, format, type,
-               pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, ProceduralTexture::kSize, ProceduralTexture::kSize, 0, format, type, pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
@@ -121,7 +120,7 @@ void ProceduralTexture::SetNoiseRotation(const float axis[3], float angle) {
 }
 
 void ProceduralTexture::GenerateNoiseTexture(const PerlinNoise& source, float time) {
-  const float (&R)[3][3] = rotation;
+  const float(&R)[3][3] = rotation;
   const float dx = R[0][0] * 0.0625f, dy = R[1][0] * 0.0625f, dz = R[2][0] * 0.0625f;
   for (int i = 0; i < kSize; ++i) {
     const float v = i / 16.0f;

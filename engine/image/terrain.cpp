@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/gl_state.h"
 #include "engine/console.h"
+#include "engine/gl_state.h"
 #include "platform/files.h"
 
 std::vector<uint8_t> gTerrainHeights;

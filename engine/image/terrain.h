@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vec3.h"
 #include "engine/image/texture.h"
+#include "engine/vec3.h"
 
 class TerrainTextures {
 public:

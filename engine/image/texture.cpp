@@ -12,14 +12,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/gl_state.h"
 #include "engine/engine_log.h"
+#include "engine/gl_state.h"
 #include "engine/gl_utils.h"
-#include "engine/settings.h"
-#include "engine/utils.h"
+#include "engine/image/brightness.h"
 #include "engine/image/image_readers.h"
 #include "engine/image/texture_lookup.h"
-#include "engine/image/brightness.h"
+#include "engine/settings.h"
+#include "engine/utils.h"
 
 Texture gBlackTexture;
 Texture gNotFoundTexture;
@@ -104,10 +104,8 @@ void SpecifyMipmappedImage(GLenum format, int width, int height, const uint8_t* 
 void SetMaxAnisotropy() {
   if (!HasGlExtension("GL_EXT_texture_filter_anisotropic") && !HasGlExtension("GL_ARB_texture_filter_anisotropic"))
     return;
-  if (IsSoftwareRenderer())
-    gMaxAnisotropy = 1.0f;
-  else
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gMaxAnisotropy);
+  if (IsSoftwareRenderer()) gMaxAnisotropy = 1.0f;
+  else glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gMaxAnisotropy);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, gMaxAnisotropy);
 }
 

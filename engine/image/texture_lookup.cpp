@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "engine/utils.h"
 #include "engine/archive/pk3.h"
 #include "engine/level/shader_scripts.h"
+#include "engine/utils.h"
 
 namespace {
 
@@ -22,9 +22,11 @@ struct Extension {
   ImageReader reader;
 };
 // The order the files and archive members are tried in.
-const Extension kCandidateOrder[3] = {{".jpg", ImageReader::kJpg}, {".tga", ImageReader::kTga}, {".bmp", ImageReader::kBmp}};
+const Extension kCandidateOrder[3] = {
+    {".jpg", ImageReader::kJpg}, {".tga", ImageReader::kTga}, {".bmp", ImageReader::kBmp}};
 // The order an extension written in the name is recognised in.
-const Extension kNamedOrder[3] = {{".tga", ImageReader::kTga}, {".jpg", ImageReader::kJpg}, {".bmp", ImageReader::kBmp}};
+const Extension kNamedOrder[3] = {
+    {".tga", ImageReader::kTga}, {".jpg", ImageReader::kJpg}, {".bmp", ImageReader::kBmp}};
 
 // The archive holds what lies below base/: its member name is the candidate without a real
 // "base/" prefix.

@@ -54,7 +54,8 @@ bool DecodeRunLength(const uint8_t* data, size_t size, size_t bytesPerPixel, siz
         *error = "run-length data ends early";
         return false;
       }
-      for (size_t i = 0; i < count; ++i, ++produced) StorePixel(data + at, out + produced * bytesPerPixel, bytesPerPixel);
+      for (size_t i = 0; i < count; ++i, ++produced)
+        StorePixel(data + at, out + produced * bytesPerPixel, bytesPerPixel);
       at += bytesPerPixel;
     }
   }

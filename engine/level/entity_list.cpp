@@ -8,9 +8,7 @@ int gEntityCount = 0;
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // Walks the copy of the text. Every string token is cut out in place: its closing quote
 // becomes the terminator, so keys and values point straight into the copy.
@@ -24,8 +22,14 @@ public:
     while (pos_ < length_ && IsBlank(text_[pos_])) ++pos_;
     if (pos_ >= length_ || text_[pos_] == '\0') return kEnd;
     const char c = text_[pos_];
-    if (c == '{') { ++pos_; return kOpen; }
-    if (c == '}') { ++pos_; return kClose; }
+    if (c == '{') {
+      ++pos_;
+      return kOpen;
+    }
+    if (c == '}') {
+      ++pos_;
+      return kClose;
+    }
     if (c != '"') return kBad;
     const size_t start = pos_ + 1;
     const void* quote = memchr(text_ + start, '"', length_ - start);
@@ -59,14 +63,20 @@ bool EntityList::ParseEntities(int length, const char* text) {
     const char* string = nullptr;
     EntityTokenizer::Kind kind = tokens.Next(&string);
     if (kind == EntityTokenizer::kEnd) break;
-    if (kind != EntityTokenizer::kOpen) { complete = false; break; }
+    if (kind != EntityTokenizer::kOpen) {
+      complete = false;
+      break;
+    }
 
     Entity entity{static_cast<int>(pairs_.size()), 0};
     bool closed = false;
     for (;;) {
       const char* key = nullptr;
       kind = tokens.Next(&key);
-      if (kind == EntityTokenizer::kClose) { closed = true; break; }
+      if (kind == EntityTokenizer::kClose) {
+        closed = true;
+        break;
+      }
       if (kind != EntityTokenizer::kString) break;
       const char* value = nullptr;
       if (tokens.Next(&value) != EntityTokenizer::kString) break;
@@ -75,7 +85,10 @@ bool EntityList::ParseEntities(int length, const char* text) {
     }
     // An entity cut short keeps the pairs it had; reading stops with it.
     entities_.push_back(entity);
-    if (!closed) { complete = false; break; }
+    if (!closed) {
+      complete = false;
+      break;
+    }
   }
   gEntityCount = static_cast<int>(entities_.size());
   return complete;

@@ -22,7 +22,7 @@ constexpr Vec3 kMissingEntityVector(-1.0f, -1.0f, -1.0f);
 class EntityList {
 public:
   struct Pair {
-    const char* key;    // both point into the list's own copy of the text
+    const char* key;  // both point into the list's own copy of the text
     const char* value;
   };
   struct Entity {
@@ -55,7 +55,7 @@ public:
   int GetPairCount() const { return static_cast<int>(pairs_.size()); }
 
 private:
-  std::vector<char> text_;       // the copy, cut into NUL-terminated keys and values in place
+  std::vector<char> text_;  // the copy, cut into NUL-terminated keys and values in place
   std::vector<Pair> pairs_;
   std::vector<Entity> entities_;
 };

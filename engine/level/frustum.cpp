@@ -25,7 +25,10 @@ void Frustum::ExtractFrustumFromMatrices(const float proj[16], const float modl[
     }
   }
   // Each plane is the w row of the clip matrix plus or minus one of its x, y, z rows.
-  struct Row { float sign; int column; };
+  struct Row {
+    float sign;
+    int column;
+  };
   static const Row kRows[kPlaneCount] = {{-1.0f, 0}, {1.0f, 0}, {1.0f, 1}, {-1.0f, 1}, {-1.0f, 2}, {1.0f, 2}};
   for (int k = 0; k < kPlaneCount; ++k) {
     const int c = kRows[k].column;
@@ -51,9 +54,7 @@ void Frustum::NormalizePlane(int k) {
 
 namespace {
 
-inline float PlaneDistance(const float* p, float x, float y, float z) {
-  return p[0] * x + p[1] * y + p[2] * z + p[3];
-}
+inline float PlaneDistance(const float* p, float x, float y, float z) { return p[0] * x + p[1] * y + p[2] * z + p[3]; }
 
 // True when some of the eight corners of the box lies strictly inside every plane's half space.
 bool CornersInFrustum(const float planes[][4], float x1, float y1, float z1, float x2, float y2, float z2) {

@@ -98,10 +98,8 @@ void BoundNodes(const LevelMap& map, std::vector<float>& boxes) {
       box[axis + 3] = -std::numeric_limits<float>::max();
     }
     for (int32_t child : {map.nodes[*it].front, map.nodes[*it].back}) {
-      if (child < 0)
-        GrowAroundLeaf(box, map.leaves[-(child + 1)]);
-      else
-        GrowAroundBox(box, &boxes[static_cast<size_t>(child) * 6]);
+      if (child < 0) GrowAroundLeaf(box, map.leaves[-(child + 1)]);
+      else GrowAroundBox(box, &boxes[static_cast<size_t>(child) * 6]);
     }
   }
 }
@@ -136,8 +134,8 @@ void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVer
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(map.vertices.size() * sizeof(MapVertex)),
-                 map.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(map.vertices.size() * sizeof(MapVertex)), map.vertices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     data.vertexBuffer = buffer;
   }

@@ -15,7 +15,7 @@ struct OpaqueFaceEntry {
   uint32_t lightmapTexture;
   uint32_t detailTexture;  // kNoDetail when the detail unit is off
   int32_t face;
-  int32_t order;           // gathered nearest first: the batches keep this order
+  int32_t order;  // gathered nearest first: the batches keep this order
 };
 
 // A run of opaque entries with the same textures, drawn with one call.

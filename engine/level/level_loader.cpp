@@ -14,11 +14,11 @@
 #include "engine/console.h"
 #include "engine/engine_log.h"
 #include "engine/errors.h"
-#include "engine/utils.h"
 #include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
+#include "engine/utils.h"
 #include "platform/files.h"
 
 namespace {
@@ -416,8 +416,8 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
       }
     }
     gEngineLog.WriteEngineLog("[%d] %s chan: %d contents: %d sky: %d shader: %d detail: %d", i, path,
-                              shaderTextures[i].channels, shaderRecords[i].contents, skyFlags[i],
-                              scriptBlockFlags[i], detailFlags[i]);
+                              shaderTextures[i].channels, shaderRecords[i].contents, skyFlags[i], scriptBlockFlags[i],
+                              detailFlags[i]);
   }
   // 12.
   gConsole.PrintToConsole("@2Impusc %d Texturi ...\n", shaderCount);

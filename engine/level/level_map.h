@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/vec3.h"
+#include "engine/image/texture.h"
 #include "engine/level/entity_list.h"
 #include "engine/level/patch_collision.h"
-#include "engine/image/texture.h"
+#include "engine/vec3.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "Level files are little-endian and are read straight into their records"
@@ -26,7 +26,7 @@ struct LevelDrawData;  // engine/level/level_draw_data.h
 constexpr int kMaxLevelShaders = 1000;
 constexpr int kMaxLevelEffects = 1000;
 constexpr int kMaxLevelLightmaps = 1000;
-constexpr int kSkyTextureCount = 6;   // back, front, bottom, top, left, right
+constexpr int kSkyTextureCount = 6;  // back, front, bottom, top, left, right
 // Nodes on the longest path from the root: the trace walk recurses once a level, so LoadLevel
 // refuses a deeper tree rather than let a trace run out of stack.
 constexpr int kMaxTreeDepth = 1024;
@@ -41,24 +41,24 @@ constexpr int32_t kFaceTypePatch = 2;
 // ---- The records, exactly as stored in the file (little-endian int32 and float32) ----
 
 struct MapVertex {
-  Vec3 position;        // GL axes after loading
+  Vec3 position;  // GL axes after loading
   float textureU;
-  float textureV;       // negated by the loader
+  float textureV;  // negated by the loader
   float lightmapU;
   float lightmapV;
-  Vec3 normal;          // kept in map axes
-  uint8_t colour[4];    // R, G, B, A
+  Vec3 normal;        // kept in map axes
+  uint8_t colour[4];  // R, G, B, A
 };
 
 struct MapFace {
   int32_t shaderIndex;
-  int32_t effectIndex;     // -1 for none
-  int32_t type;            // kFaceTypePatch for a Bezier patch
+  int32_t effectIndex;  // -1 for none
+  int32_t type;         // kFaceTypePatch for a Bezier patch
   int32_t firstVertex;
   int32_t vertexCount;
   int32_t firstMeshIndex;  // mesh indices are offsets from firstVertex
   int32_t meshIndexCount;
-  int32_t lightmapIndex;   // -1: no lightmap (the loader also turns an out-of-range index into -1)
+  int32_t lightmapIndex;  // -1: no lightmap (the loader also turns an out-of-range index into -1)
   int32_t lightmapStartX;
   int32_t lightmapStartY;
   int32_t lightmapWidth;
@@ -66,7 +66,7 @@ struct MapFace {
   Vec3 lightmapOrigin;
   Vec3 lightmapVectors[2];
   Vec3 normal;
-  int32_t patchWidth;      // control points, both odd
+  int32_t patchWidth;  // control points, both odd
   int32_t patchHeight;
 };
 
@@ -128,8 +128,8 @@ struct LvlHeader {
 };
 
 struct LumpEntry {
-  int32_t offset;   // from the start of the file
-  int32_t length;   // bytes
+  int32_t offset;  // from the start of the file
+  int32_t length;  // bytes
 };
 
 static_assert(sizeof(MapVertex) == 44, "vertex record");
@@ -153,7 +153,7 @@ enum LvlLump : int {
   kLumpLeaves = 4,
   kLumpLeafFaces = 5,
   kLumpLeafBrushes = 6,
-  kLumpModels = 7,       // not read
+  kLumpModels = 7,  // not read
   kLumpBrushes = 8,
   kLumpBrushSides = 9,
   kLumpVertices = 10,
@@ -181,9 +181,7 @@ public:
   void SetFaceBit(int i) {
     if (i >= 0 && (i >> 5) < wordCount) words[i >> 5] |= 1u << (i & 31);
   }
-  bool IsFaceBitSet(int i) const {
-    return i >= 0 && (i >> 5) < wordCount && (words[i >> 5] & (1u << (i & 31))) != 0;
-  }
+  bool IsFaceBitSet(int i) const { return i >= 0 && (i >> 5) < wordCount && (words[i >> 5] & (1u << (i & 31))) != 0; }
   void FreeFaceBitset();
 
   std::vector<uint32_t> words;
@@ -212,8 +210,7 @@ float NormalizeVector(float v[3]);
 int MeasureCurveLevel(float tolerance, const float* p0, const float* p1, const float* p2);
 void ComputePatchLevels(float tolerance, const float* positions, int patchWidth, int patchHeight, int* levelU,
                         int* levelV);
-void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int segmentsU, int segmentsV,
-                     float* out);
+void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int segmentsU, int segmentsV, float* out);
 void EvalQuadraticBezier(float t, const float* p0, const float* p1, const float* p2, float* out);
 
 // How much of a level LoadLevel brings in. DataOnly reads and checks everything, runs the
@@ -268,12 +265,12 @@ public:
 
   // ---- Data ----
   std::unique_ptr<EntityList> entityList;
-  int32_t vertexCount = 0;      // tessellated patch vertices included
+  int32_t vertexCount = 0;  // tessellated patch vertices included
   int32_t faceCount = 0;
   int32_t shaderCount = 0;
   int32_t lightmapCount = 0;
   int32_t effectCount = 0;
-  int32_t meshIndexCount = 0;   // patch indices included
+  int32_t meshIndexCount = 0;  // patch indices included
   int32_t patchCount = 0;
   std::vector<MapVertex> vertices;
   std::vector<MapFace> faces;
@@ -281,16 +278,16 @@ public:
   int32_t leafCount = 0;
   int32_t leafFaceCount = 0;
   int32_t planeCount = 0;
-  std::vector<int32_t> leafBrushes;   // brush indices
+  std::vector<int32_t> leafBrushes;  // brush indices
   std::vector<MapBrush> brushes;
   std::vector<MapBrushSide> brushSides;
   int32_t leafBrushCount = 0;
   int32_t brushCount = 0;
   int32_t brushSideCount = 0;
-  std::vector<MapNode> nodes;         // node 0 is the root
+  std::vector<MapNode> nodes;  // node 0 is the root
   std::vector<MapLeaf> leaves;
   std::vector<MapPlane> planes;
-  std::vector<int32_t> leafFaces;     // face indices
+  std::vector<int32_t> leafFaces;  // face indices
   int32_t clusterCount = 0;
   int32_t bytesPerCluster = 0;
   // clusterCount x bytesPerCluster bytes; empty when the file has no visibility data (then
@@ -299,9 +296,9 @@ public:
   std::vector<uint8_t> visibilityBits;
   std::vector<int32_t> meshIndices;
   std::vector<MapShaderRecord> shaderRecords;
-  std::vector<Texture> shaderTextures;    // kMaxLevelShaders entries once loaded
-  std::vector<Texture> detailTextures;    // kMaxLevelShaders
-  std::vector<Texture> effectTextures;    // kMaxLevelEffects
+  std::vector<Texture> shaderTextures;           // kMaxLevelShaders entries once loaded
+  std::vector<Texture> detailTextures;           // kMaxLevelShaders
+  std::vector<Texture> effectTextures;           // kMaxLevelEffects
   Texture lightmapTextures[kMaxLevelLightmaps];  // only glName is used
   uint8_t scriptBlockFlags[kMaxLevelShaders] = {};
   int32_t detailFlags[kMaxLevelShaders] = {};

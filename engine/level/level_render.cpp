@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "engine/gl_state.h"
-#include "engine/timer.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
+#include "engine/timer.h"
 
 int gDrawnFaceCount = 0;
 float gWaterTextureAngle = 0.0f;
@@ -59,8 +59,7 @@ int LevelMap::IsClusterVisible(int fromCluster, int toCluster) const {
   // A target outside the world (-1) reads bit 7 of the row's first byte; any other negative
   // target reads the same rather than a byte before the row.
   if (toCluster < 0) toCluster = -1;
-  const int64_t byteIndex =
-      static_cast<int64_t>(fromCluster) * bytesPerCluster + (toCluster < 0 ? 0 : toCluster / 8);
+  const int64_t byteIndex = static_cast<int64_t>(fromCluster) * bytesPerCluster + (toCluster < 0 ? 0 : toCluster / 8);
   const bool inRow = toCluster < 0 || toCluster / 8 < bytesPerCluster;
   if (!inRow || fromCluster >= clusterCount || byteIndex >= static_cast<int64_t>(visibilityBits.size()))
     return 1;  // clusters the data does not cover: treated as having no visibility data
@@ -70,7 +69,9 @@ int LevelMap::IsClusterVisible(int fromCluster, int toCluster) const {
 void LevelMap::DrawSkyBox(float cx, float cy, float cz, float w, float h, float d) {
   const float x0 = cx - w / 2, y0 = cy - h / 2, z0 = cz - d / 2;
   const float x1 = x0 + w, y1 = y0 + h, z1 = z0 + d;
-  struct Corner { float s, t, x, y, z; };
+  struct Corner {
+    float s, t, x, y, z;
+  };
   const Corner quads[6][4] = {
       {{1, 0, x1, y0, z0}, {1, 1, x1, y1, z0}, {0, 1, x0, y1, z0}, {0, 0, x0, y0, z0}},  // back
       {{1, 0, x0, y0, z1}, {1, 1, x0, y1, z1}, {0, 1, x1, y1, z1}, {0, 0, x1, y0, z1}},  // front
@@ -395,7 +396,8 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
   for (size_t first = 0; first < count;) {
     size_t end = first + 1;
     while (end < count && SameTextures(entries[end], entries[first])) ++end;
-    data.batches[batchCount++] = OpaqueBatch{static_cast<int32_t>(first), static_cast<int32_t>(end), entries[first].order};
+    data.batches[batchCount++] =
+        OpaqueBatch{static_cast<int32_t>(first), static_cast<int32_t>(end), entries[first].order};
     first = end;
   }
   std::sort(data.batches.begin(), data.batches.begin() + static_cast<std::ptrdiff_t>(batchCount), NearerBatch);

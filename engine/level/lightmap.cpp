@@ -2,8 +2,8 @@
 #include <GL/glu.h>
 
 #include "engine/gl_state.h"
-#include "engine/level/level_map.h"
 #include "engine/image/brightness.h"
+#include "engine/level/level_map.h"
 
 // Lightmaps brighten exactly as texture pixels do (single precision, hue kept on overflow).
 void BrightenLightmap(uint8_t* texels, int byteCount, float factor) { AdjustBrightness(texels, byteCount, factor); }

@@ -41,7 +41,8 @@ bool SamePosition(const float* a, const float* b) { return a[0] == b[0] && a[1] 
 
 // Vertices of a w x h patch tessellated at levels lu and lv.
 int64_t PatchGridSize(int w, int h, int lu, int lv) {
-  return (static_cast<int64_t>(w / 2) * (int64_t{1} << lu) + 1) * (static_cast<int64_t>(h / 2) * (int64_t{1} << lv) + 1);
+  return (static_cast<int64_t>(w / 2) * (int64_t{1} << lu) + 1) *
+         (static_cast<int64_t>(h / 2) * (int64_t{1} << lv) + 1);
 }
 
 // A face whose control grid the tessellation can take: odd sizes of at least 3 and every
@@ -111,8 +112,7 @@ void ComputePatchLevels(float tolerance, const float* positions, int patchWidth,
   *levelV = lv;
 }
 
-void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int segmentsU, int segmentsV,
-                     float* out) {
+void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int segmentsU, int segmentsV, float* out) {
   const int w = patchWidth;
   const int across = patchWidth / 2;
   const int down = patchHeight / 2;
@@ -167,10 +167,11 @@ void LevelMap::LimitPatchLevels(int tolerance) {
   if (wanted <= kMaxTessellatedVertices) return;
   // One cap for the whole level, so that every patch keeps its share of the detail.
   while (patchLevelCap_ > 0 && totalAt(patchLevelCap_) > kMaxTessellatedVertices) --patchLevelCap_;
-  gEngineLog.WriteEngineLog("Patches would need %lld vertices, more than the %d a level may have: made coarser, at most "
-                            "%d subdivisions per sub-patch (%lld vertices)",
-                            static_cast<long long>(wanted), kMaxTessellatedVertices, 1 << patchLevelCap_,
-                            static_cast<long long>(totalAt(patchLevelCap_)));
+  gEngineLog.WriteEngineLog(
+      "Patches would need %lld vertices, more than the %d a level may have: made coarser, at most "
+      "%d subdivisions per sub-patch (%lld vertices)",
+      static_cast<long long>(wanted), kMaxTessellatedVertices, 1 << patchLevelCap_,
+      static_cast<long long>(totalAt(patchLevelCap_)));
 }
 
 void LevelMap::BuildPatches(int faceIndex, int tolerance) {
@@ -211,7 +212,8 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
   lv = std::min(lv, patchLevelCap_);
   // Within the limit by taking the finer direction down first.
   while (gridSize(lu, lv) > limit || static_cast<int64_t>(vertexCount) + gridSize(lu, lv) > INT32_MAX) {
-    if (lu >= lv) --lu; else --lv;
+    if (lu >= lv) --lu;
+    else --lv;
   }
   const int segmentsU = 1 << lu;
   const int segmentsV = 1 << lv;

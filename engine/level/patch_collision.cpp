@@ -36,12 +36,13 @@ inline Vec3 Max(const Vec3& a, const Vec3& b) {
   return Vec3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
 }
 inline bool Overlaps(const Vec3& aMins, const Vec3& aMaxs, const Vec3& bMins, const Vec3& bMaxs) {
-  return aMins.x <= bMaxs.x && aMaxs.x >= bMins.x && aMins.y <= bMaxs.y && aMaxs.y >= bMins.y &&
-         aMins.z <= bMaxs.z && aMaxs.z >= bMins.z;
+  return aMins.x <= bMaxs.x && aMaxs.x >= bMins.x && aMins.y <= bMaxs.y && aMaxs.y >= bMins.y && aMins.z <= bMaxs.z &&
+         aMaxs.z >= bMins.z;
 }
 
 // Narrows [t0, t1] to where the sweep's start + t x move lies within lo..hi on one axis.
-[[gnu::always_inline]] inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0, float& t1) {
+[[gnu::always_inline]] inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0,
+                                              float& t1) {
   if (move == 0.0f) return origin >= lo && origin <= hi;
   float a = (lo - origin) * inverse;
   float b = (hi - origin) * inverse;
@@ -54,8 +55,7 @@ inline bool Overlaps(const Vec3& aMins, const Vec3& aMaxs, const Vec3& bMins, co
 // Whether the shape, swept from the start up to the fraction given, comes within the margin
 // of the box: a long slanting sweep passes by most boxes its own bounds overlap. Every node,
 // run and triangle the sweep comes near asks this, so it is kept inline.
-[[gnu::always_inline]] inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s,
-                                                float upTo) {
+[[gnu::always_inline]] inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s, float upTo) {
   float t0 = 0.0f, t1 = upTo;
   return ClipToSlab(mins.x - s.reachMaxs.x, maxs.x - s.reachMins.x, s.start.x, s.move.x, s.inverseMove.x, t0, t1) &&
          ClipToSlab(mins.y - s.reachMaxs.y, maxs.y - s.reachMins.y, s.start.y, s.move.y, s.inverseMove.y, t0, t1) &&
@@ -301,8 +301,7 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
   // by the thickness, or it would close the solid with none (a ray would leave it where it
   // enters). Each face's distances come from one axis, the shape's part of them measured
   // once per sweep.
-  const auto clipByFaces = [&](int axis, float lo, float hi, float along, const Vec3& positive,
-                               const Vec3& negative) {
+  const auto clipByFaces = [&](int axis, float lo, float hi, float along, const Vec3& positive, const Vec3& negative) {
     float ad = hi;
     if (along < 0.0f) ad += kPatchThickness;
     if (!clipBySide(positive, sweep.faceStarts[2 * axis] - ad - sweep.faceRadius,

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vec3.h"
 #include "engine/level/trace.h"
+#include "engine/vec3.h"
 
 class LevelMap;
 
@@ -88,7 +88,7 @@ private:
   // runs [firstRun, firstRun + runCount).
   struct Node {
     Bounds bounds;
-    Vec3 centre;  // of its bounds: which child a sweep reaches first
+    Vec3 centre;    // of its bounds: which child a sweep reaches first
     int32_t child;  // -1 for a leaf
     int32_t firstRun;
     int32_t runCount;
@@ -102,6 +102,6 @@ private:
 
   int32_t patchCount_ = 0;
   std::vector<Run> runs_;
-  std::vector<Node> nodes_;      // node 0 is the root
+  std::vector<Node> nodes_;  // node 0 is the root
   std::vector<Triangle> triangles_;
 };

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/gl_state.h"
-#include "engine/timer.h"
 #include "engine/level/shader_words.h"
+#include "engine/timer.h"
 #include "platform/files.h"
 
 ShaderScripts gShaderScripts;

@@ -13,9 +13,9 @@ class ShaderScripts {
 public:
   // The most text the store takes: a whole game's scripts are about a megabyte.
   static constexpr size_t kMaxTextBytes = 64u << 20;
-  static constexpr int kResultSize = 1024;   // one block or one value, NUL included
+  static constexpr int kResultSize = 1024;  // one block or one value, NUL included
 
-  ShaderScripts();   // reads "base/shaders"
+  ShaderScripts();  // reads "base/shaders"
   ~ShaderScripts();
   ShaderScripts(const ShaderScripts&) = delete;
   ShaderScripts& operator=(const ShaderScripts&) = delete;
@@ -34,7 +34,7 @@ public:
   // that names an image (values beginning with "$" do not), "clampmap" the first such
   // "clampmap" value. Comments are not read.
   const char* GetShaderKeyword(const char* block, const char* keyword);
-  const char* GetText() const;   // the whole combined text ("" when nothing was read)
+  const char* GetText() const;  // the whole combined text ("" when nothing was read)
   // What reading refused, for the engine log ("" when everything was read).
   const char* GetReadNotice() const { return notice_.c_str(); }
   size_t GetBlockCount() const { return index_.BlockCount(); }
@@ -56,9 +56,9 @@ extern ShaderScripts gShaderScripts;
 struct SurfaceShader {
   uint32_t blendSrc = 0;
   uint32_t blendDst = 0;
-  float rotateSpeed = 0.0f;    // "tcMod rotate": degrees per 1000 frame-time units
-  float rotateAngle = 0.0f;    // current texture rotation, degrees
-  uint32_t textureId = 0;      // GL texture bound by ApplySurfaceShader
+  float rotateSpeed = 0.0f;  // "tcMod rotate": degrees per 1000 frame-time units
+  float rotateAngle = 0.0f;  // current texture rotation, degrees
+  uint32_t textureId = 0;    // GL texture bound by ApplySurfaceShader
   uint8_t blendOn = 0;
   uint8_t rotateOn = 0;
   char texturePath[512] = {};  // "base/" + the block's "map" value

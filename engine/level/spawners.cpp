@@ -63,9 +63,9 @@ void ScanClass(const EntityList& entities, std::initializer_list<const char*> cl
 }
 
 // Missing keys read as 0, so a value of exactly 0 takes the default as well.
-void SpawnEmitters(const EntityList& entities, const char* className, int& counter, Vec3* origins,
-                   Vec3* colours, float* sizes, float* emitRates, float* speeds, float defaultSize,
-                   float defaultEmit, float defaultSpeed) {
+void SpawnEmitters(const EntityList& entities, const char* className, int& counter, Vec3* origins, Vec3* colours,
+                   float* sizes, float* emitRates, float* speeds, float defaultSize, float defaultEmit,
+                   float defaultSpeed) {
   ScanClass(entities, {className}, counter, [&](int i, int n) {
     origins[n] = entities.GetEntityVector(i, "origin");
     sizes[n] = entities.GetEntityFloat(i, "size");
@@ -93,8 +93,8 @@ void SpawnStartPoints(const EntityList& entities) {
 }
 
 void SpawnFireEmitters(const EntityList& entities) {
-  SpawnEmitters(entities, "misc_fire", gFireCount, gFireOrigins, gFireColours, gFireSizes, gFireEmitRates,
-                gFireSpeeds, 7.0f, 175.0f, 250.0f);
+  SpawnEmitters(entities, "misc_fire", gFireCount, gFireOrigins, gFireColours, gFireSizes, gFireEmitRates, gFireSpeeds,
+                7.0f, 175.0f, 250.0f);
 }
 
 void SpawnSmokeEmitters(const EntityList& entities) {

@@ -62,10 +62,10 @@ void SetUpPatchSweep(Vec3 start, Vec3 end) {
   s.reachMaxs = Vec3(s.maxs.x + margin, s.maxs.y + margin, s.maxs.z + margin);
   const Vec3 nearMins = s.isBox ? s.mins : Vec3(0, 0, 0);
   const Vec3 nearMaxs = s.isBox ? s.maxs : Vec3(0, 0, 0);
-  const float starts[6] = {start.x + nearMins.x, -start.x + -nearMaxs.x, start.y + nearMins.y,
-                           -start.y + -nearMaxs.y, start.z + nearMins.z, -start.z + -nearMaxs.z};
-  const float ends[6] = {end.x + nearMins.x, -end.x + -nearMaxs.x, end.y + nearMins.y,
-                         -end.y + -nearMaxs.y, end.z + nearMins.z, -end.z + -nearMaxs.z};
+  const float starts[6] = {start.x + nearMins.x,   -start.x + -nearMaxs.x, start.y + nearMins.y,
+                           -start.y + -nearMaxs.y, start.z + nearMins.z,   -start.z + -nearMaxs.z};
+  const float ends[6] = {end.x + nearMins.x,   -end.x + -nearMaxs.x, end.y + nearMins.y,
+                         -end.y + -nearMaxs.y, end.z + nearMins.z,   -end.z + -nearMaxs.z};
   for (int i = 0; i < 6; ++i) {
     s.faceStarts[i] = starts[i];
     s.faceEnds[i] = ends[i];
@@ -201,8 +201,7 @@ void LevelMap::CheckBrush(const MapBrush& brush) {
       // The box corner nearest to the plane from its front side.
       const Vec3 offset(n.x < 0 ? gTraceMaxs.x : gTraceMins.x, n.y < 0 ? gTraceMaxs.y : gTraceMins.y,
                         n.z < 0 ? gTraceMaxs.z : gTraceMins.z);
-      sd = Dot(n, Vec3(gTraceStart.x + offset.x, gTraceStart.y + offset.y, gTraceStart.z + offset.z)) -
-           plane.distance;
+      sd = Dot(n, Vec3(gTraceStart.x + offset.x, gTraceStart.y + offset.y, gTraceStart.z + offset.z)) - plane.distance;
       ed = Dot(n, Vec3(gTraceEnd.x + offset.x, gTraceEnd.y + offset.y, gTraceEnd.z + offset.z)) - plane.distance;
     } else {
       sd = Dot(n, gTraceStart) - plane.distance - gTraceRadius;

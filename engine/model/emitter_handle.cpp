@@ -2,8 +2,8 @@
 
 #include <new>
 
-void EmitterHandle::CreateEmitter(int max, float x, float y, float z, float size, unsigned int textureId,
-                                  float red, float green, float blue) {
+void EmitterHandle::CreateEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red,
+                                  float green, float blue) {
   emitter_.reset(new (std::nothrow) FireSmokeEmitter(max, x, y, z, size, textureId, red, green, blue));
 }
 
@@ -19,8 +19,8 @@ void EmitterHandle::EmitParticles(int n) {
   if (emitter_) emitter_->SpawnParticles(n);
 }
 
-void EffectHandle::CreateEffect(int max, float x, float y, float z, float size, unsigned int textureId,
-                                float red, float green, float blue) {
+void EffectHandle::CreateEffect(int max, float x, float y, float z, float size, unsigned int textureId, float red,
+                                float green, float blue) {
   effect_.reset(new (std::nothrow) EffectParticleEmitter(max, x, y, z, size, textureId, red, green, blue));
 }
 

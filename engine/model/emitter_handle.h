@@ -8,8 +8,8 @@
 class EmitterHandle {
 public:
   // Creates the smoke emitter (a second call replaces the first).
-  void CreateEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red,
-                     float green, float blue);
+  void CreateEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red, float green,
+                     float blue);
   void RenderEmitter();
   void UpdateEmitter(float dt);
   void EmitParticles(int n);
@@ -22,8 +22,8 @@ private:
 class EffectHandle {
 public:
   // Creates the fire emitter (a second call replaces the first).
-  void CreateEffect(int max, float x, float y, float z, float size, unsigned int textureId, float red,
-                    float green, float blue);
+  void CreateEffect(int max, float x, float y, float z, float size, unsigned int textureId, float red, float green,
+                    float blue);
   void RenderEffect();
   void UpdateEffect(float dt);
   void EmitEffectParticles(int n);

@@ -54,8 +54,7 @@ bool Md2Model::ReadMd2(const std::vector<uint8_t>& bytes, int32_t skinWidth, int
   header = h;
   if (h.version != 8) return false;
 
-  if (h.numVertices < 0 || h.numTexCoords < 0 || h.numTriangles < 0 || h.numFrames < 0 || h.frameSize < 0)
-    return false;
+  if (h.numVertices < 0 || h.numTexCoords < 0 || h.numTriangles < 0 || h.numFrames < 0 || h.frameSize < 0) return false;
   if (!BlockFits(h.ofsTexCoords, h.numTexCoords, 4, size)) return false;
   if (!BlockFits(h.ofsTriangles, h.numTriangles, 12, size)) return false;
   // Every frame, first to last, must hold its header and its vertices, and the frames must not

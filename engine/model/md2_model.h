@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vec3.h"
 #include "engine/image/texture.h"
+#include "engine/vec3.h"
 
 struct Md2Header {
-  int32_t ident, version, skinWidth, skinHeight, frameSize, numSkins, numVertices, numTexCoords,
-      numTriangles, numGlCommands, numFrames, ofsSkins, ofsTexCoords, ofsTriangles, ofsFrames,
-      ofsGlCommands, ofsEnd;
+  int32_t ident, version, skinWidth, skinHeight, frameSize, numSkins, numVertices, numTexCoords, numTriangles,
+      numGlCommands, numFrames, ofsSkins, ofsTexCoords, ofsTriangles, ofsFrames, ofsGlCommands, ofsEnd;
 };
 static_assert(sizeof(Md2Header) == 68, "the header is seventeen int32 fields");
 

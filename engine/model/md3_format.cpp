@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/errors.h"
-#include "engine/utils.h"
 #include "engine/model/model_bytes.h"
+#include "engine/utils.h"
 #include "platform/files.h"
 
 void ShowModelError(const char* format, ...) {
@@ -115,8 +115,7 @@ const char* ReadMd3Data(const std::vector<uint8_t>& bytes, const Md3Header& h, M
   for (int32_t surfaceIndex = 0; surfaceIndex < h.numSurfaces; ++surfaceIndex) {
     if (!BlockFits(surfaceStart, 1, kMd3SurfaceHeaderSize, fileSize)) return "surface past the end";
     const Md3SurfaceHeader s = ParseSurfaceHeader(data + surfaceStart);
-    if (s.numFrames < 0 || s.numShaders < 0 || s.numVerts < 0 || s.numTriangles < 0)
-      return "negative surface count";
+    if (s.numFrames < 0 || s.numShaders < 0 || s.numVerts < 0 || s.numTriangles < 0) return "negative surface count";
     if (s.numFrames != h.numFrames) return "surface frame count differs from the header";
     if (s.ofsEnd < kMd3SurfaceHeaderSize || s.ofsEnd > fileSize - surfaceStart) return "surface end out of the file";
     // Every block lies inside its own surface: surfaces then never share bytes, so what a file
@@ -129,7 +128,8 @@ const char* ReadMd3Data(const std::vector<uint8_t>& bytes, const Md3Header& h, M
     const int64_t stAt = surfaceStart + s.ofsSt;
     const int64_t xyzAt = surfaceStart + s.ofsXyzNormal;
     const int64_t vertexTotal = static_cast<int64_t>(s.numFrames) * s.numVerts;
-    if (!inSurface(surfaceStart + kMd3SurfaceHeaderSize, s.numShaders, kMd3ShaderSize)) return "shaders outside the surface";
+    if (!inSurface(surfaceStart + kMd3SurfaceHeaderSize, s.numShaders, kMd3ShaderSize))
+      return "shaders outside the surface";
     if (!inSurface(trianglesAt, s.numTriangles, kMd3TriangleSize)) return "triangles outside the surface";
     if (!inSurface(stAt, s.numVerts, kMd3StSize)) return "texture coordinates outside the surface";
     if (!inSurface(xyzAt, vertexTotal, kMd3XyzNormalSize)) return "vertices outside the surface";
@@ -159,8 +159,7 @@ const char* ReadMd3Data(const std::vector<uint8_t>& bytes, const Md3Header& h, M
     mesh.vertices.resize(static_cast<size_t>(vertexTotal));
     for (int64_t k = 0; k < vertexTotal; ++k) {
       const uint8_t* p = data + xyzAt + k * kMd3XyzNormalSize;
-      mesh.vertices[static_cast<size_t>(k)] =
-          Vec3(Int16At(p) / 64.0f, Int16At(p + 2) / 64.0f, Int16At(p + 4) / 64.0f);
+      mesh.vertices[static_cast<size_t>(k)] = Vec3(Int16At(p) / 64.0f, Int16At(p + 2) / 64.0f, Int16At(p + 4) / 64.0f);
     }
 
     part.objectCount += 1;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/gl_state.h"
-#include "engine/quaternion.h"
 #include "engine/model/md3_format.h"
+#include "engine/quaternion.h"
 #include "platform/clock.h"
 
 namespace {

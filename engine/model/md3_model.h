@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/vec3.h"
 #include "engine/image/texture.h"
+#include "engine/vec3.h"
 
 struct Md3Material {
-  std::string name;      // not read by anything
-  std::string file;      // texture file name, as the skin gives it
+  std::string name;          // not read by anything
+  std::string file;          // texture file name, as the skin gives it
   int32_t textureIndex = 0;  // slot in the model's textures
   float uTile = 0.0f, vTile = 0.0f, uOffset = 0.0f, vOffset = 0.0f;
 };
@@ -41,8 +41,8 @@ struct Md3Mesh {
 struct Md3Animation {
   std::string name;
   int32_t startFrame = 0;
-  int32_t endFrame = 0;        // exclusive
-  int32_t loopingFrames = 0;   // kept, not used: every animation loops
+  int32_t endFrame = 0;       // exclusive
+  int32_t loopingFrames = 0;  // kept, not used: every animation loops
   int32_t framesPerSecond = 0;
 };
 
@@ -62,9 +62,9 @@ struct Md3Part {
   int32_t currentFrame = 0;
   int32_t nextFrame = 0;
   float t = 0.0f;
-  int64_t lastTime = -1;       // millisecond clock of the last frame advance; -1: never
+  int64_t lastTime = -1;  // millisecond clock of the last frame advance; -1: never
   std::vector<Md3Animation> animations;
-  int32_t frameCount = 0;      // frames in the file: every drawn frame index is kept below it
+  int32_t frameCount = 0;  // frames in the file: every drawn frame index is kept below it
   int32_t tagCount = 0;
   std::vector<Md3Part*> links;  // tagCount entries, not owned; null where nothing hangs
   std::vector<Md3Tag> tags;     // frameCount x tagCount, frame-major

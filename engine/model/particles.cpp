@@ -56,8 +56,8 @@ void ParticleSystem::ReleaseParticles() {
   alive = 0;
 }
 
-TexturedEmitter::TexturedEmitter(int max_, float x, float y, float z, float size_, unsigned int textureId_,
-                                 float red_, float green_, float blue_)
+TexturedEmitter::TexturedEmitter(int max_, float x, float y, float z, float size_, unsigned int textureId_, float red_,
+                                 float green_, float blue_)
     : ParticleSystem(max_, x, y, z), size(size_), red(red_), green(green_), blue(blue_), textureId(textureId_) {
   // Every emitter restarts the engine's generator from the clock, as it is created.
   platform::SeedRandom(platform::TimeGetTime());
@@ -173,8 +173,8 @@ void FireSmokeEmitter::InitParticle(int index) {
   p.sizeDelta = -p.size / p.life;
 }
 
-EffectParticleEmitter::EffectParticleEmitter(int max_, float x, float y, float z, float size_,
-                                             unsigned int textureId_, float red_, float green_, float blue_)
+EffectParticleEmitter::EffectParticleEmitter(int max_, float x, float y, float z, float size_, unsigned int textureId_,
+                                             float red_, float green_, float blue_)
     : TexturedEmitter(max_, x, y, z, size_, textureId_, red_, green_, blue_) {}
 
 void EffectParticleEmitter::InitParticle(int index) {

@@ -9,15 +9,15 @@
 
 struct Particle {
   Vec3 position;
-  Vec3 spare;          // carries nothing
+  Vec3 spare;  // carries nothing
   Vec3 velocity;
   Vec3 acceleration;
-  float life;          // time left; dead at 0 or less
-  float size;          // edge length of the quad
-  float sizeDelta;     // per unit of time
-  float spare2[2];     // carry nothing
-  float color[4];      // red, green, blue, alpha
-  float colorDelta[4]; // per unit of time; only green and alpha are applied
+  float life;           // time left; dead at 0 or less
+  float size;           // edge length of the quad
+  float sizeDelta;      // per unit of time
+  float spare2[2];      // carry nothing
+  float color[4];       // red, green, blue, alpha
+  float colorDelta[4];  // per unit of time; only green and alpha are applied
 };
 static_assert(sizeof(Particle) == 25 * sizeof(float), "a particle is 25 floats");
 
@@ -48,8 +48,8 @@ public:
 // Shared by both emitters: scatter, colour key and texture, motion and drawing.
 class TexturedEmitter : public ParticleSystem {
 public:
-  TexturedEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red,
-                  float green, float blue);
+  TexturedEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red, float green,
+                  float blue);
   void Update(float dt) override;
   void Render() override;
 
@@ -67,16 +67,16 @@ protected:
 // Grey smoke puffs that rise, spread and fade.
 class FireSmokeEmitter : public TexturedEmitter {
 public:
-  FireSmokeEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red,
-                   float green, float blue);
+  FireSmokeEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red, float green,
+                   float blue);
   void InitParticle(int index) override;
 };
 
 // Fire flames and projectile trails.
 class EffectParticleEmitter : public TexturedEmitter {
 public:
-  EffectParticleEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red,
-                        float green, float blue);
+  EffectParticleEmitter(int max, float x, float y, float z, float size, unsigned int textureId, float red, float green,
+                        float blue);
   void InitParticle(int index) override;
 };
 

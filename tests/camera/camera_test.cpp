@@ -10,14 +10,14 @@
 
 #include "engine/console.h"
 #include "engine/input.h"
-#include "engine/settings.h"
-#include "engine/shell.h"
-#include "engine/sound.h"
-#include "engine/timer.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/spawners.h"
 #include "engine/level/trace.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/sound.h"
+#include "engine/timer.h"
 #include "game/camera.h"
 #include "game/mission.h"
 #include "game/scene.h"
@@ -31,15 +31,14 @@ namespace {
 
 // Everything below is in GL axes (y up) unless it says map axes.
 constexpr float kFloorY = 0.0f;
-constexpr float kFeet = 24.0f;          // the player box reaches this far below the position
+constexpr float kFeet = 24.0f;  // the player box reaches this far below the position
 constexpr float kHalfWidth = 15.0f;
-constexpr float kWallX = 512.0f;        // the room's +x wall
+constexpr float kWallX = 512.0f;  // the room's +x wall
 constexpr float kBlockX0 = 100.0f, kBlockX1 = 200.0f;
 constexpr float kSlideLaneZ = -300.0f;
-constexpr float kFrameTime = 20.0f;     // timer units per pass: a walking step of 2.4 units
+constexpr float kFrameTime = 20.0f;  // timer units per pass: a walking step of 2.4 units
 constexpr float kStepPerFrame = kFrameTime * 0.12f;
 constexpr float kGravityPerFrame = kFrameTime * 1.0f / 6500.0f * 981.00006f;
-
 
 struct StepLane {
   float height;  // of the block in the lane
@@ -50,7 +49,10 @@ struct StepLane {
 // lifts the feet 10 units from where they rest, 0.03125 above the floor, and a sweep stops
 // 0.03125 in front of a plane: a ledge lower than 10 is cleared, one of 10 or more blocks.
 constexpr StepLane kStepLanes[] = {
-    {4.0f, 400.0f, true}, {9.9f, 250.0f, true}, {10.0f, 100.0f, false}, {24.0f, -50.0f, false},
+    {4.0f, 400.0f, true},
+    {9.9f, 250.0f, true},
+    {10.0f, 100.0f, false},
+    {24.0f, -50.0f, false},
 };
 
 lvl::LvlContents BuildCameraLevel() {
@@ -573,8 +575,8 @@ TEST_F(CameraPlayer, MouseLookTurnsAndClampsThePitch) {
       {"past the lower limit", 300, 400, 0, 1.2f, 0.2f, -0.2f, 1.25f, false},
       {"sensitivity 10 halves the turn", 350, 300, 0, 0.0f, 0.05f, 0.0f, 0.0f, true, 10},
       {"a negative sensitivity turns the other way", 350, 250, 0, 0.0f, -0.1f, -0.1f, 0.1f, true, -5},
-      {"the most negative sensitivity turns a hair the other way", 350, 300, 0, 0.0f, 50.0f / -214748364800.0f,
-       0.0f, 0.0f, true, -2147483647 - 1},
+      {"the most negative sensitivity turns a hair the other way", 350, 300, 0, 0.0f, 50.0f / -214748364800.0f, 0.0f,
+       0.0f, true, -2147483647 - 1},
       // The divisor is 100 x the largest int, not a product wrapped round to -100.
       {"the largest sensitivity turns a hair", 350, 300, 0, 0.0f, 50.0f / 214748364700.0f, 0.0f, 0.0f, true,
        2147483647},
@@ -655,10 +657,10 @@ TEST_F(CameraPlayer, ConsoleOpenIgnoresTheMovementKeys) {
 TEST_F(CameraPlayer, InertialMovementDragsClampsAndAccelerates) {
   Place(Vec3(-300, 100, 0), Vec3(1, 0, 0), 0);  // strafe is +z
   const float ftf = kFrameTime;
-  gCamera.forwardSpeed = 5.0f;     // dragged, then clamped to 1.2
-  gCamera.backSpeed = -5.0f;       // not above the drag: clamped to -1.2 only
-  gCamera.leftSpeed = 0.0005f;     // below the drag: kept
-  gCamera.rightSpeed = 0.5f;       // dragged
+  gCamera.forwardSpeed = 5.0f;  // dragged, then clamped to 1.2
+  gCamera.backSpeed = -5.0f;    // not above the drag: clamped to -1.2 only
+  gCamera.leftSpeed = 0.0005f;  // below the drag: kept
+  gCamera.rightSpeed = 0.5f;    // dragged
   Hold({DIK_W});
   gCamera.UpdateCameraInertial();
   EXPECT_FLOAT_EQ(gCamera.forwardSpeed, 1.2f + ftf * 0.0015f) << "the key adds after the move";

@@ -29,8 +29,8 @@ TEST(JumpMotion, ArcThenFall) {
   EXPECT_EQ(j.start.y, 50.0f);
   EXPECT_EQ(j.start.z, 3.0f);
   struct Step {
-    float t;        // time after the step
-    float y;        // expected result from y = 50
+    float t;  // time after the step
+    float y;  // expected result from y = 50
     int jumping, falling;
   };
   const Step steps[] = {

@@ -33,8 +33,8 @@ protected:
 };
 
 TEST_F(RecordedPaths, TwoStepsThenTheClosingLine) {
-  WriteText("base/paths/flight.pth", StepLine(1.5f, 2, -3, 4, 5.25f, 6) + StepLine(-7, 8, 9, 10, 11, -12.5f) +
-                                        kPathClosingLine);
+  WriteText("base/paths/flight.pth",
+            StepLine(1.5f, 2, -3, 4, 5.25f, 6) + StepLine(-7, 8, 9, 10, 11, -12.5f) + kPathClosingLine);
   PathPlayer player;
   EXPECT_TRUE(player.OpenPath("flight"));
   EXPECT_EQ(player.open, 1);
@@ -73,8 +73,8 @@ TEST_F(RecordedPaths, AMissingOrRefusedNameOpensNothing) {
   // A file beside base/paths that a name with a folder part would reach.
   WriteText("base/secret.pth", StepLine(1, 2, 3, 4, 5, 6));
   const std::string longName(300, 'a');
-  const char* names[] = {"missing", "../secret", "..", "a/b", "a\\b", "/outside", "", ".hidden", longName.c_str(),
-                         nullptr};
+  const char* names[] = {"missing", "../secret",      "..",   "a/b", "a\\b", "/outside", "",
+                         ".hidden", longName.c_str(), nullptr};
   for (const char* name : names) {
     PathPlayer player;
     EXPECT_FALSE(player.OpenPath(name)) << (name ? name : "(null)");
@@ -134,8 +134,8 @@ TEST_F(RecordedPaths, WhenAllNumbersAreTakenTheLastIsWrittenOver) {
 
 TEST_F(RecordedPaths, RefusedPrefixesRecordNothing) {
   const std::string longPrefix(300, 'a');
-  for (const char* prefix : {"../escape", "a/b", "/outside", ".hidden", longPrefix.c_str(),
-                             static_cast<const char*>(nullptr)}) {
+  for (const char* prefix :
+       {"../escape", "a/b", "/outside", ".hidden", longPrefix.c_str(), static_cast<const char*>(nullptr)}) {
     PathRecorder recorder;
     EXPECT_FALSE(recorder.StartPathRecording(prefix)) << (prefix ? prefix : "(null)");
     EXPECT_EQ(recorder.recording, 0);

@@ -35,8 +35,8 @@ using Clock = std::chrono::steady_clock;
 class Child {
 public:
   Child() = default;
-  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-        const std::string& folder, const std::string& output) {
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, const std::string& folder,
+        const std::string& output) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       std::string text = *entry;
@@ -131,7 +131,7 @@ protected:
     MakeFolders(bin_);
     std::filesystem::copy_file(std::string(build) + "/configurator", bin_ + "/configurator");
     WriteText(bin_ + "/Brivan",
-                   "#!/bin/sh\n{ pwd; echo \"$#\"; cat base/settings/engine.cfg; } > engine_started.txt\n");
+              "#!/bin/sh\n{ pwd; echo \"$#\"; cat base/settings/engine.cfg; } > engine_started.txt\n");
     chmod((bin_ + "/Brivan").c_str(), 0755);
     work_ = folder_ / "work";
     MakeFolders(work_ + "/base/settings");
@@ -163,8 +163,8 @@ protected:
   // The id of the visible window with exactly this title, or an empty string.
   std::string FindWindow(const std::string& title) {
     const std::string out = folder_ / "search.out";
-    Child search({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
-                 {{"DISPLAY", display_->name()}}, "", out);
+    Child search({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, {{"DISPLAY", display_->name()}},
+                 "", out);
     search.WaitForExit(10s);
     std::string found = ReadText(out);
     std::filesystem::remove(out);
@@ -226,8 +226,7 @@ protected:
     }
     const std::string path = std::string(std::getenv("BRIVAN_BUILD_DIR")) + "/" + name;
     GError* error = nullptr;
-    EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr))
-        << (error ? error->message : "");
+    EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr)) << (error ? error->message : "");
     if (error) g_error_free(error);
     g_object_unref(shot);
     gdk_display_close(display);
@@ -245,8 +244,8 @@ protected:
 
 const std::string kHeader = "// Fisier creat de Brivane Engine Configurator - Alpha   \n\n";
 const std::string kStartFile = kHeader +
-    "X: 800\nY: 600\nfullscreen: 0\nshotmode: JPG\nnoshadows: 0\ndebugprint: 1\n"
-    "gamma: 5.50\nmenurun: 1\ninvertmouse: 0\nsensivity: 5\n";
+                               "X: 800\nY: 600\nfullscreen: 0\nshotmode: JPG\nnoshadows: 0\ndebugprint: 1\n"
+                               "gamma: 5.50\nmenurun: 1\ninvertmouse: 0\nsensivity: 5\n";
 
 }  // namespace
 
@@ -257,13 +256,13 @@ TEST_F(E2eFixture, ClickedAndTypedSettingsAreSaved) {
   WriteText(settings_, kStartFile);
   StartConfigurator();
 
-  Click(9, 60, 63, 8);      // "1280x1024"
-  Click(10, 76, 63, 12);    // "Fullscreen"
-  Click(135, 105, 31, 11);  // "TGA"
-  Click(95, 39, 72, 14);    // "Fara Umbre"
-  Click(95, 25, 76, 10);    // "Debug Mode" off
+  Click(9, 60, 63, 8);                                  // "1280x1024"
+  Click(10, 76, 63, 12);                                // "Fullscreen"
+  Click(135, 105, 31, 11);                              // "TGA"
+  Click(95, 39, 72, 14);                                // "Fara Umbre"
+  Click(95, 25, 76, 10);                                // "Debug Mode" off
   for (int i = 0; i < 3; ++i) Click(115, 140, 34, 10);  // "Add 0.25f": 5.75, 6.00, refused
-  Click(230, 114, 30, 12);  // the sensitivity box
+  Click(230, 114, 30, 12);                              // the sensitivity box
   XDoTool({"key", "ctrl+a"});
   XDoTool({"type", "--delay", "30", "42"});
   std::this_thread::sleep_for(300ms);
@@ -272,10 +271,9 @@ TEST_F(E2eFixture, ClickedAndTypedSettingsAreSaved) {
 
   Click(198, 14, 82, 13);  // "Salveaza"
   const std::string expected = kHeader +
-      "X: 1280\nY: 1024\nfullscreen: 1\nshotmode: TGA\nnoshadows: 1\ndebugprint: 0\n"
-      "gamma: 6.00\nmenurun: 1\ninvertmouse: 0\nsensivity: 42\n";
-  EXPECT_TRUE(WaitUntil([&] { return ReadText(settings_) == expected; }))
-      << ReadText(settings_) << Log();
+                               "X: 1280\nY: 1024\nfullscreen: 1\nshotmode: TGA\nnoshadows: 1\ndebugprint: 0\n"
+                               "gamma: 6.00\nmenurun: 1\ninvertmouse: 0\nsensivity: 42\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadText(settings_) == expected; })) << ReadText(settings_) << Log();
   EXPECT_TRUE(configurator_.Running()) << "Salveaza stays in the dialog";
 
   const std::string log = Log();
@@ -306,12 +304,12 @@ TEST_F(E2eFixture, TabFollowsTheCreationOrderAndExitWritesNothing) {
 TEST_F(E2eFixture, SaveAndRunStartsTheEngineBesideTheConfigurator) {
   // No settings file yet: the defaults, and the size chosen here.
   StartConfigurator();
-  Click(9, 47, 63, 8);      // "1024x768"
-  Click(198, 29, 82, 11);   // "Salveaza Si Ruleaza"
+  Click(9, 47, 63, 8);     // "1024x768"
+  Click(198, 29, 82, 11);  // "Salveaza Si Ruleaza"
   EXPECT_EQ(configurator_.WaitForExit(10s), 0) << Log();
   const std::string saved = kHeader +
-      "X: 1024\nY: 768\nfullscreen: 0\nshotmode: TGA\nnoshadows: 0\ndebugprint: 1\n"
-      "gamma: 1.00\nmenurun: 0\ninvertmouse: 0\nsensivity: 0\n";
+                            "X: 1024\nY: 768\nfullscreen: 0\nshotmode: TGA\nnoshadows: 0\ndebugprint: 1\n"
+                            "gamma: 1.00\nmenurun: 0\ninvertmouse: 0\nsensivity: 0\n";
   EXPECT_EQ(ReadText(settings_), saved);
   const std::string started = work_ + "/engine_started.txt";
   ASSERT_TRUE(WaitUntil([&] { return ReadText(started).size() >= saved.size(); })) << Log();

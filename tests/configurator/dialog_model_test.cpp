@@ -89,14 +89,18 @@ TEST(ConfiguratorDialogModel, ShowsWhatTheSettingsFileHolds) {
        File("X: 800\nY: 600\nfullscreen: 1\nshotmode: JPG\nnoshadows: 1\ndebugprint: 0\n"
             "gamma: 2.25\nmenurun: 1\ninvertmouse: 1\nsensivity: 17\n"),
        {kRadio800x600, kFullscreenCheck, kJpegRadio, kNoShadowsCheck, kMenuRunCheck, kInvertMouseCheck},
-       "2.25f", "17"},
+       "2.25f",
+       "17"},
       {"each size", std::string("X: 640\n"), {kRadio640x480, kTgaRadio, kDebugModeCheck}, "1.00f", "0"},
       {"1024", std::string("X: 1024\n"), {kRadio1024x768, kTgaRadio, kDebugModeCheck}, "1.00f", "0"},
       {"1280", std::string("X: 1280\nY: 5\n"), {kRadio1280x1024, kTgaRadio, kDebugModeCheck}, "1.00f", "0"},
       {"a width that matches no size", std::string("X: 1152\nY: 864\n"), {kTgaRadio, kDebugModeCheck}, "1.00f", "0"},
       {"fullscreen other than 1", std::string("fullscreen: 2\n"), {kTgaRadio, kDebugModeCheck}, "1.00f", "0"},
-      {"flags count by their low byte", std::string("debugprint: 256\nnoshadows: 257\nmenurun: 512\ninvertmouse: -1\n"),
-       {kTgaRadio, kNoShadowsCheck, kInvertMouseCheck}, "1.00f", "0"},
+      {"flags count by their low byte",
+       std::string("debugprint: 256\nnoshadows: 257\nmenurun: 512\ninvertmouse: -1\n"),
+       {kTgaRadio, kNoShadowsCheck, kInvertMouseCheck},
+       "1.00f",
+       "0"},
       {"tga in lower case", std::string("shotmode: tga\n"), {kJpegRadio, kDebugModeCheck}, "1.00f", "0"},
       {"gamma near the limit", std::string("gamma: 5.9\n"), {kTgaRadio, kDebugModeCheck}, "5.90f", "0"},
       {"gamma above the limit", std::string("gamma: 7.5\n"), {kTgaRadio, kDebugModeCheck}, "7.50f", "0"},
@@ -154,8 +158,8 @@ TEST(ConfiguratorDialogModel, EachButtonWritesExactlyThisFile) {
       {"exit writes nothing", typical, everything, kExitButton, typical, 0, 1},
       {"close box writes nothing", typical, everything, -1, typical, 0, 1},
       {"exit with no file creates none", std::nullopt, everything, kExitButton, std::nullopt, 0, 1},
-      {"a width of no size saves 0 0", File("X: 1152\nY: 864\nfullscreen: 2\nshotmode: JPG\ngamma: 7.5\n"),
-       nothing, kSaveButton,
+      {"a width of no size saves 0 0", File("X: 1152\nY: 864\nfullscreen: 2\nshotmode: JPG\ngamma: 7.5\n"), nothing,
+       kSaveButton,
        File("X: 0\nY: 0\nfullscreen: 0\nshotmode: JPG\nnoshadows: 0\ndebugprint: 1\n"
             "gamma: 7.50\nmenurun: 0\ninvertmouse: 0\nsensivity: 0\n"),
        0, 0},
@@ -163,7 +167,8 @@ TEST(ConfiguratorDialogModel, EachButtonWritesExactlyThisFile) {
        [](OpenDialog& d) { d.controls.SetText(kSensitivityEdit, std::string(126, '7') + "\xC8\x99" + "tail"); },
        kSaveButton,
        File("X: 0\nY: 0\nfullscreen: 0\nshotmode: TGA\nnoshadows: 0\ndebugprint: 1\n"
-            "gamma: 1.00\nmenurun: 0\ninvertmouse: 0\nsensivity: " + std::string(126, '7') + "\n"),
+            "gamma: 1.00\nmenurun: 0\ninvertmouse: 0\nsensivity: " +
+            std::string(126, '7') + "\n"),
        0, 0},
       {"no line break gets into the file", std::nullopt,
        [](OpenDialog& d) { d.controls.SetText(kSensitivityEdit, "12\nX: 9999"); }, kSaveButton,
@@ -185,10 +190,8 @@ TEST(ConfiguratorDialogModel, EachButtonWritesExactlyThisFile) {
     SCOPED_TRACE(c.name);
     OpenDialog open(c.file);
     c.change(open);
-    if (c.button == -1)
-      open.dialog.OnClose();
-    else
-      open.dialog.OnCommand(c.button);
+    if (c.button == -1) open.dialog.OnClose();
+    else open.dialog.OnCommand(c.button);
     if (c.written) {
       EXPECT_EQ(ReadText(open.path), *c.written);
     } else {
@@ -247,10 +250,11 @@ TEST(ConfiguratorDialogModel, GammaButtonsStepAndStopAtSix) {
       {"from the file as it is", "1.1", {add, add}, {"1.35f", "1.60f"}, 0},
       {"5.8 is above the limit", "5.8", {add}, {"5.80f"}, 1},
       {"7.5 only warns", "7.5", {add, kGamma1Button, add}, {"7.50f", "1.00f", "1.25f"}, 1},
-      {"from 3.0 to the limit", nullptr,
+      {"from 3.0 to the limit",
+       nullptr,
        {kGamma3Button, add, add, add, add, add, add, add, add, add, add, add, add, add},
-       {"3.00f", "3.25f", "3.50f", "3.75f", "4.00f", "4.25f", "4.50f", "4.75f", "5.00f", "5.25f",
-        "5.50f", "5.75f", "6.00f", "6.00f"},
+       {"3.00f", "3.25f", "3.50f", "3.75f", "4.00f", "4.25f", "4.50f", "4.75f", "5.00f", "5.25f", "5.50f", "5.75f",
+        "6.00f", "6.00f"},
        1},
   };
   for (const Case& c : cases) {

@@ -48,8 +48,7 @@ TEST(ConfiguratorLauncher, StartsTheExecutableDirectlyInTheCurrentFolder) {
   const std::string bin = folder / "engine dir; touch injected";
   MakeFolders(bin);
   MakeFolders(folder / "work");
-  WriteStandIn(bin + "/Brivan",
-               "#!/bin/sh\npwd > started.txt\necho \"$#\" >> started.txt\nexit 7\n");
+  WriteStandIn(bin + "/Brivan", "#!/bin/sh\npwd > started.txt\necho \"$#\" >> started.txt\nexit 7\n");
 
   InFolder inWork(folder / "work");
   ProcessLauncher launcher(bin + "/Brivan");

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <functional>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
+#include <functional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,12 +44,25 @@ TEST(ConfiguratorSettingsFile, ParsesEachKeyByTheReadingRules) {
   const ParseCase cases[] = {
       {"empty text keeps every default", "", defaults},
       {"what the configurator writes", kWritten, With([](auto& s) {
-         s.width = 1280; s.fullscreen = 1; s.shotAsTga = false; s.noShadows = 1;
-         s.debugPrint = 0; s.gamma = 2.75f; s.menuRun = 1; s.invertMouse = 1; s.sensitivity = 42;
+         s.width = 1280;
+         s.fullscreen = 1;
+         s.shotAsTga = false;
+         s.noShadows = 1;
+         s.debugPrint = 0;
+         s.gamma = 2.75f;
+         s.menuRun = 1;
+         s.invertMouse = 1;
+         s.sensitivity = 42;
        })},
-      {"lines in any order, CR LF ends", "sensivity: 9\r\ngamma: 1.5\r\nX: 800\r\n",
-       With([](auto& s) { s.width = 800; s.gamma = 1.5f; s.sensitivity = 9; })},
-      {"no blank after the colon", "X:640\nfullscreen:1", With([](auto& s) { s.width = 640; s.fullscreen = 1; })},
+      {"lines in any order, CR LF ends", "sensivity: 9\r\ngamma: 1.5\r\nX: 800\r\n", With([](auto& s) {
+         s.width = 800;
+         s.gamma = 1.5f;
+         s.sensitivity = 9;
+       })},
+      {"no blank after the colon", "X:640\nfullscreen:1", With([](auto& s) {
+         s.width = 640;
+         s.fullscreen = 1;
+       })},
       {"a blank before the colon does not match", "X : 640\n", defaults},
       {"a capital X in a comment captures the width search", "// eXtra\nX: 1024\n", defaults},
       {"the first occurrence wins", "X: 800\nX: 1024\n", With([](auto& s) { s.width = 800; })},
@@ -57,8 +70,10 @@ TEST(ConfiguratorSettingsFile, ParsesEachKeyByTheReadingRules) {
       {"the height is never read", "Y: 768\n", defaults},
       {"fullscreen 2 stays 2", "fullscreen: 2\n", With([](auto& s) { s.fullscreen = 2; })},
       {"negative numbers", "X: -640\n", With([](auto& s) { s.width = -640; })},
-      {"numbers too large saturate", "X: 99999999999999999999\nsensivity: -99999999999\n",
-       With([](auto& s) { s.width = INT_MAX; s.sensitivity = INT_MIN; })},
+      {"numbers too large saturate", "X: 99999999999999999999\nsensivity: -99999999999\n", With([](auto& s) {
+         s.width = INT_MAX;
+         s.sensitivity = INT_MIN;
+       })},
       {"sensitivity nothing typed", "sensivity: \n", defaults},
       {"sensitivity not a number", "sensivity: abc\n", defaults},
       {"sensitivity 12abc reads 12", "sensivity: 12abc\n", With([](auto& s) { s.sensitivity = 12; })},
@@ -73,8 +88,10 @@ TEST(ConfiguratorSettingsFile, ParsesEachKeyByTheReadingRules) {
       {"shotmode word of 200 characters means JPEG", "shotmode: " + std::string(200, 'T') + "\n",
        With([](auto& s) { s.shotAsTga = false; })},
       {"shotmode without a word keeps TGA", "shotmode:   ", defaults},
-      {"flags keep the whole number", "debugprint: 256\nnoshadows: 7\n",
-       With([](auto& s) { s.debugPrint = 256; s.noShadows = 7; })},
+      {"flags keep the whole number", "debugprint: 256\nnoshadows: 7\n", With([](auto& s) {
+         s.debugPrint = 256;
+         s.noShadows = 7;
+       })},
       {"key at the very end of the text", "invertmouse", defaults},
       {"text after a NUL byte is not seen", std::string("X: 800\n\0menurun: 1\n", 20),
        With([](auto& s) { s.width = 800; })},
@@ -136,9 +153,10 @@ TEST(ConfiguratorSettingsFile, WritesTheElevenLinesByteForByte) {
 
 TEST(ConfiguratorSettingsFile, GammaHasTwoDecimalsAndAPoint) {
   const std::pair<float, const char*> cases[] = {
-      {1.0f, "1.00"}, {1.25f, "1.25"}, {5.75f, "5.75"}, {6.0f, "6.00"}, {7.5f, "7.50"},
-      {0.125f, "0.12"}, {0.375f, "0.38"}, {2.005f, "2.01"}, {2.004f, "2.00"}, {-0.5f, "-0.50"},
-      {1e10f, "10000000000.00"}, {INFINITY, "inf"}, {-INFINITY, "-inf"},
+      {1.0f, "1.00"},      {1.25f, "1.25"},  {5.75f, "5.75"},           {6.0f, "6.00"},
+      {7.5f, "7.50"},      {0.125f, "0.12"}, {0.375f, "0.38"},          {2.005f, "2.01"},
+      {2.004f, "2.00"},    {-0.5f, "-0.50"}, {1e10f, "10000000000.00"}, {INFINITY, "inf"},
+      {-INFINITY, "-inf"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatFixed2(value), text) << value;
 }

@@ -35,7 +35,6 @@ std::string BuildCommaLocale(const std::string& folder) {
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return std::string();
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return std::string();
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::string();
   return locales;
 }

@@ -30,11 +30,16 @@ TEST(DemoMaterials, EachImageHasCharacterAndTilesWithoutASeam) {
     std::function<materials::Rgb(int)> make;
   };
   const Material table[] = {
-      {"stone blocks", materials::MakeStoneBlocks}, {"metal plates", materials::MakeMetalPlates},
-      {"wood boards", materials::MakeWoodBoards},   {"floor tiles", materials::MakeFloorTiles},
-      {"plaster", materials::MakePlaster},          {"water", materials::MakeWater},
-      {"lava", materials::MakeLava},                {"light panel", materials::MakeLightPanel},
-      {"detail grain", materials::MakeDetailGrain}, {"gork skin", materials::MakeGorkSkin},
+      {"stone blocks", materials::MakeStoneBlocks},
+      {"metal plates", materials::MakeMetalPlates},
+      {"wood boards", materials::MakeWoodBoards},
+      {"floor tiles", materials::MakeFloorTiles},
+      {"plaster", materials::MakePlaster},
+      {"water", materials::MakeWater},
+      {"lava", materials::MakeLava},
+      {"light panel", materials::MakeLightPanel},
+      {"detail grain", materials::MakeDetailGrain},
+      {"gork skin", materials::MakeGorkSkin},
       {"sky top", [](int size) { return materials::MakeSkyFace(size, 3); }},
   };
   for (const Material& m : table) {
@@ -55,7 +60,8 @@ TEST(DemoMaterials, EachImageHasCharacterAndTilesWithoutASeam) {
     // than between its neighbouring columns and rows inside.
     double inside = 0, across = 0;
     for (int k = 0; k < kSize; ++k) {
-      inside += std::fabs(Luma(image, 127, k) - Luma(image, 128, k)) + std::fabs(Luma(image, k, 127) - Luma(image, k, 128));
+      inside +=
+          std::fabs(Luma(image, 127, k) - Luma(image, 128, k)) + std::fabs(Luma(image, k, 127) - Luma(image, k, 128));
       across += std::fabs(Luma(image, kSize - 1, k) - Luma(image, 0, k)) +
                 std::fabs(Luma(image, k, kSize - 1) - Luma(image, k, 0));
     }

@@ -47,7 +47,8 @@ struct Shot : e2e::Tga {
   size_t Colours() const {
     std::set<int> seen;
     for (int y = 0; y < height; y += 4)
-      for (int x = 0; x < width; x += 4) seen.insert((At(x, y, 0) / 32) * 64 + (At(x, y, 1) / 32) * 8 + At(x, y, 2) / 32);
+      for (int x = 0; x < width; x += 4)
+        seen.insert((At(x, y, 0) / 32) * 64 + (At(x, y, 1) / 32) * 8 + At(x, y, 2) / 32);
     return seen.size();
   }
 };
@@ -67,7 +68,8 @@ bool SavePicture(const Shot& shot, const std::string& name) {
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) {
         const int v = (shot.At(2 * x, 2 * y, c) + shot.At(2 * x + 1, 2 * y, c) + shot.At(2 * x, 2 * y + 1, c) +
-                       shot.At(2 * x + 1, 2 * y + 1, c) + 2) / 4;
+                       shot.At(2 * x + 1, 2 * y + 1, c) + 2) /
+                      4;
         const int top = v >> (8 - bits[c]);
         rgb.push_back(static_cast<uint8_t>((top << (8 - bits[c])) | (top >> (2 * bits[c] - 8))));
       }
@@ -105,8 +107,8 @@ protected:
   // The game has taken over from the loading screen; then a few seconds for the fires and
   // smoke to rise.
   void WaitForGame() {
-    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running\n") != std::string::npos; },
-                        90))
+    ASSERT_TRUE(WaitFor(
+        [&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running\n") != std::string::npos; }, 90))
         << Log();
     ASSERT_FALSE(brivan_.ended()) << Log() << brivan_.Err();
     Sleep(2500);
@@ -117,8 +119,8 @@ protected:
     snprintf(name, sizeof name, "screenshot/shot%04d.tga", shots_++);
     Press("F11");
     // A heavily loaded machine may take long over a pass.
-    EXPECT_TRUE(WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; },
-                        30))
+    EXPECT_TRUE(
+        WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; }, 30))
         << Log();
     Shot shot;
     static_cast<e2e::Tga&>(shot) = e2e::ReadTga(Base(name));
@@ -230,8 +232,7 @@ TEST_F(DemoTour, TheTestMissionOpensOnItsFireGorkAndCoinsAndLeadsUpstairs) {
   Walk({{nullptr, 0, 60}, {"Up", 3000, 0}, {nullptr, 0, 0, -150}});
   Sleep(800);
   const Shot rooms = Screenshot();
-  EXPECT_GT(rooms.Count(0, 0, 1024, 768, [](int r, int g, int b) { return r + g + b > 700; }), 1000)
-      << "a light panel";
+  EXPECT_GT(rooms.Count(0, 0, 1024, 768, [](int r, int g, int b) { return r + g + b > 700; }), 1000) << "a light panel";
   EXPECT_GT(rooms.Count(0, 0, 1024, 768, [](int r, int g, int) { return r > 120 && r > g + 50; }), 3000)
       << "a warm glow";
   EXPECT_GT(rooms.Colours(), 30u);
@@ -257,12 +258,32 @@ TEST_F(DemoTour, WalkingEachMissionForTenSecondsKeepsThePlayerInside) {
   };
   // About ten seconds each: keys held, strafes and mouse turns, into walls and pillars.
   const std::vector<Tour> tours = {
-      {"test.lvl", false,
-       {{"Up", 900, 0}, {nullptr, 0, -900}, {"Up", 1200, 0}, {nullptr, 0, -700}, {"Up", 1500, 0}, {"d", 800, 0},
-        {"Down", 900, 0}, {nullptr, 0, 500}, {"Up", 1000, 0}, {"a", 800, 0}, {"Left", 700, 0}, {"Up", 600, 0}}},
-      {"hall.lvl", true,
-       {{"Up", 2000, 0}, {nullptr, 0, 500}, {"Up", 1500, 0}, {nullptr, 0, -1000}, {"Up", 2000, 0}, {"Down", 900, 0},
-        {"a", 1000, 0}, {nullptr, 0, 300}, {"Up", 1200, 0}, {"Right", 600, 0}}},
+      {"test.lvl",
+       false,
+       {{"Up", 900, 0},
+        {nullptr, 0, -900},
+        {"Up", 1200, 0},
+        {nullptr, 0, -700},
+        {"Up", 1500, 0},
+        {"d", 800, 0},
+        {"Down", 900, 0},
+        {nullptr, 0, 500},
+        {"Up", 1000, 0},
+        {"a", 800, 0},
+        {"Left", 700, 0},
+        {"Up", 600, 0}}},
+      {"hall.lvl",
+       true,
+       {{"Up", 2000, 0},
+        {nullptr, 0, 500},
+        {"Up", 1500, 0},
+        {nullptr, 0, -1000},
+        {"Up", 2000, 0},
+        {"Down", 900, 0},
+        {"a", 1000, 0},
+        {nullptr, 0, 300},
+        {"Up", 1200, 0},
+        {"Right", 600, 0}}},
   };
   for (const Tour& tour : tours) {
     SCOPED_TRACE(tour.mission);

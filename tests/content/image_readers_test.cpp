@@ -288,7 +288,8 @@ TEST(JpegReader, DecodesRgbTopDown) {
   // Bottom half red, top half blue, as the writer takes it (bottom row first).
   Bytes pixels;
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) pixels.insert(pixels.end(), {static_cast<uint8_t>(y < 8 ? 250 : 0), 0, static_cast<uint8_t>(y < 8 ? 0 : 250)});
+    for (int x = 0; x < 16; ++x)
+      pixels.insert(pixels.end(), {static_cast<uint8_t>(y < 8 ? 250 : 0), 0, static_cast<uint8_t>(y < 8 ? 0 : 250)});
   const Bytes file = EncodeJpeg(16, 16, pixels.data(), 95);
   ASSERT_FALSE(file.empty());
   char error[256];

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "content/content_test_util.h"
-#include "engine/utils.h"
 #include "engine/archive/pk3.h"
+#include "engine/utils.h"
 #include "tests/support/file_text.h"
 #include "tools/lib/pk3_writer.h"
 
@@ -60,7 +60,7 @@ TEST_F(Pk3Test, MembersAreFoundInAnyCase) {
 TEST_F(Pk3Test, ReadCountsWholeItems) {
   ASSERT_TRUE(OpenPk3Member("stored/plain.tga"));
   char buffer[5000];
-  EXPECT_EQ(ReadPk3Member(buffer, 3, 10), 10);   // 30 bytes
+  EXPECT_EQ(ReadPk3Member(buffer, 3, 10), 10);     // 30 bytes
   EXPECT_EQ(ReadPk3Member(buffer, 7, 1000), 710);  // the other 4970 bytes: 710 whole items
   EXPECT_EQ(ReadPk3Member(buffer, 1, 10), 0);
   EXPECT_EQ(ReadPk3Member(buffer, 0, 10), 0) << "an item size of 0 reads nothing";

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "engine/colors.h"
+#include "engine/level/shader_scripts.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
-#include "engine/level/shader_scripts.h"
 #include "support/gl_test_context.h"
 
 namespace {
@@ -138,10 +138,8 @@ TEST_F(ScreenQuadGl, HandsBackTheGlState) {
     GLfloat projection[16], modelview[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    if (variant == 0)
-      DrawScreenQuad(0, 0, 10, 10, 0);
-    else
-      DrawScreenQuadVariant(0, 0, 10, 10, 0);
+    if (variant == 0) DrawScreenQuad(0, 0, 10, 10, 0);
+    else DrawScreenQuadVariant(0, 0, 10, 10, 0);
     GLfloat projectionAfter[16], modelviewAfter[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projectionAfter);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelviewAfter);

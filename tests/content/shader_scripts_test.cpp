@@ -10,8 +10,8 @@
 
 #include "content/content_test_util.h"
 #include "engine/colors.h"
-#include "game/scene.h"
 #include "engine/level/shader_scripts.h"
+#include "game/scene.h"
 #include "tools/lib/image_writers.h"
 #include "tools/lib/shader_writer.h"
 
@@ -41,8 +41,7 @@ TEST_F(ShaderScriptsTest, FilesAreReadInNameOrderAndTheFirstMentionWins) {
   const auto before = std::filesystem::current_path();
   gShaderScripts.ReadShaderDirectory("base/shaders");
   EXPECT_EQ(std::filesystem::current_path(), before) << "reading must not change the process's folder";
-  EXPECT_STREQ(gShaderScripts.GetText(),
-               "other\n{\n\tmap walls/stone\n}\nwalls/stone\n{\n\tmap textures/from_b\n}\n");
+  EXPECT_STREQ(gShaderScripts.GetText(), "other\n{\n\tmap walls/stone\n}\nwalls/stone\n{\n\tmap textures/from_b\n}\n");
   // a.shader mentions the name first, in a map line: that is no block of the name.
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("walls/stone"), "{\n\tmap textures/from_b\n");
 }
@@ -126,9 +125,10 @@ TEST_F(ShaderScriptsTest, ManyFilesAreAllRead) {
 }
 
 TEST_F(ShaderScriptsTest, BlockLookups) {
-  Load("sky/red\n{\n\tmap env/red\n}\nsky/redder // the same, brighter\n{\n\tmap env/redder\n}\n"
-       "{\n\tmap nameless\n}\nstray }\n/* a { comment */ stages\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n"
-       "\t\tmap textures/inner\n\t}\n}\nopen/end\n{\n\tmap x\n");
+  Load(
+      "sky/red\n{\n\tmap env/red\n}\nsky/redder // the same, brighter\n{\n\tmap env/redder\n}\n"
+      "{\n\tmap nameless\n}\nstray }\n/* a { comment */ stages\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n"
+      "\t\tmap textures/inner\n\t}\n}\nopen/end\n{\n\tmap x\n");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("sky/red"), "{\n\tmap env/red\n");
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("Sky/Redder"), "{\n\tmap env/redder\n");  // case ignored
   EXPECT_STREQ(gShaderScripts.FindShaderBlock("redder"), "") << "names, not substrings";
@@ -182,9 +182,15 @@ TEST_F(ShaderScriptsTest, MalformedScriptsStayInBounds) {
     uint8_t rotateOn;
   };
   const Ending endings[] = {
-      {"a { detail", 0, 0},          {"a { detail /* never closed", 0, 0}, {"a { tcMod", 0, 0},
-      {"a { tcMod rotate", 0, 1},    {"a { tcMod rotate -", 0, 1},         {"a { surfaceparm", 0, 0},
-      {"a { surfaceparm Water /", 1, 0}, {"a { blendfunc //", 0, 0},       {"a { surfaceparm fog /* w", 2, 0},
+      {"a { detail", 0, 0},
+      {"a { detail /* never closed", 0, 0},
+      {"a { tcMod", 0, 0},
+      {"a { tcMod rotate", 0, 1},
+      {"a { tcMod rotate -", 0, 1},
+      {"a { surfaceparm", 0, 0},
+      {"a { surfaceparm Water /", 1, 0},
+      {"a { blendfunc //", 0, 0},
+      {"a { surfaceparm fog /* w", 2, 0},
   };
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.text);
@@ -213,7 +219,8 @@ TEST_F(ShaderScriptsTest, LongBlockIsCutToTheResultBuffer) {
   Load("big\n{\n\tmap " + std::string(3000, 'p') + "\n}\n");
   const char* block = gShaderScripts.FindShaderBlock("big");
   EXPECT_EQ(strlen(block), static_cast<size_t>(ShaderScripts::kResultSize - 1));
-  EXPECT_EQ(strlen(gShaderScripts.GetShaderKeyword(block, "map")), static_cast<size_t>(ShaderScripts::kResultSize - 1 - 7));
+  EXPECT_EQ(strlen(gShaderScripts.GetShaderKeyword(block, "map")),
+            static_cast<size_t>(ShaderScripts::kResultSize - 1 - 7));
 }
 
 struct KeywordCase {
@@ -245,18 +252,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"rotate_negative", "{\n\ttcMod rotate -30\n", "tcMod rotate", "-30"},
         KeywordCase{"keyword_without_value", "{\n\tmap", "map", ""},
         KeywordCase{"unknown_keyword", "{\n\tsort 3\n", "sort", ""},
-        KeywordCase{"absent_keyword", "{\n\tmap a\n", "detail", ""},
-        KeywordCase{"empty_block", "", "map", ""},
+        KeywordCase{"absent_keyword", "{\n\tmap a\n", "detail", ""}, KeywordCase{"empty_block", "", "map", ""},
         KeywordCase{"lightmap_stage_skipped", "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/a.tga\n", "map",
                     "textures/a.tga"},
         KeywordCase{"every_dollar_value_skipped", "{\n\tclampmap $whiteimage\n\tmap $other\n\tclampMap textures/c\n",
                     "map", "textures/c"},
         KeywordCase{"only_dollar_values", "{\n\tmap $lightmap\n", "map", ""},
-        KeywordCase{"map_inside_words_is_no_keyword", "{\n\tsurfaceparm nolightmap\n\t{\n\t\tanimMap 10 a b\n",
-                    "map", ""},
+        KeywordCase{"map_inside_words_is_no_keyword", "{\n\tsurfaceparm nolightmap\n\t{\n\t\tanimMap 10 a b\n", "map",
+                    ""},
         KeywordCase{"value_on_the_keywords_line", "{\n\tmap\n\tmap textures/d\n", "map", "textures/d"},
-        KeywordCase{"clampmap_skips_map", "{\n\tmap textures/a\n\tclampmap textures/b\n", "clampmap",
-                    "textures/b"},
+        KeywordCase{"clampmap_skips_map", "{\n\tmap textures/a\n\tclampmap textures/b\n", "clampmap", "textures/b"},
         // Real-world blocks: whole words in any letter case, values on the keyword's own line.
         KeywordCase{"detail_flag_has_no_value",
                     "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/a\n\t\tdetail\n\t\ttcMod scale 9 9\n",
@@ -309,21 +314,21 @@ TEST_P(SurfaceBlend, FactorsFromTheBlendName) {
   EXPECT_EQ(shader.textureId, 0u) << "a found block leaves the texture to the caller";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, SurfaceBlend,
-                         ::testing::Values(BlendCase{"add", "add", GL_ONE, GL_ONE},
-                                           BlendCase{"gl_one", "GL_ONE", GL_ONE, GL_ONE},
-                                           BlendCase{"filter", "filter", GL_ZERO, GL_SRC_COLOR},
-                                           BlendCase{"gl_zero", "GL_ZERO", GL_ZERO, GL_SRC_COLOR},
-                                           BlendCase{"blend", "blend", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-                                           BlendCase{"gl_src_alpha", "GL_SRC_ALPHA", GL_SRC_ALPHA,
-                                                     GL_ONE_MINUS_SRC_ALPHA},
-                                           BlendCase{"unknown_keeps_factors", "GL_DST_COLOR", GL_ZERO, GL_ZERO}),
-                         [](const auto& testCase) { return std::string(testCase.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Content, SurfaceBlend,
+    ::testing::Values(BlendCase{"add", "add", GL_ONE, GL_ONE}, BlendCase{"gl_one", "GL_ONE", GL_ONE, GL_ONE},
+                      BlendCase{"filter", "filter", GL_ZERO, GL_SRC_COLOR},
+                      BlendCase{"gl_zero", "GL_ZERO", GL_ZERO, GL_SRC_COLOR},
+                      BlendCase{"blend", "blend", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                      BlendCase{"gl_src_alpha", "GL_SRC_ALPHA", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                      BlendCase{"unknown_keeps_factors", "GL_DST_COLOR", GL_ZERO, GL_ZERO}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ShaderScriptsTest, SurfaceShaderFields) {
-  Load("pool\n{\n\tsurfaceparm WATER_FOG\n\tmap textures/pool\n\tdetail textures/detail\n\ttcMod rotate 45\n}\n"
-       "plain\n{\n\tmap textures/plain\n}\n"
-       "mirror\n{\n\tsurfaceparm MIRROR\n}\n");
+  Load(
+      "pool\n{\n\tsurfaceparm WATER_FOG\n\tmap textures/pool\n\tdetail textures/detail\n\ttcMod rotate 45\n}\n"
+      "plain\n{\n\tmap textures/plain\n}\n"
+      "mirror\n{\n\tsurfaceparm MIRROR\n}\n");
   SurfaceShader pool;
   ASSERT_TRUE(pool.SetupSurfaceShader("pool", 0));
   EXPECT_STREQ(pool.texturePath, "base/textures/pool");
@@ -394,9 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(ShaderScriptsTest, RealWorldBlockAnswersItsImageStage) {
-  Load("textures/base/floor\n{\n\tqer_editorimage textures/base/floor.tga\n\tsurfaceparm nolightmap\n"
-       "\tsurfaceparm water\n\t{\n\t\tmap $lightmap\n\t\trgbGen identity\n\t}\n"
-       "\t{\n\t\tmap textures/base/floor.tga\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcMod Rotate 20\n\t}\n}\n");
+  Load(
+      "textures/base/floor\n{\n\tqer_editorimage textures/base/floor.tga\n\tsurfaceparm nolightmap\n"
+      "\tsurfaceparm water\n\t{\n\t\tmap $lightmap\n\t\trgbGen identity\n\t}\n"
+      "\t{\n\t\tmap textures/base/floor.tga\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcMod Rotate 20\n\t}\n}\n");
   SurfaceShader shader;
   ASSERT_TRUE(shader.SetupSurfaceShader("textures/base/floor", 0));
   EXPECT_STREQ(shader.texturePath, "base/textures/base/floor.tga");
@@ -427,12 +433,12 @@ TEST(Colours, EveryComponentIsAMultipleOf1Over256) {
   struct {
     Vec3 colour;
     int r, g, b;
-  } table[] = {{ColorRed, 232, 0, 6},        {ColorGreen, 3, 255, 38},     {ColorBlue, 0, 143, 254},
-               {ColorBlack, 0, 0, 0},        {ColorYellow, 255, 255, 60},  {ColorCyan, 0, 219, 254},
-               {ColorPurple, 156, 0, 156},   {ColorNavy, 0, 0, 127},       {ColorMaroon, 127, 0, 0},
-               {ColorOrange, 252, 127, 0},   {ColorTeal, 0, 147, 147},     {ColorGrey, 127, 127, 127},
+  } table[] = {{ColorRed, 232, 0, 6},           {ColorGreen, 3, 255, 38},     {ColorBlue, 0, 143, 254},
+               {ColorBlack, 0, 0, 0},           {ColorYellow, 255, 255, 60},  {ColorCyan, 0, 219, 254},
+               {ColorPurple, 156, 0, 156},      {ColorNavy, 0, 0, 127},       {ColorMaroon, 127, 0, 0},
+               {ColorOrange, 252, 127, 0},      {ColorTeal, 0, 147, 147},     {ColorGrey, 127, 127, 127},
                {ColorLightGrey, 210, 210, 210}, {ColorSeaGreen, 0, 131, 126}, {ColorPink, 255, 124, 230},
-               {ColorBrown, 122, 74, 28},    {ColorBlack2, 0, 0, 0}};
+               {ColorBrown, 122, 74, 28},       {ColorBlack2, 0, 0, 0}};
   for (const auto& row : table) {
     EXPECT_EQ(row.colour.x, row.r / 256.0f);
     EXPECT_EQ(row.colour.y, row.g / 256.0f);
@@ -448,7 +454,7 @@ TEST(Colours, TheGameHeaderAddsSixExtents) {
   struct {
     Vec3 extent;
     float x, y, z;
-  } table[] = {{GameExtent1, 0, 25, 0}, {GameExtent2, 2, 2, 2}, {GameExtent3, 0, 10, 0},
+  } table[] = {{GameExtent1, 0, 25, 0}, {GameExtent2, 2, 2, 2},  {GameExtent3, 0, 10, 0},
                {GameExtent4, 5, 25, 5}, {GameExtent5, 4, 28, 4}, {GameExtent6, 5, 25, 5}};
   for (const auto& row : table) {
     EXPECT_EQ(row.extent.x, row.x);

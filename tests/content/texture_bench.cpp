@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "content/content_test_util.h"
-#include "engine/image/image_readers.h"
 #include "engine/archive/pk3.h"
-#include "engine/level/shader_scripts.h"
+#include "engine/image/image_readers.h"
 #include "engine/image/texture.h"
+#include "engine/level/shader_scripts.h"
 #include "support/gl_test_context.h"
 
 #include <GL/gl.h>
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     glDeleteTextures(1, &marble.glName);
   }
   glFinish();
-  printf("%-36s %8s %12s %12.3f\n", "two archived textures via shaders", "", "", Milliseconds(Clock::now() - archiveStart) / rounds);
+  printf("%-36s %8s %12s %12.3f\n", "two archived textures via shaders", "", "",
+         Milliseconds(Clock::now() - archiveStart) / rounds);
   ClosePk3();
   return 0;
 }

@@ -13,13 +13,13 @@
 
 #include "content/content_test_util.h"
 #include "content/image_bombs.h"
+#include "engine/archive/pk3.h"
 #include "engine/engine_log.h"
 #include "engine/gl_utils.h"
+#include "engine/image/texture.h"
+#include "engine/level/shader_scripts.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
-#include "engine/archive/pk3.h"
-#include "engine/level/shader_scripts.h"
-#include "engine/image/texture.h"
 #include "support/gl_test_context.h"
 #include "tools/lib/image_writers.h"
 #include "tools/lib/pk3_writer.h"
@@ -56,16 +56,14 @@ GLint TexParameter(GLuint name, GLenum parameter) {
 ::testing::AssertionResult ColourNear(const uint8_t* rgb, Colour expected, int tolerance) {
   for (int c = 0; c < 3; ++c) {
     if (std::abs(rgb[c] - expected[c]) > tolerance)
-      return ::testing::AssertionFailure() << "got (" << int(rgb[0]) << ", " << int(rgb[1]) << ", " << int(rgb[2])
-                                           << "), expected (" << expected[0] << ", " << expected[1] << ", "
-                                           << expected[2] << ")";
+      return ::testing::AssertionFailure()
+             << "got (" << int(rgb[0]) << ", " << int(rgb[1]) << ", " << int(rgb[2]) << "), expected (" << expected[0]
+             << ", " << expected[1] << ", " << expected[2] << ")";
   }
   return ::testing::AssertionSuccess();
 }
 
-Bytes Solid(Colour c, int size = 8) {
-  return SolidImage(size, size, {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])});
-}
+Bytes Solid(Colour c, int size = 8) { return SolidImage(size, size, {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])}); }
 
 void WriteSolid(const std::string& path, Colour c) {
   const Bytes pixels = Solid(c);
@@ -125,8 +123,7 @@ protected:
     WriteSolid("base/t/e.tga", {70, 80, 90});
     WriteSolid("base/env/h.tga", {5, 50, 150});
     ASSERT_TRUE(WriteBytesToFile("base/t/bad.jpg", Bytes(100, 0x42)));
-    ASSERT_TRUE(WriteBytesToFile("base/shaders/test.shader",
-                                 Bytes(std::begin(kShaders), std::end(kShaders) - 1)));
+    ASSERT_TRUE(WriteBytesToFile("base/shaders/test.shader", Bytes(std::begin(kShaders), std::end(kShaders) - 1)));
     Pk3Writer pk3;
     ASSERT_TRUE(pk3.Open("base/textures.pk3"));
     ASSERT_TRUE(pk3.AddMember("textures/p/f.jpg", EncodeJpeg(8, 8, Solid({200, 100, 0}).data(), 100)));
@@ -192,16 +189,30 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"bmp_alone", "base/t/d", true, {90, 60, 30}},
         LookupCase{"shader_map", "t/shaded", true, {70, 80, 90}},
         LookupCase{"shader_clampmap", "t/clamped", true, {70, 80, 90}, false, 0, 1},
-        LookupCase{"shader_map_in_archive", "t/archived", true, {200, 100, 0}, false, 0, 0, 0,
-                   "base/temp/textures/p/f.jpg"},
-        LookupCase{"archive_any_case", "base/textures/q/g", true, {0, 100, 200}, false, 0, 0, 0,
-                   "base/temp/textures/q/g.tga"},
-        LookupCase{"archive_without_base_prefix", "textures/q/g", true, {0, 100, 200}, false, 0, 0, 0,
+        LookupCase{
+            "shader_map_in_archive", "t/archived", true, {200, 100, 0}, false, 0, 0, 0, "base/temp/textures/p/f.jpg"},
+        LookupCase{
+            "archive_any_case", "base/textures/q/g", true, {0, 100, 200}, false, 0, 0, 0, "base/temp/textures/q/g.tga"},
+        LookupCase{"archive_without_base_prefix",
+                   "textures/q/g",
+                   true,
+                   {0, 100, 200},
+                   false,
+                   0,
+                   0,
+                   0,
                    "base/temp/textures/q/g.tga"},
         LookupCase{"fallback_no_block", "base/t/nothing", false, kNotFound, false, 1},
         LookupCase{"fallback_with_block", "t/emptyblock", false, kNotFound, false, 0},
         LookupCase{"shader_stages_with_extension", "T/Staged", true, {70, 80, 90}},
-        LookupCase{"shader_stage_in_archive_other_extension", "t/staged_archived", true, {0, 100, 200}, false, 0, 1, 0,
+        LookupCase{"shader_stage_in_archive_other_extension",
+                   "t/staged_archived",
+                   true,
+                   {0, 100, 200},
+                   false,
+                   0,
+                   1,
+                   0,
                    "base/temp/textures/q/g.tga"},
         LookupCase{"env_clamps_to_edge", "base/env/h", true, {5, 50, 150}, false, 0, 0, 1},
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
@@ -331,9 +342,10 @@ TEST_F(TextureGl, FilterAndWrapModes) {
     uint8_t clamp;
     GLint wrap;
   } cases[] = {
-      {"plain.tga", 0, GL_REPEAT},         {"plain.tga", 1, GL_CLAMP},
+      {"plain.tga", 0, GL_REPEAT},
+      {"plain.tga", 1, GL_CLAMP},
       {"base/env/sky.tga", 1, GL_CLAMP_TO_EDGE},  // "/env/" wins over clamp
-      {"plain.jpg", 1, GL_REPEAT},         // JPEG textures ignore clamp
+      {"plain.jpg", 1, GL_REPEAT},                // JPEG textures ignore clamp
       {"base/env/sky2.jpg", 0, GL_CLAMP_TO_EDGE},
   };
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));

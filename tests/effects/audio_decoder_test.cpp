@@ -31,8 +31,8 @@ protected:
   std::string Film(const std::string& name, const TestTone& tone, int frames = 10) {
     const std::string path = (dir / name).string();
     std::string error;
-    EXPECT_TRUE(WriteTestFilm(path, 64, 48, 10, std::vector<TestVideoFrame>(frames, TestVideoFrame{200, 30, 30}),
-                              tone, &error))
+    EXPECT_TRUE(
+        WriteTestFilm(path, 64, 48, 10, std::vector<TestVideoFrame>(frames, TestVideoFrame{200, 30, 30}), tone, &error))
         << name << ": " << error;
     return path;
   }

@@ -110,7 +110,8 @@ protected:
   // Waits until the device has written `seconds` more sound (or a generous while passed).
   static void WaitForCaptured(double seconds) {
     const size_t target = CapturedBytes() + static_cast<size_t>(seconds * kRate) * kBytesPerFrame;
-    for (int i = 0; i < 1000 && CapturedBytes() < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && CapturedBytes() < target; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
   // Closes the device and returns the left channel of everything it wrote.

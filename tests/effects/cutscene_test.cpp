@@ -22,8 +22,8 @@ namespace {
 
 struct SeenFrame {
   unsigned char rgb[3];
-  int width, height;          // the window's client size while the frame was drawn
-  unsigned char corner[3];    // the top right corner of the window
+  int width, height;        // the window's client size while the frame was drawn
+  unsigned char corner[3];  // the top right corner of the window
 };
 std::vector<SeenFrame> gSeen;
 int gEscapeAtFrame = -1;

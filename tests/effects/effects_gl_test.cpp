@@ -37,10 +37,14 @@ protected:
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
     glEnd();
   }
 
@@ -142,14 +146,15 @@ TEST_F(EffectsGl, DetailLayerDoublesTheGreyItModulates) {
 }
 
 TEST_F(EffectsGl, CubeMapFacesHoldTheirImagesWhateverTheirChannels) {
-  const uint8_t colours[6][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+  const uint8_t colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
                                  {255, 255, 0, 255}, {0, 255, 255, 128}, {255, 0, 255, 255}};
   for (int i = 0; i < 6; ++i) {
     const int channels = i == 4 ? 4 : 3;  // one RGBA face among RGB faces
     std::vector<uint8_t> pixels(16 * 16 * channels);
     for (size_t p = 0; p < pixels.size(); p += channels)
       for (int c = 0; c < channels; ++c) pixels[p + c] = colours[i][c];
-    ASSERT_TRUE(WriteTga((dir / ("sky_" + std::to_string(i) + ".tga")).string(), 16, 16, channels, pixels.data(), i == 2));
+    ASSERT_TRUE(
+        WriteTga((dir / ("sky_" + std::to_string(i) + ".tga")).string(), 16, 16, channels, pixels.data(), i == 2));
   }
   CubeMap cube;
   ASSERT_NE(cube.CreateCubeMap((dir / "sky").c_str()), 0u);
@@ -165,7 +170,8 @@ TEST_F(EffectsGl, CubeMapFacesHoldTheirImagesWhateverTheirChannels) {
     std::vector<uint8_t> back(16 * 16 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(targets[i], 0, GL_RGB, GL_UNSIGNED_BYTE, back.data());
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(back[(8 * 16 + 8) * 3 + c], colours[i][c]) << "face " << i << " channel " << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(back[(8 * 16 + 8) * 3 + c], colours[i][c]) << "face " << i << " channel " << c;
   }
   cube.BindCubeMap();
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_CUBE_MAP));

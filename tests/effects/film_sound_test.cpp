@@ -147,7 +147,7 @@ TEST_F(FilmSoundDevice, StoppingSilencesItAtOnce) {
   const std::vector<int16_t> captured = FinishCapture();
   const ToneSpan tone = FindTone(captured, kRate);
   ASSERT_TRUE(tone.Heard());
-  EXPECT_LT(played, 15.0);  // of 20
+  EXPECT_LT(played, 15.0);                            // of 20
   EXPECT_NEAR(tone.LoudSeconds(kRate), played, 0.1);  // what was played before the stop, no more
   // A device buffer mixed before the stop and the bytes the file had not taken yet at most.
   EXPECT_LE(tone.end, stoppedAt + kRate / 10);

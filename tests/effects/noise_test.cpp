@@ -95,7 +95,8 @@ TEST_F(ProceduralImage, PatternsFollowTheirFormulas) {
   texture->FillXorPattern(5, 6, 7, 1, 1, 0);
   EXPECT_FLOAT_EQ(texture->image[9][100][0], std::sin(static_cast<float>(9 ^ 5)));
   EXPECT_FLOAT_EQ(texture->image[9][100][1], std::cos(static_cast<float>(9 ^ 6)));
-  EXPECT_FLOAT_EQ(texture->image[9][100][2], std::cos(static_cast<float>(9 * (3 * 100 + 2))));  // blue off: the trig value stays
+  EXPECT_FLOAT_EQ(texture->image[9][100][2],
+                  std::cos(static_cast<float>(9 * (3 * 100 + 2))));  // blue off: the trig value stays
 }
 
 TEST_F(ProceduralImage, SmoothingKeepsAConstantImageConstant) {
@@ -108,8 +109,8 @@ TEST_F(ProceduralImage, SmoothingKeepsAConstantImageConstant) {
 }
 
 TEST_F(ProceduralImage, SmoothingAveragesInMemoryOrderAndLeavesTheEdgeTexels) {
-  texture->image[0][0][0] = 9.0f;    // corner of row 0: never smoothed itself
-  texture->image[1][0][0] = 5.0f;    // first texel of row 1: its block would reach before the image
+  texture->image[0][0][0] = 9.0f;      // corner of row 0: never smoothed itself
+  texture->image[1][0][0] = 5.0f;      // first texel of row 1: its block would reach before the image
   texture->image[254][255][0] = 7.0f;  // last texel of row 254: its block would reach past it
   texture->image[100][100][0] = 9.0f;
   texture->SmoothImage();

@@ -8,11 +8,11 @@
 #include <vector>
 
 struct ToneSpan {
-  size_t first = 0;         // first sample of the first loud block
-  size_t end = 0;           // one past the last sample of the last loud block
-  size_t loudSamples = 0;   // samples in loud blocks (gaps in the tone leave this short of end - first)
-  double frequency = 0.0;   // from the zero crossings
-  double rms = 0.0;         // over the loud blocks
+  size_t first = 0;        // first sample of the first loud block
+  size_t end = 0;          // one past the last sample of the last loud block
+  size_t loudSamples = 0;  // samples in loud blocks (gaps in the tone leave this short of end - first)
+  double frequency = 0.0;  // from the zero crossings
+  double rms = 0.0;        // over the loud blocks
 
   bool Heard() const { return loudSamples > 0; }
   double Seconds(int rate) const { return static_cast<double>(end - first) / rate; }
@@ -54,7 +54,7 @@ inline ToneSpan FindTone(const std::vector<int16_t>& samples, int rate, double t
   const size_t block = static_cast<size_t>(rate / 100);
   const double band = threshold / 4;  // keeps the quiet edges from adding crossings
   double energy = 0.0;
-  size_t stretch = 0;                 // start of the current run of loud blocks
+  size_t stretch = 0;  // start of the current run of loud blocks
   bool inStretch = false;
   for (size_t start = 0; block > 0 && start + block <= samples.size(); start += block) {
     double sum = 0.0;

@@ -35,7 +35,8 @@ void FillPicture(AVFrame* frame, TestVideoFrame colour) {
   int y, u, v;
   RgbToYuv(colour, y, u, v);
   for (int row = 0; row < frame->height; ++row) {
-    for (int col = 0; col < frame->width; ++col) frame->data[0][row * frame->linesize[0] + col] = static_cast<uint8_t>(y);
+    for (int col = 0; col < frame->width; ++col)
+      frame->data[0][row * frame->linesize[0] + col] = static_cast<uint8_t>(y);
   }
   for (int row = 0; row < frame->height / 2; ++row) {
     for (int col = 0; col < frame->width / 2; ++col) {
@@ -194,8 +195,8 @@ bool WriteFilm(const std::string& path, int width, int height, int fps, const st
 
 }  // namespace
 
-bool WriteTestVideo(const std::string& path, int width, int height, int fps,
-                    const std::vector<TestVideoFrame>& frames, std::string* error, int firstFrame) {
+bool WriteTestVideo(const std::string& path, int width, int height, int fps, const std::vector<TestVideoFrame>& frames,
+                    std::string* error, int firstFrame) {
   return WriteFilm(path, width, height, fps, frames, nullptr, firstFrame, error);
 }
 
@@ -213,7 +214,13 @@ bool WriteTestWav(const std::string& path) {
   fwrite("RIFF", 1, 4, file);
   u32(36 + bytes);
   fwrite("WAVEfmt ", 1, 8, file);
-  u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
   fwrite("data", 1, 4, file);
   u32(bytes);
   for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 40) < 20 ? 3000 : -3000));

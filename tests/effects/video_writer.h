@@ -17,15 +17,15 @@ struct TestTone {
   double seconds = 0.0;  // 0: no sound
   int sampleRate = 44100;
   int channels = 2;
-  double amplitude = 0.5;  // of full scale
+  double amplitude = 0.5;     // of full scale
   double startSeconds = 0.0;  // where the sound begins in the film (the pictures begin at 0)
 };
 
 // An MPEG-4 video in the container that the path's extension names (".avi", ".mkv"), width x
 // height, one frame per entry at fps frames a second; the first frame is stamped with frame
 // number firstFrame (AVI cannot keep such a start: its first frame is always at 0).
-bool WriteTestVideo(const std::string& path, int width, int height, int fps,
-                    const std::vector<TestVideoFrame>& frames, std::string* error, int firstFrame = 0);
+bool WriteTestVideo(const std::string& path, int width, int height, int fps, const std::vector<TestVideoFrame>& frames,
+                    std::string* error, int firstFrame = 0);
 
 // The same pictures with the tone as the film's sound (".mkv" takes any of the encoders).
 bool WriteTestFilm(const std::string& path, int width, int height, int fps, const std::vector<TestVideoFrame>& frames,

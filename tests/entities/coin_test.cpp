@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/sound.h"
-#include "engine/vec3.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/spawners.h"
+#include "engine/sound.h"
+#include "engine/vec3.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/game_world.h"
@@ -65,8 +65,8 @@ struct RadiusCase {
 };
 
 TEST_F(CoinTest, CollectedOnlyWithinThirtyFiveUnitsOfThePlayer) {
-  const RadiusCase cases[] = {{0.0f, true}, {20.0f, true}, {34.99f, true}, {35.0f, false}, {35.01f, false},
-                              {500.0f, false}};
+  const RadiusCase cases[] = {{0.0f, true},   {20.0f, true},   {34.99f, true},
+                              {35.0f, false}, {35.01f, false}, {500.0f, false}};
   // Along every axis: the distance is measured in 3D from the coin's floor position.
   const Vec3 directions[] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, -1), Vec3(0.6f, 0.0f, 0.8f)};
   for (const RadiusCase& c : cases) {

@@ -13,12 +13,12 @@
 #include <limits>
 #include <string>
 
-#include "engine/timer.h"
-#include "engine/vec3.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
 #include "engine/level/spawners.h"
+#include "engine/timer.h"
+#include "engine/vec3.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/game_world.h"
@@ -173,7 +173,7 @@ TEST_F(EntitiesGl, WithoutALevelGorksAndCoinsFallToTheEndOfTheirTrace) {
   ASSERT_EQ(gMission.levelMap, nullptr);
   gBotTestOrigins[0] = Vec3(10, 20, 30);  // GL (10, 30, -20)
   gBotTestCount = 1;
-  gCoinOrigins[0] = Vec3(-40, 50, 60);    // GL (-40, 60, -50)
+  gCoinOrigins[0] = Vec3(-40, 50, 60);  // GL (-40, 60, -50)
   gCoinAmounts[0] = 3;
   gCoinCount = 1;
   gWorldEntities.SpawnWorldEntities();
@@ -298,15 +298,9 @@ TEST(EmitCount, TruncatesAndHoldsToTheIntRange) {
     float emit;
     int count;
   };
-  const Case cases[] = {{2.9f, 2},
-                        {0.99f, 0},
-                        {7.0f, 7},
-                        {-1.5f, -1},
-                        {175.0f, 175},
-                        {std::numeric_limits<float>::quiet_NaN(), 0},
-                        {1e12f, INT_MAX},
-                        {-1e12f, INT_MIN},
-                        {std::numeric_limits<float>::infinity(), INT_MAX}};
+  const Case cases[] = {{2.9f, 2},        {0.99f, 0},        {7.0f, 7},
+                        {-1.5f, -1},      {175.0f, 175},     {std::numeric_limits<float>::quiet_NaN(), 0},
+                        {1e12f, INT_MAX}, {-1e12f, INT_MIN}, {std::numeric_limits<float>::infinity(), INT_MAX}};
   for (const Case& c : cases) EXPECT_EQ(EmitCountOf(c.emit), c.count) << c.emit;
 }
 

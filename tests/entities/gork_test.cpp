@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "engine/sound.h"
-#include "engine/vec3.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/spawners.h"
+#include "engine/sound.h"
+#include "engine/vec3.h"
 #include "game/camera.h"
 #include "game/gork.h"
 #include "game/scene.h"
@@ -157,16 +157,14 @@ TEST_F(GorkTest, FirstWaypointChoiceComesOnceTheClockPassesTheDrawnWait) {
 
 struct WalkCase {
   const char* name;
-  Vec3 start;          // GL axes
-  Vec3 waypointMap;    // map axes
+  Vec3 start;        // GL axes
+  Vec3 waypointMap;  // map axes
 };
 
 TEST_F(GorkTest, AWalkGoesInStepsOfTwoThirdsAndEndsWithinSevenTenths) {
   const WalkCase cases[] = {
-      {"short", Vec3(0, 0, 0), Vec3(1, 0, 0)},
-      {"just beyond reach", Vec3(0, 0, 0), Vec3(0.71f, 0, 0)},
-      {"within reach", Vec3(0, 0, 0), Vec3(0.5f, 0, 0)},
-      {"diagonal", Vec3(10, 24, -10), Vec3(90, 40, 50)},
+      {"short", Vec3(0, 0, 0), Vec3(1, 0, 0)},           {"just beyond reach", Vec3(0, 0, 0), Vec3(0.71f, 0, 0)},
+      {"within reach", Vec3(0, 0, 0), Vec3(0.5f, 0, 0)}, {"diagonal", Vec3(10, 24, -10), Vec3(90, 40, 50)},
       {"long", Vec3(800, 24, -256), Vec3(960, 440, 24)},
   };
   for (const WalkCase& c : cases) {

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -128,8 +128,8 @@ TEST(BrivanEndToEnd, MissingSettingsShowTheBoxAndStartWithDefaults) {
 TEST(BrivanEndToEnd, NoWindowSystemEndsWithAnErrorStatus) {
   TempFolder folder(false);
   ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");
-  const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=none_such"},
-                            false);
+  const RunResult run =
+      RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=none_such"}, false);
   EXPECT_TRUE(run.exitedNormally);
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_NE(run.log.find("-==[ No window system: "), std::string::npos) << run.log;
@@ -142,9 +142,9 @@ TEST(BrivanEndToEnd, FullScreenSettings) {
     int fullscreen, width, height;
     bool box;  // "Display mode failed"
   } cases[] = {
-      {1, 800, 600, true},     // the virtual screen has no such mode: the box, then the popup window
-      {2, 800, 600, false},    // a popup window without a mode change
-      {1, 1024, 768, false},   // the screen's own mode
+      {1, 800, 600, true},    // the virtual screen has no such mode: the box, then the popup window
+      {2, 800, 600, false},   // a popup window without a mode change
+      {1, 1024, 768, false},  // the screen's own mode
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("fullscreen " + std::to_string(c.fullscreen) + " " + std::to_string(c.width));

@@ -19,9 +19,12 @@ TEST(Files, ResolvesContentPaths) {
   TempFolder folder;
   WriteText("base/Textures/Wall/Brick01.TGA", "brick");
   WriteText("base/menu/font.fnt", "font");
-  struct Case { const char* asked; const char* resolved; } cases[] = {
-      {"base/menu/font.fnt", "base/menu/font.fnt"},                          // exact
-      {"base/textures/wall/brick01.tga", "base/Textures/Wall/Brick01.TGA"},  // any case
+  struct Case {
+    const char* asked;
+    const char* resolved;
+  } cases[] = {
+      {"base/menu/font.fnt", "base/menu/font.fnt"},                             // exact
+      {"base/textures/wall/brick01.tga", "base/Textures/Wall/Brick01.TGA"},     // any case
       {"BASE\\TEXTURES\\WALL\\BRICK01.tga", "base/Textures/Wall/Brick01.TGA"},  // backslashes
       {"base//textures/wall/brick01.tga", "base/Textures/Wall/Brick01.TGA"},
       {"./base/MENU/font.fnt", "./base/menu/font.fnt"},
@@ -70,7 +73,7 @@ TEST(Files, FoldersAndListing) {
   EXPECT_TRUE(platform::CreateFolders("base/temp/textures/x"));
   EXPECT_TRUE(platform::IsFolder("BASE/TEMP"));
   EXPECT_FALSE(platform::IsRegularFile("base/temp"));
-  EXPECT_TRUE(platform::CreateFolder("base/temp"));   // existing is fine
+  EXPECT_TRUE(platform::CreateFolder("base/temp"));     // existing is fine
   EXPECT_FALSE(platform::CreateFolder("nope/deeper"));  // one level only
   WriteText("base/missions/b.lvl", "");
   WriteText("base/missions/A.LVL", "");
@@ -113,8 +116,8 @@ TEST(Files, KeptListingsFollowChangesToTheFolder) {
   WriteText("base/textures/Old.TGA", "");
   AgeFolder("base/textures");
   EXPECT_EQ(platform::ResolvePath("base/textures/old.tga"), "base/textures/Old.TGA");  // listing kept now
-  EXPECT_EQ(platform::ResolvePath("base/textures/new.tga"), "base/textures/new.tga");   // not there yet
-  WriteText("base/textures/NEW.tga", "");  // changes the folder's time
+  EXPECT_EQ(platform::ResolvePath("base/textures/new.tga"), "base/textures/new.tga");  // not there yet
+  WriteText("base/textures/NEW.tga", "");                                              // changes the folder's time
   EXPECT_EQ(platform::ResolvePath("base/textures/new.tga"), "base/textures/NEW.tga");
   AgeFolder("base/textures");
   EXPECT_EQ(platform::ResolvePath("base/textures/new.TGA"), "base/textures/NEW.tga");

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -55,9 +55,10 @@ void BenchResolver() {
     std::filesystem::last_write_time("base/Textures/Wall", std::filesystem::file_time_type::clock::now());
     platform::ResolvePath("base/textures/wall/brick1.tga");
   });
-  printf("resolve path, folder of 1000 files: exact %.0f ns, other letter case %.0f ns, missing %.0f ns; "
-         "a changed folder read again %.0f ns\n",
-         exactNs, otherNs, missingNs, firstNs);
+  printf(
+      "resolve path, folder of 1000 files: exact %.0f ns, other letter case %.0f ns, missing %.0f ns; "
+      "a changed folder read again %.0f ns\n",
+      exactNs, otherNs, missingNs, firstNs);
 }
 
 void BenchSettings() {
@@ -84,9 +85,10 @@ void BenchMainLoop() {
     return;
   }
   const double count = std::stod(passes[1]);
-  printf("main loop on the demo tree (1024x768, menu frame, software GL, no swap pacing): %.0f passes in about "
-         "%.1f s, %.0f passes/s (start-up and shutdown included: %.1f s in all)\n",
-         count, seconds, count / seconds, wall);
+  printf(
+      "main loop on the demo tree (1024x768, menu frame, software GL, no swap pacing): %.0f passes in about "
+      "%.1f s, %.0f passes/s (start-up and shutdown included: %.1f s in all)\n",
+      count, seconds, count / seconds, wall);
 }
 
 }  // namespace

@@ -152,7 +152,9 @@ TEST(TextFile, ReplacesTheOldFileAndLeavesNoTemporaryFile) {
   WriteTextFile("base/settings/shaders.def", "new");
   PrintTextFileLine("line %d", 2);
   CloseTextFile();
-  EXPECT_EQ(ReadText("base/settings/shaders.def"), "new" "line 2\n");
+  EXPECT_EQ(ReadText("base/settings/shaders.def"),
+            "new"
+            "line 2\n");
   EXPECT_FALSE(std::filesystem::exists("base/settings/shaders.def.tmp"));
 }
 
@@ -183,9 +185,7 @@ std::vector<FullDisk> FullDisks() {
          signal(SIGXFSZ, SIG_DFL);
        }},
       // The temporary file lands on the full device (ENOSPC on every write).
-      {"no_space_left",
-       [] { std::filesystem::create_symlink("/dev/full", "base/settings/shaders.def.tmp"); },
-       [] {}},
+      {"no_space_left", [] { std::filesystem::create_symlink("/dev/full", "base/settings/shaders.def.tmp"); }, [] {}},
   };
 }
 

@@ -22,9 +22,9 @@ constexpr const char* kFails = "add_test(always_fails \"false\")\n";
 
 struct RunCase {
   const char* label;
-  std::string tests;       // the ctest folder's CTestTestfile.cmake
-  int status;              // the runner's exit status
-  std::string flaky;       // what it adds to RERUN_LIST
+  std::string tests;  // the ctest folder's CTestTestfile.cmake
+  int status;         // the runner's exit status
+  std::string flaky;  // what it adds to RERUN_LIST
 };
 
 class RunTestsScript : public ::testing::TestWithParam<RunCase> {};
@@ -55,13 +55,12 @@ TEST_P(RunTestsScript, NamesTestsThatPassedOnlyOnTheirRerun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Foundation, RunTestsScript,
-                         ::testing::Values(RunCase{"all_pass", std::string(kPasses), 0, ""},
-                                           RunCase{"flaky_is_named", std::string(kPasses) + kFlaky, 0,
-                                                   "passes_second_time"},
-                                           RunCase{"flaky_and_failing", std::string(kFlaky) + kFails, 1,
-                                                   "passes_second_time"},
-                                           RunCase{"failing_twice", std::string(kPasses) + kFails, 1, ""}),
-                         [](const auto& testCase) { return std::string(testCase.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Foundation, RunTestsScript,
+    ::testing::Values(RunCase{"all_pass", std::string(kPasses), 0, ""},
+                      RunCase{"flaky_is_named", std::string(kPasses) + kFlaky, 0, "passes_second_time"},
+                      RunCase{"flaky_and_failing", std::string(kFlaky) + kFails, 1, "passes_second_time"},
+                      RunCase{"failing_twice", std::string(kPasses) + kFails, 1, ""}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace

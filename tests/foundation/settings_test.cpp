@@ -22,8 +22,8 @@ struct Values {
 constexpr Values kDefaults = {0, 0, 0, 1, 0, 1, 1.0f, 0, 0, 5};
 
 Values Current() {
-  return {gScreenWidth, gScreenHeight, gFullscreen, gShotAsTga, gNoShadows, gDebugPrint,
-          gGamma, gMenuRun, gInvertMouse, gMouseSensitivity};
+  return {gScreenWidth, gScreenHeight, gFullscreen, gShotAsTga,   gNoShadows,
+          gDebugPrint,  gGamma,        gMenuRun,    gInvertMouse, gMouseSensitivity};
 }
 
 void ExpectValues(const Values& want, const std::string& label) {
@@ -90,8 +90,9 @@ TEST(Settings, OddFiles) {
     std::string text;
     Values want;
   };
-  const std::string full = "X: 1280\nY: 1024\nfullscreen: 1\nshotmode: TGA\nnoshadows: 1\ndebugprint: 0\n"
-                           "gamma: 1.25\nmenurun: 1\ninvertmouse: 1\nsensivity: 7\n";
+  const std::string full =
+      "X: 1280\nY: 1024\nfullscreen: 1\nshotmode: TGA\nnoshadows: 1\ndebugprint: 0\n"
+      "gamma: 1.25\nmenurun: 1\ninvertmouse: 1\nsensivity: 7\n";
   const Case cases[] = {
       {"full file", full, {1280, 1024, 1, 1, 1, 0, 1.25f, 1, 1, 7}},
       {"empty file", "", kDefaults},
@@ -101,9 +102,12 @@ TEST(Settings, OddFiles) {
       {"no shotmode keeps TGA", "X: 1\n", {1, 0, 0, 1, 0, 1, 1.0f, 0, 0, 5}},
       {"shotmode JPG", "shotmode: JPG\n", {0, 0, 0, 0, 0, 1, 1.0f, 0, 0, 5}},
       {"shotmode lower-case tga is JPEG", "shotmode: tga\n", {0, 0, 0, 0, 0, 1, 1.0f, 0, 0, 5}},
-      {"shotmode word longer than 63", "shotmode: TGA" + std::string(200, 'A') + "\n", {0, 0, 0, 0, 0, 1, 1.0f, 0, 0, 5}},
+      {"shotmode word longer than 63",
+       "shotmode: TGA" + std::string(200, 'A') + "\n",
+       {0, 0, 0, 0, 0, 1, 1.0f, 0, 0, 5}},
       {"shotmode with nothing after it", "shotmode:", {0, 0, 0, 1, 0, 1, 1.0f, 0, 0, 5}},
-      {"flags keep their low byte", "noshadows: 256\ndebugprint: 257\nmenurun: 513\ninvertmouse: -1\n",
+      {"flags keep their low byte",
+       "noshadows: 256\ndebugprint: 257\nmenurun: 513\ninvertmouse: -1\n",
        {0, 0, 0, 1, 0, 1, 1.0f, 1, 255, 5}},
       {"fullscreen stays a whole int", "fullscreen: 2\n", {0, 0, 2, 1, 0, 1, 1.0f, 0, 0, 5}},
       {"gamma with one decimal", "gamma: 2.5\n", {0, 0, 0, 1, 0, 1, 2.5f, 0, 0, 5}},
@@ -117,13 +121,15 @@ TEST(Settings, OddFiles) {
       {"empty sensivity keeps 5", "sensivity: \n", kDefaults},
       {"sensivity 0 means 5", "sensivity: 0\n", kDefaults},
       {"negative sensivity is taken as it is", "sensivity: -4\n", {0, 0, 0, 1, 0, 1, 1.0f, 0, 0, -4}},
-      {"the most negative sensivity is taken too", "sensivity: -2147483648\n",
+      {"the most negative sensivity is taken too",
+       "sensivity: -2147483648\n",
        {0, 0, 0, 1, 0, 1, 1.0f, 0, 0, std::numeric_limits<int>::min()}},
       {"colon must follow the name", "X : 800\nY:600\n", {0, 600, 0, 1, 0, 1, 1.0f, 0, 0, 5}},
       {"any white space after the colon", "X:\n\t 800\n", {800, 0, 0, 1, 0, 1, 1.0f, 0, 0, 5}},
       {"CR LF line ends", "X: 800\r\nY: 600\r\nshotmode: TGA\r\n", {800, 600, 0, 1, 0, 1, 1.0f, 0, 0, 5}},
       {"sign without digits", "X: -\nY: +5\n", {0, 5, 0, 1, 0, 1, 1.0f, 0, 0, 5}},
-      {"huge width saturates", "X: 99999999999999999999\nY: -99999999999999999999\n",
+      {"huge width saturates",
+       "X: 99999999999999999999\nY: -99999999999999999999\n",
        {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0, 1, 0, 1, 1.0f, 0, 0, 5}},
       {"text ends at a zero byte", std::string("X: 800\n") + '\0' + "Y: 600\n", {800, 0, 0, 1, 0, 1, 1.0f, 0, 0, 5}},
       {"key at the very end", "Y", kDefaults},

@@ -7,7 +7,10 @@
 #include "engine/shell.h"
 
 TEST(Shell, DevToolsOnlyForTheExactCommandLine) {
-  struct Case { std::vector<std::string> args; bool devTools; } cases[] = {
+  struct Case {
+    std::vector<std::string> args;
+    bool devTools;
+  } cases[] = {
       {{"Brivan", "-devtools"}, true},
       {{"Brivan"}, false},
       {{"Brivan", "-devtools", "x"}, false},
@@ -34,8 +37,8 @@ int gEndedFrameTime = 0;
 // Calls every operation of the table in use, as the shell would over a run.
 void CallEveryGameOp() {
   const GameOps& ops = GetGameOps();
-  for (void (*op)() : {ops.initMenu, ops.initMessageBox, ops.startInput, ops.runMenuFrame, ops.drawMenu,
-                       ops.beginFrame, ops.renderWorld, ops.stopInput})
+  for (void (*op)() : {ops.initMenu, ops.initMessageBox, ops.startInput, ops.runMenuFrame, ops.drawMenu, ops.beginFrame,
+                       ops.renderWorld, ops.stopInput})
     op();
   ops.endMenuFrame(1);
   ops.endFrame(1);

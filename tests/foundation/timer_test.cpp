@@ -44,8 +44,9 @@ TEST_F(TimerTest, DoesNotWrapAfterSeventeenDays) {
 }
 
 TEST_F(TimerTest, FrameTimeFactor) {
-  struct Case { float factor, frame, want; } cases[] = {
-      {1000.0f, 23.0f, 23.0f}, {2000.0f, 23.0f, 46.0f}, {0.0f, 23.0f, 0.0f}, {500.0f, 10.0f, 5.0f}};
+  struct Case {
+    float factor, frame, want;
+  } cases[] = {{1000.0f, 23.0f, 23.0f}, {2000.0f, 23.0f, 46.0f}, {0.0f, 23.0f, 0.0f}, {500.0f, 10.0f, 5.0f}};
   for (const Case& c : cases) {
     gTimeFactor = c.factor;
     gFrameTime = c.frame;
@@ -54,9 +55,14 @@ TEST_F(TimerTest, FrameTimeFactor) {
 }
 
 TEST_F(TimerTest, ScreenScalesAndTheirZeroGuard) {
-  struct Case { int x, y; float sx, sy; } cases[] = {
-      {1024, 768, 1.0f, 1.0f}, {640, 480, 0.625f, 0.625f}, {1280, 1024, 1.25f, 1024.0f / 768.0f},
-      {0, 0, 1.0f, 1.0f}, {-5, 600, 1.0f, 600.0f / 768.0f}};
+  struct Case {
+    int x, y;
+    float sx, sy;
+  } cases[] = {{1024, 768, 1.0f, 1.0f},
+               {640, 480, 0.625f, 0.625f},
+               {1280, 1024, 1.25f, 1024.0f / 768.0f},
+               {0, 0, 1.0f, 1.0f},
+               {-5, 600, 1.0f, 600.0f / 768.0f}};
   for (const Case& c : cases) {
     gScreenWidth = c.x;
     gScreenHeight = c.y;
@@ -69,16 +75,16 @@ TEST_F(TimerTest, ScreenScalesAndTheirZeroGuard) {
 
 TEST_F(TimerTest, IntervalElapsedSharesOneStamp) {
   // Each step: which clock value the menu shows, which interval is asked, the answer.
-  struct Step { float menuClock, interval; bool want; } steps[] = {
-      {0.0f, 300.0f, false},    // nothing has passed since the start
-      {299.0f, 300.0f, false},
-      {300.0f, 300.0f, true},   // exactly t: accepted, the stamp becomes 300
-      {350.0f, 0.0f, true},     // 0 is always true while the clock has not gone back; stamp 350
-      {400.0f, 85.0f, false},   // another caller waits on the same stamp
-      {435.0f, 85.0f, true},
-      {500.0f, 160.0f, false},
-      {595.0f, 160.0f, true},
-      {594.0f, 0.0f, false},    // the clock went back behind the stamp
+  struct Step {
+    float menuClock, interval;
+    bool want;
+  } steps[] = {
+      {0.0f, 300.0f, false},                            // nothing has passed since the start
+      {299.0f, 300.0f, false}, {300.0f, 300.0f, true},  // exactly t: accepted, the stamp becomes 300
+      {350.0f, 0.0f, true},                             // 0 is always true while the clock has not gone back; stamp 350
+      {400.0f, 85.0f, false},                           // another caller waits on the same stamp
+      {435.0f, 85.0f, true},   {500.0f, 160.0f, false},
+      {595.0f, 160.0f, true},  {594.0f, 0.0f, false},  // the clock went back behind the stamp
   };
   for (const Step& s : steps) {
     gMenuClock = s.menuClock;

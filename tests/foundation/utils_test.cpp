@@ -41,7 +41,12 @@ TEST(Utils, Strings) {
 }
 
 TEST(Utils, SplitAtFirst) {
-  struct Case { const char* source; char separator; const char* head; const char* tail; } cases[] = {
+  struct Case {
+    const char* source;
+    char separator;
+    const char* head;
+    const char* tail;
+  } cases[] = {
       {"base/temp/textures", '/', "base", "temp/textures"},
       {"nothing", '/', "nothing", ""},
       {"/lead", '/', "", "lead"},
@@ -80,8 +85,10 @@ TEST(Utils, OverlongTextIsCutAtTheBuffer) {
 }
 
 TEST(Utils, StripExtensionCutsAtTheFirstPoint) {
-  struct Case { const char* source; const char* want; } cases[] = {
-      {"wall.tga", "wall"}, {"model.skin.bak", "model"}, {"noext", "noext"}, {".hidden", ""}, {"", ""}};
+  struct Case {
+    const char* source;
+    const char* want;
+  } cases[] = {{"wall.tga", "wall"}, {"model.skin.bak", "model"}, {"noext", "noext"}, {".hidden", ""}, {"", ""}};
   for (const auto& c : cases) {
     char out[256];
     StripExtension(c.source, out);

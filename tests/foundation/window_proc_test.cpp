@@ -128,13 +128,27 @@ TEST_F(WindowProcTest, SizeSetsClientViewportAndAFiniteProjection) {
 }
 
 TEST_F(WindowProcTest, KeysBecomeVirtualKeyMessages) {
-  struct Case { SDL_Scancode code; int vk; } cases[] = {
-      {SDL_SCANCODE_A, 'A'},          {SDL_SCANCODE_Z, 'Z'},         {SDL_SCANCODE_0, '0'},
-      {SDL_SCANCODE_9, '9'},          {SDL_SCANCODE_SPACE, VK_SPACE}, {SDL_SCANCODE_RETURN, VK_RETURN},
-      {SDL_SCANCODE_ESCAPE, VK_ESCAPE}, {SDL_SCANCODE_BACKSPACE, VK_BACK}, {SDL_SCANCODE_PAUSE, VK_PAUSE},
-      {SDL_SCANCODE_F7, VK_F7},       {SDL_SCANCODE_F8, VK_F8},      {SDL_SCANCODE_F11, VK_F11},
-      {SDL_SCANCODE_GRAVE, VK_OEM_3}, {SDL_SCANCODE_BACKSLASH, VK_OEM_5}, {SDL_SCANCODE_LEFT, VK_LEFT},
-      {SDL_SCANCODE_KP_5, VK_NUMPAD5}, {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+  struct Case {
+    SDL_Scancode code;
+    int vk;
+  } cases[] = {
+      {SDL_SCANCODE_A, 'A'},
+      {SDL_SCANCODE_Z, 'Z'},
+      {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_9, '9'},
+      {SDL_SCANCODE_SPACE, VK_SPACE},
+      {SDL_SCANCODE_RETURN, VK_RETURN},
+      {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+      {SDL_SCANCODE_BACKSPACE, VK_BACK},
+      {SDL_SCANCODE_PAUSE, VK_PAUSE},
+      {SDL_SCANCODE_F7, VK_F7},
+      {SDL_SCANCODE_F8, VK_F8},
+      {SDL_SCANCODE_F11, VK_F11},
+      {SDL_SCANCODE_GRAVE, VK_OEM_3},
+      {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+      {SDL_SCANCODE_LEFT, VK_LEFT},
+      {SDL_SCANCODE_KP_5, VK_NUMPAD5},
+      {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
   };
   for (const auto& c : cases) {
     PushKey(c.code);
@@ -153,14 +167,20 @@ TEST_F(WindowProcTest, KeysBecomeVirtualKeyMessages) {
 
 TEST_F(WindowProcTest, PauseAndCaptureKeysShareTheDebounce) {
   // Each step: menu or game, the clock value, the key, then the flags expected.
-  struct Step { bool game; float clock; SDL_Scancode key; int paused; int capture; } steps[] = {
+  struct Step {
+    bool game;
+    float clock;
+    SDL_Scancode key;
+    int paused;
+    int capture;
+  } steps[] = {
       {false, 1000, SDL_SCANCODE_PAUSE, 0, 0},  // the menu refuses pausing (and takes the stamp)
       {false, 1100, SDL_SCANCODE_F8, 0, 0},     // within 300 of the stamp: ignored
       {false, 1400, SDL_SCANCODE_F8, 0, 1},
       {false, 1500, SDL_SCANCODE_F7, 0, 1},
       {false, 1700, SDL_SCANCODE_F7, 0, 0},
-      {true, 0, SDL_SCANCODE_PAUSE, 0, 0},      // the game clock starts from its own origin
-      {true, 300, SDL_SCANCODE_PAUSE, 1, 0},    // not after 1700 + 300 as a kept menu stamp would make it
+      {true, 0, SDL_SCANCODE_PAUSE, 0, 0},    // the game clock starts from its own origin
+      {true, 300, SDL_SCANCODE_PAUSE, 1, 0},  // not after 1700 + 300 as a kept menu stamp would make it
       {true, 400, SDL_SCANCODE_PAUSE, 1, 0},
       {true, 700, SDL_SCANCODE_PAUSE, 0, 0},
   };
@@ -178,10 +198,13 @@ TEST_F(WindowProcTest, PauseAndCaptureKeysShareTheDebounce) {
 }
 
 TEST_F(WindowProcTest, ConsoleKeysToggleItUnlessPaused) {
-  struct Case { int key; bool paused; bool opens; } cases[] = {
-      {VK_OEM_3, false, true}, {VK_OEM_5, false, true}, {VK_OEM_8, false, true},
-      {VK_OEM_3, true, false}, {VK_OEM_5, true, false}, {VK_OEM_8, true, false},
-      {VK_OEM_2, false, false}, {VK_TAB, false, false},
+  struct Case {
+    int key;
+    bool paused;
+    bool opens;
+  } cases[] = {
+      {VK_OEM_3, false, true}, {VK_OEM_5, false, true}, {VK_OEM_8, false, true},  {VK_OEM_3, true, false},
+      {VK_OEM_5, true, false}, {VK_OEM_8, true, false}, {VK_OEM_2, false, false}, {VK_TAB, false, false},
   };
   for (const Case& c : cases) {
     gPaused = c.paused ? 1 : 0;
@@ -198,7 +221,11 @@ TEST_F(WindowProcTest, ConsoleKeysToggleItUnlessPaused) {
 
 TEST_F(WindowProcTest, MouseMovesAreCoalescedAndScaledToTheVirtualScreen) {
   const uint32_t id = platform::GetNativeWindowId(gMainWindow);
-  struct Case { int width, height; int x, y; int wantX, wantY; } cases[] = {
+  struct Case {
+    int width, height;
+    int x, y;
+    int wantX, wantY;
+  } cases[] = {
       {800, 600, 80, 60, 102, 76},
       {1024, 768, 80, 60, 80, 60},
       {0, 0, 80, 60, 80, 60},  // no configured size: drawn 1:1, no division by zero
@@ -222,9 +249,13 @@ TEST_F(WindowProcTest, MouseMovesAreCoalescedAndScaledToTheVirtualScreen) {
 }
 
 TEST_F(WindowProcTest, WheelNotchesBecomeSignedDeltas) {
-  struct Case { int y; uint32_t direction; int delta; } cases[] = {
-      {1, SDL_MOUSEWHEEL_NORMAL, 120},   {-2, SDL_MOUSEWHEEL_NORMAL, -240},
-      {1, SDL_MOUSEWHEEL_FLIPPED, -120}, {-1, SDL_MOUSEWHEEL_FLIPPED, 120},
+  struct Case {
+    int y;
+    uint32_t direction;
+    int delta;
+  } cases[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, 120},      {-2, SDL_MOUSEWHEEL_NORMAL, -240},
+      {1, SDL_MOUSEWHEEL_FLIPPED, -120},    {-1, SDL_MOUSEWHEEL_FLIPPED, 120},
       {1000, SDL_MOUSEWHEEL_NORMAL, 32767}, {2147483647, SDL_MOUSEWHEEL_FLIPPED, -32768},
   };
   for (const Case& c : cases) {

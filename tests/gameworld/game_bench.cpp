@@ -59,7 +59,8 @@ bool PrepareCase(const std::string& folder, const Case& benchCase) {
   if (!std::ifstream(missions + "demo_test.cnt")) {  // keep the demo's own "test" once
     if (!WriteText(missions + "demo_test.cnt", ReadText(missions + "test.cnt"))) return false;
   }
-  if (std::string(benchCase.mission) == "test") return WriteText(missions + "test.cnt", ReadText(missions + "demo_test.cnt"));
+  if (std::string(benchCase.mission) == "test")
+    return WriteText(missions + "test.cnt", ReadText(missions + "demo_test.cnt"));
   return WriteText(missions + "test.cnt",
                    "level: " + std::string(benchCase.mission) + "\n" + ReadText(missions + benchCase.mission + ".cnt"));
 }

@@ -35,8 +35,8 @@ protected:
 
   // Waits until the game runs, then gives the window the focus so that it reads the input.
   void WaitForGame() {
-    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running") != std::string::npos; },
-                        60))
+    ASSERT_TRUE(
+        WaitFor([&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running") != std::string::npos; }, 60))
         << Log();
     ASSERT_FALSE(brivan_.ended()) << "Brivan ended early\n" << Log();
     ASSERT_FALSE(brivan_.FocusWindow().empty()) << "no window";
@@ -71,8 +71,8 @@ protected:
     snprintf(name, sizeof name, "screenshot/shot%04d.tga", number);
     Press("F11");
     // The log names the file once it is whole.
-    ASSERT_TRUE(WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; },
-                        30))
+    ASSERT_TRUE(
+        WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; }, 30))
         << Log();
   }
 };
@@ -167,7 +167,8 @@ TEST_F(GameWorldE2e, AnUnplayableLevelEndsTheProgramWithItsReason) {
   };
   const Case cases[] = {
       {"refused", true, 1,
-       "MessageBox [Error]: Cannot play the level base/missions/test.lvl: the file is shorter than its header and lump directory "
+       "MessageBox [Error]: Cannot play the level base/missions/test.lvl: the file is shorter than its header and lump "
+       "directory "
        "(100 bytes)"},
       {"no start point", false, 0,
        "MessageBox [Engine Debug Message:]: No Startpoint in map! (info_player_deathmatch not found!)"},

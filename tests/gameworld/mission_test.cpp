@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/settings.h"
 #include "engine/level/frustum.h"
 #include "engine/level/spawners.h"
+#include "engine/settings.h"
 #include "game/camera.h"
 #include "game/level_start.h"
 #include "game/scene.h"
@@ -71,6 +71,7 @@ const std::string kFull = "level: test\nmusic: song\nenemycount: 3\nfog: 1\nfogd
 const std::string kMenuFile = "music: theme\nenemycount: 4\nfog: 1\nfogdensity: 6\nfogcolor: 0.5 0.25 1\n";
 const Vec3 kUnset(-1, -1, -1);
 
+// clang-format off
 const MissionCase kMissionCases[] = {
     {"menu-less: every key", 0, "test", {{"test.cnt", kFull}}, {"test.lvl"}, true, 1, "test", "song", 3, 1, 2.5f,
      Vec3(0.1f, 0.2f, 0.3f)},
@@ -112,6 +113,7 @@ const MissionCase kMissionCases[] = {
     {"menu: the content builder's hall", 1, "hall.lvl", {}, {"hall.lvl"}, true, 1, "old-level", "none", 0, 1, 3.0f,
      Vec3(0.45f, 0.5f, 0.6f)},
 };
+// clang-format on
 
 TEST_F(MissionGl, MissionFileTable) {
   for (const MissionCase& c : kMissionCases) {

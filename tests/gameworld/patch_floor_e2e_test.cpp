@@ -61,8 +61,8 @@ protected:
 
 TEST_F(PatchFloorE2e, ThePlayerStandsOnAPatchWithNothingBeneathAndWalksAcrossIt) {
   ASSERT_TRUE(brivan_.Start(folder_.path()));
-  ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running") != std::string::npos; },
-                      60))
+  ASSERT_TRUE(
+      WaitFor([&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running") != std::string::npos; }, 60))
       << Log();
   ASSERT_FALSE(brivan_.ended()) << "Brivan ended early\n" << Log();
   ASSERT_FALSE(brivan_.FocusWindow().empty()) << "no window";

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
 #include "engine/level/spawners.h"
+#include "engine/settings.h"
 #include "tests/gameworld/gameworld_support.h"
 #include "tests/support/gl_test_context.h"
 
@@ -41,8 +41,10 @@ int CountLiveTextures() {
 }
 
 Census TakeCensus() {
-  return {gCoinCount, gFireCount, gSmokeCount, gBotTestCount, gStartPointCount,
-          gMission.levelMap->entityList ? gMission.levelMap->entityList->GetEntityCount() : -1, CountLiveTextures()};
+  return {gCoinCount,         gFireCount,
+          gSmokeCount,        gBotTestCount,
+          gStartPointCount,   gMission.levelMap->entityList ? gMission.levelMap->entityList->GetEntityCount() : -1,
+          CountLiveTextures()};
 }
 
 long ResidentKb() {

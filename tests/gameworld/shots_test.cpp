@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/input.h"
-#include "engine/settings.h"
-#include "engine/timer.h"
 #include "engine/level/box_registry.h"
 #include "engine/model/particles.h"
+#include "engine/settings.h"
+#include "engine/timer.h"
 #include "game/camera.h"
 #include "game/gork.h"
 #include "game/projectile.h"

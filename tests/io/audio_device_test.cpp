@@ -187,8 +187,8 @@ TEST_F(DiskAudio, SourceLevelFollowsTheDistance) {
     Vec3 listener;
     int level;
   };
-  const Case cases[] = {{Vec3(10, 20, 30), 255}, {Vec3(510, 20, 30), 127}, {Vec3(10, 20, 1030), 0},
-                        {Vec3(10, 20, 5030), 0}};
+  const Case cases[] = {
+      {Vec3(10, 20, 30), 255}, {Vec3(510, 20, 30), 127}, {Vec3(10, 20, 1030), 0}, {Vec3(10, 20, 5030), 0}};
   for (const Case& c : cases) {
     SoundSource source;
     source.LoadSound(path.c_str(), 10, 20, 30, false, 100);
@@ -209,7 +209,8 @@ TEST_F(DiskAudio, MissingOrBrokenFilesGiveSilentSounds) {
   std::vector<uint8_t> bytes = EncodeWav16(kRate, 1, std::vector<int16_t>(1000, 2000));
   auto write = [&](const std::string& name, const std::vector<uint8_t>& data) {
     const std::string path = folder_.path() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     return path;
   };
   std::vector<uint8_t> huge = bytes;

@@ -80,12 +80,17 @@ TEST_F(ConsoleTest, ColourCodesPickTheColourAndDropTwoCharacters) {
     const char* line;
     Vec3 colour;
   } cases[] = {
-      {"plain\n", "plain\n", ColorWhite},      {"@1red", "red", ColorRed},
-      {"@2green", "green", ColorGreen},         {"@3blue", "blue", ColorBlue},
-      {"@4black", "black", ColorBlack},         {"@5yellow", "yellow", ColorYellow},
+      {"plain\n", "plain\n", ColorWhite},
+      {"@1red", "red", ColorRed},
+      {"@2green", "green", ColorGreen},
+      {"@3blue", "blue", ColorBlue},
+      {"@4black", "black", ColorBlack},
+      {"@5yellow", "yellow", ColorYellow},
       {"@6Window initialized->OK\n", "Window initialized->OK\n", ColorCyan},
-      {"ab@5cd", "@5cd", ColorYellow},          {"@6 then @1", " then @1", ColorRed},
-      {"@7seven", "@7seven", ColorWhite},       {"@", "@", ColorWhite},
+      {"ab@5cd", "@5cd", ColorYellow},
+      {"@6 then @1", " then @1", ColorRed},
+      {"@7seven", "@7seven", ColorWhite},
+      {"@", "@", ColorWhite},
       {"", "", ColorWhite},
   };
   for (const Case& c : cases) {
@@ -243,8 +248,7 @@ TEST_F(ConsoleTest, LongWordsAndLinesAreBounded) {
   EXPECT_EQ(echoed[0].size(), 255u);
   EXPECT_EQ(Run(("condump " + huge).c_str()).size(), 1u);
   EXPECT_EQ(Run(("text " + huge).c_str()).size(), 1u);
-  EXPECT_EQ(Run((std::string("map ") + huge + " " + huge + " " + huge + " " + huge).c_str()),
-            Lines{"Se incarca!!!\n"});
+  EXPECT_EQ(Run((std::string("map ") + huge + " " + huge + " " + huge + " " + huge).c_str()), Lines{"Se incarca!!!\n"});
 }
 
 TEST_F(ConsoleTest, TypedLineRunsOnEnter) {
@@ -275,10 +279,10 @@ TEST_F(ConsoleTest, EachEnterRunsItsOwnLineAndTheNextLineTakesKeysAtOnce) {
   console_->ToggleConsole();
   ASSERT_EQ(console_->open, 1);
   struct Step {
-    const char* typed;  // key messages handed on since the last pass, '\r' for Enter
-    bool enterHeld;     // the Enter key's state when the pass polls it
-    const char* prompt; // the prompt after the pass
-    const char* ran;    // the newest console line after the pass, nullptr: nothing ran
+    const char* typed;   // key messages handed on since the last pass, '\r' for Enter
+    bool enterHeld;      // the Enter key's state when the pass polls it
+    const char* prompt;  // the prompt after the pass
+    const char* ran;     // the newest console line after the pass, nullptr: nothing ran
   };
   const Step steps[] = {
       {"ECHO A", false, "echo a", nullptr},

@@ -26,7 +26,8 @@ inline DecodedJpeg DecodeJpeg(const std::string& path) {
   out.width = static_cast<int>(cinfo.output_width);
   out.height = static_cast<int>(cinfo.output_height);
   out.components = cinfo.output_components;
-  out.rows.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * static_cast<size_t>(out.components));
+  out.rows.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) *
+                  static_cast<size_t>(out.components));
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = &out.rows[static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(out.width) *
                              static_cast<size_t>(out.components)];
@@ -37,4 +38,3 @@ inline DecodedJpeg DecodeJpeg(const std::string& path) {
   fclose(file);
   return out;
 }
-

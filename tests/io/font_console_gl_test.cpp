@@ -180,8 +180,8 @@ TEST_F(GlTest, ALineOfGlyphsReadsBack) {
 // each glyph's coverage placed at the pen by its bearings and blended in order over black in
 // colour (texel luminance and alpha both the coverage), the pen moving on by the advance.
 // RGB rows from the bottom of a width x height box whose bottom left is (x0, y0).
-std::vector<float> ExpectedLine(const char* face, unsigned size, const char* text, const float colour[3], int x,
-                                int y, int x0, int y0, int width, int height) {
+std::vector<float> ExpectedLine(const char* face, unsigned size, const char* text, const float colour[3], int x, int y,
+                                int x0, int y0, int width, int height) {
   std::vector<float> picture(static_cast<size_t>(width) * height * 3, 0.0f);
   FT_Library library = nullptr;
   FT_Face ftFace = nullptr;
@@ -216,7 +216,7 @@ TEST_F(GlTest, APrintedLineIsFreeTypesGlyphsAtTheirPenPositions) {
     float colour[3];
   };
   const Case cases[] = {
-      {"Brivan: 1.0 AVWg|fi", 24, {1, 1, 1}},        // capitals, descender, kerning pairs drawn unkerned
+      {"Brivan: 1.0 AVWg|fi", 24, {1, 1, 1}},       // capitals, descender, kerning pairs drawn unkerned
       {"xPos: -123.45 {}[]@#~", 12, {1, 0.5f, 0}},  // the HUD's size and a two-channel colour
       {"jjj ,;' ...", 17, {0.2f, 1, 0.6f}},         // glyphs that reach left of their pen
   };

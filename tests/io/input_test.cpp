@@ -55,6 +55,7 @@ protected:
 }  // namespace
 
 TEST(KeyMap, ScancodesBecomeDirectInputCodes) {
+  // clang-format off
   const struct {
     SDL_Scancode scancode;
     int dik;
@@ -83,7 +84,9 @@ TEST(KeyMap, ScancodesBecomeDirectInputCodes) {
       {SDL_SCANCODE_INSERT, DIK_INSERT},       {SDL_SCANCODE_DELETE, DIK_DELETE},
       {SDL_SCANCODE_LGUI, DIK_LWIN},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::DikFromScancode(c.scancode), c.dik) << SDL_GetScancodeName(c.scancode);
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::DikFromScancode(c.scancode), c.dik) << SDL_GetScancodeName(c.scancode);
   for (int unmapped : {static_cast<int>(SDL_SCANCODE_UNKNOWN), static_cast<int>(SDL_SCANCODE_AUDIONEXT), -1,
                        static_cast<int>(SDL_NUM_SCANCODES), 100000})
     EXPECT_EQ(platform::DikFromScancode(unmapped), 0) << unmapped;
@@ -298,8 +301,7 @@ TEST_F(Input, EventsPushedIntoTheQueueReachTheStateThroughThePump) {
   event.button.button = SDL_BUTTON_LEFT;
   ASSERT_EQ(SDL_PushEvent(&event), 1);
   platform::Message message;
-  while (platform::PeekMessage(message)) {
-  }
+  while (platform::PeekMessage(message)) {}
   input.UpdateInput();
   EXPECT_TRUE(input.IsKeyDown(DIK_PRIOR));
   EXPECT_TRUE(input.IsMouseButtonDown(0));

@@ -170,7 +170,6 @@ TEST_F(BrivanE2e, AMissingFontIsReportedAndEndsWithAFailure) {
   ASSERT_EQ(system(command.c_str()), 0);
   EXPECT_EQ(ReadText(folder_.path() + "/status.txt"), "1\n") << "a failure, not an abort";
   const std::string err = ReadText(folder_.path() + "/err.txt");
-  EXPECT_NE(err.find("FT_New_Face failed (there is probably a problem with your font file)"), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("FT_New_Face failed (there is probably a problem with your font file)"), std::string::npos) << err;
   EXPECT_NE(Log().find("FT_New_Face failed"), std::string::npos) << Log();
 }

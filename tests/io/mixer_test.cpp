@@ -34,7 +34,9 @@ std::vector<int16_t> Ramp(int count, int start = 1000) {
   return frames;
 }
 
-std::vector<int16_t> Constant(int count, int16_t value) { return std::vector<int16_t>(static_cast<size_t>(count), value); }
+std::vector<int16_t> Constant(int count, int16_t value) {
+  return std::vector<int16_t>(static_cast<size_t>(count), value);
+}
 
 // Mixes frames stereo frames and returns the left channel (checking both are equal).
 std::vector<int16_t> MixLeft(SoundMixer& mixer, int frames) {
@@ -68,7 +70,8 @@ TEST(Mixer, ResumedVoicePlaysAtItsLevel) {
     mixer.SetVoiceLevel(voice, level);
     mixer.SetVoicePaused(voice, false);
     const std::vector<int16_t> left = MixLeft(mixer, 60);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(left[static_cast<size_t>(i)], ramp[static_cast<size_t>(i)] * level / 255) << level;
+    for (int i = 0; i < 50; ++i)
+      EXPECT_EQ(left[static_cast<size_t>(i)], ramp[static_cast<size_t>(i)] * level / 255) << level;
     for (int i = 50; i < 60; ++i) EXPECT_EQ(left[static_cast<size_t>(i)], 0) << "after the end";
     EXPECT_FALSE(mixer.IsVoicePlaying(voice));
   }

@@ -166,14 +166,20 @@ TEST(TextEntry, NumberMode) {
     const char* keys;  // '-' is the minus key, '<' backspace
     int number;
   } cases[] = {
-      {"123", 123}, {"-42", -42}, {"4-2", 42}, {"0-7", -7}, {"12<3", 13}, {"<<5", 5}, {"AB9", 9},
-      {"99999999999", 999999999}, {"-2147483647", -2147483647},
+      {"123", 123},
+      {"-42", -42},
+      {"4-2", 42},
+      {"0-7", -7},
+      {"12<3", 13},
+      {"<<5", 5},
+      {"AB9", 9},
+      {"99999999999", 999999999},
+      {"-2147483647", -2147483647},
   };
   for (const Case& c : cases) {
     TextEntry entry;
     ASSERT_TRUE(entry.BeginTextEntry(kTextEntryNumber));
-    for (const char* k = c.keys; *k; ++k)
-      entry.HandleTextEntryKey(*k == '-' ? VK_OEM_MINUS : *k == '<' ? VK_BACK : *k);
+    for (const char* k = c.keys; *k; ++k) entry.HandleTextEntryKey(*k == '-' ? VK_OEM_MINUS : *k == '<' ? VK_BACK : *k);
     int out = 1;
     EXPECT_FALSE(entry.TakeTextEntryNumber(&out)) << "not finished";
     EXPECT_EQ(out, 0);

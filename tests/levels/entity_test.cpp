@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/level/entity_list.h"
 #include "engine/level/spawners.h"
@@ -208,7 +208,7 @@ TEST_F(Spawners, CountersAppendAcrossRunsAndStopAt128) {
 }
 
 TEST_F(Spawners, EveryTableStopsAt128) {
-  const char* classes[] = {"misc_fire", "misc_smoke", "bot_test", "bot_test_waypoint", "info_player_deathmatch",
+  const char* classes[] = {"misc_fire",    "misc_smoke", "bot_test", "bot_test_waypoint", "info_player_deathmatch",
                            "enemy_drakir", "item_coin"};
   std::string text;
   for (const char* c : classes) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/image/texture_lookup.h"
 #include "engine/level/level_map.h"
+#include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
 #include "level_test_support.h"
 #include "support/gl_test_context.h"
-#include "engine/level/shader_scripts.h"
-#include "engine/image/texture_lookup.h"
 #include "tools/lib/fixture_missions.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/shader_writer.h"
@@ -84,7 +84,8 @@ TEST_F(LevelGl, AWholeGamesShaderScriptsGiveTheLevelItsImages) {
   ASSERT_TRUE(WriteGameShaderFolder("base/shaders", 40, 60));
   std::string scripts;
   const std::vector<std::string> names = lvl::TestLevelShaderNames();
-  for (size_t i = 0; i < names.size(); ++i) scripts += MultiStageShaderBlock(names[i], names[i] + (i % 2 ? ".TGA" : ".jpg"));
+  for (size_t i = 0; i < names.size(); ++i)
+    scripts += MultiStageShaderBlock(names[i], names[i] + (i % 2 ? ".TGA" : ".jpg"));
   WriteText("base/shaders/zz_level.shader", scripts);
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");

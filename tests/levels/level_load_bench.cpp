@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
   printf("faces %d vertices %d mesh indices %d shaders %d lightmaps %d effects %d patches %d\n", last->faceCount,
          last->vertexCount, last->meshIndexCount, last->shaderCount, last->lightmapCount, last->effectCount,
          last->patchCount);
-  printf("nodes %d leaves %d leaf faces %d planes %d brushes %d brush sides %d leaf brushes %d clusters %d entities %d\n",
-         last->nodeCount, last->leafCount, last->leafFaceCount, last->planeCount, last->brushCount,
-         last->brushSideCount, last->leafBrushCount, last->clusterCount,
-         last->entityList ? last->entityList->GetEntityCount() : 0);
+  printf(
+      "nodes %d leaves %d leaf faces %d planes %d brushes %d brush sides %d leaf brushes %d clusters %d entities %d\n",
+      last->nodeCount, last->leafCount, last->leafFaceCount, last->planeCount, last->brushCount, last->brushSideCount,
+      last->leafBrushCount, last->clusterCount, last->entityList ? last->entityList->GetEntityCount() : 0);
   delete last;
   return 0;
 }

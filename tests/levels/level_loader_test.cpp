@@ -247,7 +247,7 @@ TEST_F(LevelLoad, ConsoleAndLogLines) {
       "[4] base/textures/brivan/water chan: 0 contents: 32 sky: 0 shader: 0 detail: 0",
       "Impusc 6 Texturi ...",
       "Incarc 2 Lightmaps...",
-      "Patch [" ,
+      "Patch [",
       "of 1 found: 3 5",
       "patches in map: 1",
       "Modificat  1 fisiere...",
@@ -293,23 +293,23 @@ namespace {
 
 TEST_F(LevelLoad, ShaderFlagTable) {
   WriteText("base/shaders/levels.shader",
-                       "textures/pool\n{\n\tsurfaceparm WATER\n\tmap textures/brivan/water\n}\n"
-                       "textures/fogvol\n{\n\tsurfaceparm FOG\n\tmap textures/brivan/ceiling\n}\n"
-                       "textures/mirror1\n{\n\tsurfaceparm MIRROR\n\tmap textures/brivan/stone\n}\n"
-                       "textures/detailed\n{\n\tmap textures/brivan/wall\n\tdetail textures/brivan/grain\n}\n"
-                       "textures/nodetail\n{\n\tmap textures/brivan/floor\n\tdetail none\n}\n"
-                       // Real-world blocks: stages nest, keywords come in any letter case, a block
-                       // carries several surfaceparm lines and "detail" stands alone as a stage flag.
-                       "textures/liquids/slime\n{\n\tqer_editorimage textures/brivan/water\n"
-                       "\tsurfaceparm nolightmap\n\tsurfaceparm trans\n\tsurfaceparm water\n"
-                       "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/brivan/water\n"
-                       "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcMod rotate 10\n\t}\n}\n"
-                       "textures/haze\n{\n\tsurfaceparm nolightmap\n\tSurfaceParm Fog\n"
-                       "\t{\n\t\tmap $lightmap\n\t}\n}\n"
-                       "textures/grainy\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/brivan/floor\n"
-                       "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n\t{\n\t\tmap textures/brivan/grain\n"
-                       "\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n}\n"
-                       "textures/ourdetail\n{\n\tMap textures/brivan/wall\n\tDETAIL textures/brivan/grain\n}\n");
+            "textures/pool\n{\n\tsurfaceparm WATER\n\tmap textures/brivan/water\n}\n"
+            "textures/fogvol\n{\n\tsurfaceparm FOG\n\tmap textures/brivan/ceiling\n}\n"
+            "textures/mirror1\n{\n\tsurfaceparm MIRROR\n\tmap textures/brivan/stone\n}\n"
+            "textures/detailed\n{\n\tmap textures/brivan/wall\n\tdetail textures/brivan/grain\n}\n"
+            "textures/nodetail\n{\n\tmap textures/brivan/floor\n\tdetail none\n}\n"
+            // Real-world blocks: stages nest, keywords come in any letter case, a block
+            // carries several surfaceparm lines and "detail" stands alone as a stage flag.
+            "textures/liquids/slime\n{\n\tqer_editorimage textures/brivan/water\n"
+            "\tsurfaceparm nolightmap\n\tsurfaceparm trans\n\tsurfaceparm water\n"
+            "\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/brivan/water\n"
+            "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t\ttcMod rotate 10\n\t}\n}\n"
+            "textures/haze\n{\n\tsurfaceparm nolightmap\n\tSurfaceParm Fog\n"
+            "\t{\n\t\tmap $lightmap\n\t}\n}\n"
+            "textures/grainy\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap textures/brivan/floor\n"
+            "\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n\t{\n\t\tmap textures/brivan/grain\n"
+            "\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n}\n"
+            "textures/ourdetail\n{\n\tMap textures/brivan/wall\n\tDETAIL textures/brivan/grain\n}\n");
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");
 
@@ -330,7 +330,7 @@ TEST_F(LevelLoad, ShaderFlagTable) {
       {"textures/plain", 0, 0, 0, 0, 0, 0},
       {"textures/liquids/slime", 0, 1, 0, 0, 1, 0},  // the third surfaceparm line, in lower case
       {"textures/haze", 0, 0, 1, 0, 1, 0},
-      {"textures/grainy", 0, 0, 0, 0, 1, 0},         // "detail" as a stage flag names no image
+      {"textures/grainy", 0, 0, 0, 0, 1, 0},  // "detail" as a stage flag names no image
       {"textures/ourdetail", 0, 0, 0, 0, 1, 1},
   };
   lvl::LevelBuilder b;
@@ -387,13 +387,12 @@ TEST_F(LevelLoad, BuiltTreeFindsRoomsWallsAndBrushes) {
     int cluster;
   };
   const Probe probes[] = {
-      {MapPoint(100, 100, 50), 0},   // room A
-      {MapPoint(800, 100, 50), 1},   // room B
-      {MapPoint(505, 256, 100), 0},  // the doorway: room A up to x = 512, room B after
-      {MapPoint(520, 256, 100), 1},
-      {MapPoint(-8, 100, 50), -1},   // inside the west wall
-      {MapPoint(230, 230, 60), -1},  // inside the pillar
-      {MapPoint(100, 100, 400), -1}, // above the ceiling, outside the world
+      {MapPoint(100, 100, 50), 0},                                 // room A
+      {MapPoint(800, 100, 50), 1},                                 // room B
+      {MapPoint(505, 256, 100), 0},                                // the doorway: room A up to x = 512, room B after
+      {MapPoint(520, 256, 100), 1},  {MapPoint(-8, 100, 50), -1},  // inside the west wall
+      {MapPoint(230, 230, 60), -1},                                // inside the pillar
+      {MapPoint(100, 100, 400), -1},                               // above the ceiling, outside the world
   };
   for (const Probe& probe : probes) {
     const int leaf = WalkToLeaf(map, probe.point);

@@ -28,7 +28,8 @@ void WriteGameFolder(const std::string& folder) {
   ASSERT_TRUE(archive.AddMember("textures/brivan/floor.jpg", EncodeJpeg(4, 4, rgb.data(), 90)));
   ASSERT_TRUE(archive.Close());
   std::filesystem::create_directories(folder + "/base/shaders");
-  ASSERT_TRUE(WriteText(folder + "/base/shaders/level.shader", "textures/brivan/water\n{\nmap textures/brivan/pool\n}\n"));
+  ASSERT_TRUE(
+      WriteText(folder + "/base/shaders/level.shader", "textures/brivan/water\n{\nmap textures/brivan/pool\n}\n"));
 }
 
 // A game folder whose script gives "stone" the image rock.jpg, where only rock.tga exists:
@@ -37,7 +38,8 @@ void WriteFallbackGameFolder(const std::string& folder) {
   const std::vector<uint8_t> rgb(4 * 4 * 3, 128);
   ASSERT_TRUE(WriteTga(folder + "/base/textures/brivan/rock.tga", 4, 4, 3, rgb.data(), false));
   std::filesystem::create_directories(folder + "/base/shaders");
-  ASSERT_TRUE(WriteText(folder + "/base/shaders/level.shader", "textures/brivan/stone\n{\nmap textures/brivan/rock.jpg\n}\n"));
+  ASSERT_TRUE(
+      WriteText(folder + "/base/shaders/level.shader", "textures/brivan/stone\n{\nmap textures/brivan/rock.jpg\n}\n"));
 }
 
 std::string RunLevelTool(const std::string& arguments) {
@@ -89,7 +91,8 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
            "texture textures/brivan/arch: not found\n"
            "textures: 1 resolved, 5 not found\n"
            "status 0\n"},
-      {"drops onto a brush floor and into nothing, then from the start point", "test.lvl --drop 300 100 90 "
+      {"drops onto a brush floor and into nothing, then from the start point",
+       "test.lvl --drop 300 100 90 "
        "--drop 5000 5000 0 --drop-starts",
        std::string("loaded: yes\n") + kTestLevelCounts +
            "drop 300 100 90: lands at 24.03, fell 65.97, on brush\n"

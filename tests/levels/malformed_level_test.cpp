@@ -153,7 +153,8 @@ TEST_F(Malformed, EveryBadIndex) {
   // Face 0 is a room floor (a quad); the tree and the leaves come from the builder.
   const IndexCase cases[] = {
       {"face shader -1", [](lvl::LvlContents& c) { c.faces[0].shaderIndex = -1; }},
-      {"face shader past end", [](lvl::LvlContents& c) { c.faces[0].shaderIndex = static_cast<int>(c.shaders.size()); }},
+      {"face shader past end",
+       [](lvl::LvlContents& c) { c.faces[0].shaderIndex = static_cast<int>(c.shaders.size()); }},
       {"face first vertex -1", [](lvl::LvlContents& c) { c.faces[0].firstVertex = -1; }},
       {"face vertex count -1", [](lvl::LvlContents& c) { c.faces[0].vertexCount = -1; }},
       {"face vertices past end",
@@ -168,8 +169,7 @@ TEST_F(Malformed, EveryBadIndex) {
       {"node plane -1", [](lvl::LvlContents& c) { c.nodes[0].plane = -1; }},
       {"node plane past end", [](lvl::LvlContents& c) { c.nodes[1].plane = static_cast<int>(c.planes.size()); }},
       {"node front past nodes", [](lvl::LvlContents& c) { c.nodes[0].front = static_cast<int>(c.nodes.size()); }},
-      {"node back past leaves",
-       [](lvl::LvlContents& c) { c.nodes[0].back = -static_cast<int>(c.leaves.size()) - 1; }},
+      {"node back past leaves", [](lvl::LvlContents& c) { c.nodes[0].back = -static_cast<int>(c.leaves.size()) - 1; }},
       {"node child INT_MIN", [](lvl::LvlContents& c) { c.nodes[0].back = std::numeric_limits<int32_t>::min(); }},
       {"node cycle to the root", [](lvl::LvlContents& c) { c.nodes.back().front = 0; }},
       {"node points to itself", [](lvl::LvlContents& c) { c.nodes[2].back = 2; }},
@@ -179,11 +179,15 @@ TEST_F(Malformed, EveryBadIndex) {
        [](lvl::LvlContents& c) { c.leaves.back().leafFaceCount = static_cast<int>(c.leafFaces.size()) + 1; }},
       {"leaf brushes negative count", [](lvl::LvlContents& c) { c.leaves[1].leafBrushCount = -1; }},
       {"leaf brushes past end",
-       [](lvl::LvlContents& c) { c.leaves[1].firstLeafBrush = static_cast<int>(c.leafBrushes.size()); c.leaves[1].leafBrushCount = 1; }},
+       [](lvl::LvlContents& c) {
+         c.leaves[1].firstLeafBrush = static_cast<int>(c.leafBrushes.size());
+         c.leaves[1].leafBrushCount = 1;
+       }},
       {"leaf face value", [](lvl::LvlContents& c) { c.leafFaces[0] = static_cast<int>(c.faces.size()); }},
       {"leaf face value negative", [](lvl::LvlContents& c) { c.leafFaces.back() = -1; }},
       {"leaf brush value", [](lvl::LvlContents& c) { c.leafBrushes[0] = static_cast<int>(c.brushes.size()); }},
-      {"brush first side", [](lvl::LvlContents& c) { c.brushes[0].firstSide = static_cast<int>(c.brushSides.size()) - 3; }},
+      {"brush first side",
+       [](lvl::LvlContents& c) { c.brushes[0].firstSide = static_cast<int>(c.brushSides.size()) - 3; }},
       {"brush side count negative", [](lvl::LvlContents& c) { c.brushes[0].sideCount = -6; }},
       {"brush shader", [](lvl::LvlContents& c) { c.brushes[0].shaderIndex = static_cast<int>(c.shaders.size()); }},
       {"brush side plane", [](lvl::LvlContents& c) { c.brushSides[3].planeIndex = static_cast<int>(c.planes.size()); }},
@@ -203,9 +207,18 @@ TEST_F(Malformed, BadVisibility) {
   const IndexCase cases[] = {
       {"negative cluster count", [](lvl::LvlContents& c) { c.clusterCount = -1; }},
       {"negative bytes per cluster", [](lvl::LvlContents& c) { c.bytesPerCluster = -1; }},
-      {"rows too short for the clusters", [](lvl::LvlContents& c) { c.clusterCount = 9; c.bytesPerCluster = 1; c.visibilityBits.assign(9, 0xFF); }},
+      {"rows too short for the clusters",
+       [](lvl::LvlContents& c) {
+         c.clusterCount = 9;
+         c.bytesPerCluster = 1;
+         c.visibilityBits.assign(9, 0xFF);
+       }},
       {"bits shorter than counted", [](lvl::LvlContents& c) { c.visibilityBits.pop_back(); }},
-      {"huge counts", [](lvl::LvlContents& c) { c.clusterCount = 0x40000000; c.bytesPerCluster = 0x40000000; }},
+      {"huge counts",
+       [](lvl::LvlContents& c) {
+         c.clusterCount = 0x40000000;
+         c.bytesPerCluster = 0x40000000;
+       }},
   };
   for (const IndexCase& test : cases) {
     lvl::LvlContents c = good;
@@ -235,14 +248,27 @@ TEST_F(Malformed, BadPatches) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<std::pair<const char*, std::function<void(MapFace&, std::vector<MapVertex>&)>>> cases = {
       {"even width", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 4; }},
-      {"width 1", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 1; f.patchHeight = 15; }},
+      {"width 1",
+       [](MapFace& f, std::vector<MapVertex>&) {
+         f.patchWidth = 1;
+         f.patchHeight = 15;
+       }},
       {"height 0", [](MapFace& f, std::vector<MapVertex>&) { f.patchHeight = 0; }},
-      {"negative size", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = -3; f.patchHeight = -5; }},
+      {"negative size",
+       [](MapFace& f, std::vector<MapVertex>&) {
+         f.patchWidth = -3;
+         f.patchHeight = -5;
+       }},
       {"size against vertex count", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 5; }},
-      {"product overflows", [](MapFace& f, std::vector<MapVertex>&) { f.patchWidth = 65537; f.patchHeight = 65537; }},
+      {"product overflows",
+       [](MapFace& f, std::vector<MapVertex>&) {
+         f.patchWidth = 65537;
+         f.patchHeight = 65537;
+       }},
       {"NaN control point", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex + 4].position.z = nan; }},
       {"infinite control point", [=](MapFace& f, std::vector<MapVertex>& v) { v[f.firstVertex].position.x = -inf; }},
-      {"NaN position beside NaN lightmap coordinates", [=](MapFace& f, std::vector<MapVertex>& v) {
+      {"NaN position beside NaN lightmap coordinates",
+       [=](MapFace& f, std::vector<MapVertex>& v) {
          v[f.firstVertex + 3].lightmapU = nan;
          v[f.firstVertex + 3].position.y = nan;
        }},
@@ -271,8 +297,8 @@ TEST_F(Malformed, BadPatches) {
 struct PatchBomb {
   const char* label;
   std::function<lvl::LvlContents()> build;
-  int patches;             // patch faces in the level
-  int verticesPerPatch;    // each one's grid after the budget
+  int patches;           // patch faces in the level
+  int verticesPerPatch;  // each one's grid after the budget
 };
 
 // A hundred patch faces on one sharply bent 3 x 3 control grid.
@@ -324,13 +350,12 @@ TEST_P(PatchBudget, EveryPatchIsMadeCoarserWithinTheBudget) {
   EXPECT_EQ(lines, 1u) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, PatchBudget,
-    ::testing::Values(
-        // 300 x 257 x 257 = 19.8 million vertices asked; 65 x 65 each fits.
-        PatchBomb{"builder_patch_bomb", [] { return lvl::BuildPatchBomb(300); }, 300, 33 * 33},
-        PatchBomb{"hundred_faces_on_one_grid", HundredFacesOnOneGrid, 100, 65 * 65}),
-    [](const auto& testCase) { return std::string(testCase.param.label); });
+INSTANTIATE_TEST_SUITE_P(Levels, PatchBudget,
+                         ::testing::Values(
+                             // 300 x 257 x 257 = 19.8 million vertices asked; 65 x 65 each fits.
+                             PatchBomb{"builder_patch_bomb", [] { return lvl::BuildPatchBomb(300); }, 300, 33 * 33},
+                             PatchBomb{"hundred_faces_on_one_grid", HundredFacesOnOneGrid, 100, 65 * 65}),
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(Malformed, PatchesWithinTheBudgetKeepTheirDetail) {
   // The same bomb, small enough to fit: every patch at the finest level, nothing logged.
@@ -356,7 +381,9 @@ TEST_F(Malformed, RealWorldFormsLoad) {
     std::function<void(const LevelMap&, int patch)> check;
   };
   auto noEffect = [](int face) {
-    return [face](const LevelMap& map, int) { EXPECT_EQ(map.faces[face < 0 ? map.faceCount + face : face].effectIndex, -1); };
+    return [face](const LevelMap& map, int) {
+      EXPECT_EQ(map.faces[face < 0 ? map.faceCount + face : face].effectIndex, -1);
+    };
   };
   auto finitePatch = [](const LevelMap& map, int patch) {
     const MapFace& f = map.faces[patch];

@@ -70,10 +70,15 @@ TEST(Patches, LevelsGridsAndTriangles) {
       {"at tolerance", 3, 3, Grid(3, 3, Row, [](int i, int) { return i == 1 ? 1.0f : 0.0f; }), 0, 0, 4, 2},
   };
   // Coincident end points (a closed curve) give level 0 for that curve.
-  cases.push_back({"coincident ends", 3, 3,
+  cases.push_back({"coincident ends",
+                   3,
+                   3,
                    {Vec3(0, 0, 0), Vec3(1, 9, 0), Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(1, 9, 1), Vec3(0, 0, 1),
                     Vec3(0, 0, 2), Vec3(1, 9, 2), Vec3(0, 0, 2)},
-                   0, 0, 4, 0});
+                   0,
+                   0,
+                   4,
+                   0});
   for (const PatchCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<float> controls = Controls(c.points);

@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   printf("  ... and no mipmaps:               %7.3f ms\n",
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
-  printf("  plain quad:                       %7.3f ms\n",
-         Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, 0); }));
+  printf("  plain quad:                       %7.3f ms\n", Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, 0); }));
   glEnable(GL_ALPHA_TEST);
   printf("  one button with its label:        %7.3f ms\n", Time(rounds, [] { gMenuButtons[1].DrawMenuButton(); }));
   printf("  the mouse position text:          %7.3f ms\n",

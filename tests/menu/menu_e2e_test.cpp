@@ -39,10 +39,10 @@ struct Shot : e2e::Tga {
     int near = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        near += abs(At(x, y, 0) - r) <= tolerance && abs(At(x, y, 1) - g) <= tolerance &&
-                        abs(At(x, y, 2) - b) <= tolerance
-                    ? 1
-                    : 0;
+        near +=
+            abs(At(x, y, 0) - r) <= tolerance && abs(At(x, y, 1) - g) <= tolerance && abs(At(x, y, 2) - b) <= tolerance
+                ? 1
+                : 0;
       }
     return near;
   }
@@ -78,8 +78,8 @@ protected:
     snprintf(name, sizeof name, "screenshot/shot%04d.tga", shots_++);
     const std::string path = Base(name);
     Press("F11");
-    EXPECT_TRUE(WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; },
-                        10))
+    EXPECT_TRUE(
+        WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; }, 10))
         << Log();
     Shot shot = ReadShot(path);
     EXPECT_TRUE(shot.ok()) << path;
@@ -97,7 +97,8 @@ protected:
   // engine log gains no line of its own for it. The loading takes 151 drawn passes, which a
   // loaded machine may take seconds to draw.
   void WaitForGame() {
-    ASSERT_TRUE(WaitFor([&] { return brivan_.Reap() || Err().find("Brivan: Game running\n") != std::string::npos; }, 90))
+    ASSERT_TRUE(
+        WaitFor([&] { return brivan_.Reap() || Err().find("Brivan: Game running\n") != std::string::npos; }, 90))
         << Log();
     ASSERT_FALSE(brivan_.ended()) << Log() << Err();
     EXPECT_EQ(Log().find("Game running"), std::string::npos) << Log();
@@ -306,7 +307,8 @@ TEST_F(GameE2e, AMissionWithoutAStartPointEndsTheProgram) {
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
   const std::string log = Log();
-  const size_t box = log.find("MessageBox [Engine Debug Message:]: No Startpoint in map! (info_player_deathmatch not found!)");
+  const size_t box =
+      log.find("MessageBox [Engine Debug Message:]: No Startpoint in map! (info_player_deathmatch not found!)");
   const size_t missing = log.find("-==[ info_player_deathmatch missing! at ");
   const size_t shutdown = log.find("-==[ Engine shutdown at ");
   ASSERT_NE(box, std::string::npos) << log;

@@ -14,11 +14,11 @@
 #include "engine/console.h"
 #include "engine/gl_utils.h"
 #include "engine/input.h"
+#include "engine/level/level_render.h"
 #include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "engine/level/level_render.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/menu_message_box.h"
@@ -452,7 +452,8 @@ TEST_F(MenuGl, RenderWorldDrawsTheLevelAndOneHud) {
     int count = 0;
     for (size_t i = 0; i < frame.size(); i += 3 * 97) {
       if (static_cast<unsigned char>(frame[i]) + static_cast<unsigned char>(frame[i + 1]) +
-              static_cast<unsigned char>(frame[i + 2]) > 60)
+              static_cast<unsigned char>(frame[i + 2]) >
+          60)
         ++count;
     }
     return count * 97 * 3 * 100 / static_cast<int>(frame.size());  // percent

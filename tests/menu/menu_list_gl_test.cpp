@@ -39,11 +39,11 @@ TEST_F(MissionList, IsBoundedByTheNameAndButtonArrays) {
     snprintf(name, sizeof name, "base/missions/m%03d.lvl", i);
     WriteText(name, "");
   }
-  const std::string longest(127 - 4, 'a');         // 127 characters with ".lvl": kept
-  const std::string tooLong(128 - 4, 'b');         // 128: left out
+  const std::string longest(127 - 4, 'a');  // 127 characters with ".lvl": kept
+  const std::string tooLong(128 - 4, 'b');  // 128: left out
   WriteText("base/missions/" + longest + ".lvl", "");
   WriteText("base/missions/" + tooLong + ".lvl", "");
-  WriteText("base/missions/0UPPER.LVL", "");       // the extension in any letter case
+  WriteText("base/missions/0UPPER.LVL", "");  // the extension in any letter case
   WriteText("base/missions/0notes.txt", "");
   fs::create_directories("base/missions/0folder.lvl");  // a folder is no level
 

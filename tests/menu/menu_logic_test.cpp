@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/input.h"
+#include "engine/level/level_render.h"
 #include "engine/shell.h"
 #include "engine/timer.h"
-#include "engine/level/level_render.h"
 #include "game/camera.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
@@ -54,10 +54,9 @@ TEST(MenuButtonRules, HoverIsStrictOnEverySide) {
     int mouseX, mouseY;
     bool inside;
   } cases[] = {
-      {100, 210, false}, {101, 210, true},  {184, 210, false}, {183, 210, true},
-      {150, 200, false}, {150, 201, true},  {150, 225, false}, {150, 224, true},
-      {100, 200, false}, {101, 201, true},  {184, 225, false}, {183, 224, true},
-      {0, 0, false},     {-5, 210, false},  {150, 1000, false},
+      {100, 210, false}, {101, 210, true},  {184, 210, false}, {183, 210, true},  {150, 200, false},
+      {150, 201, true},  {150, 225, false}, {150, 224, true},  {100, 200, false}, {101, 201, true},
+      {184, 225, false}, {183, 224, true},  {0, 0, false},     {-5, 210, false},  {150, 1000, false},
   };
   for (const auto& c : cases) {
     gMouseX = c.mouseX;
@@ -98,7 +97,7 @@ TEST(MenuButtonRules, ClickWithoutAnInputManagerIsNoClick) {
 TEST(MenuButtonRules, LabelOffsetsByBand) {
   const struct {
     int y, offset;
-  } cases[] = {{0, 12}, {350, 12}, {449, 12}, {450, 16}, {451, 16}, {549, 16}, {550, 20},
+  } cases[] = {{0, 12},   {350, 12}, {449, 12}, {450, 16}, {451, 16}, {549, 16}, {550, 20},
                {551, 20}, {669, 20}, {670, 22}, {671, 22}, {767, 22}, {768, 22}, {2000, 22}};
   for (const auto& c : cases) EXPECT_EQ(MenuButtonLabelOffset(c.y), c.offset) << c.y;
 }
@@ -123,9 +122,7 @@ TEST(MainMenuRules, CreditsAreSeventeenLinesOfAtMostSeventyTwo) {
 }
 
 TEST(MainMenuRules, LoadingBarWidth) {
-  const struct {
-    int progress, width;
-  } cases[] = {{0, 0}, {1, 3}, {35, 125}, {100, 359}, {150, 538}, {151, 542}};
+  const struct { int progress, width; } cases[] = {{0, 0}, {1, 3}, {35, 125}, {100, 359}, {150, 538}, {151, 542}};
   for (const auto& c : cases) EXPECT_EQ(LoadingBarWidth(c.progress), c.width) << c.progress;
   EXPECT_LT(LoadingBarWidth(150), 544 - 4) << "the last bar stays inside its frame";
 }
@@ -134,9 +131,8 @@ TEST(HudRules, RuntimeClockText) {
   const struct {
     float clock;
     const char* text;
-  } cases[] = {{0.0f, "0:00"},        {999.0f, "0:00"},       {1000.0f, "0:01"},      {59999.0f, "0:59"},
-               {60000.0f, "1:00"},    {75000.0f, "1:15"},     {599999.0f, "9:59"},    {600000.0f, "10:00"},
-               {6000000.0f, "100:00"}};
+  } cases[] = {{0.0f, "0:00"},     {999.0f, "0:00"},    {1000.0f, "0:01"},    {59999.0f, "0:59"},    {60000.0f, "1:00"},
+               {75000.0f, "1:15"}, {599999.0f, "9:59"}, {600000.0f, "10:00"}, {6000000.0f, "100:00"}};
   for (const auto& c : cases) {
     char text[32];
     FormatRuntimeClock(c.clock, text, sizeof text);

@@ -67,9 +67,9 @@ TEST(Quaternion, HalfTurnsTakeEachBranch) {
     float x, y, z, w;
   };
   const Case cases[] = {
-      {{1, 0, 0, 0, -1, 0, 0, 0, -1}, 1, 0, 0, 0},   // about x: a[0] largest
-      {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, 0, 1, 0, 0},   // about y: a[5] largest (trace 0)
-      {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, 0, 0, 1, 0},   // about z: the last branch
+      {{1, 0, 0, 0, -1, 0, 0, 0, -1}, 1, 0, 0, 0},  // about x: a[0] largest
+      {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, 0, 1, 0, 0},  // about y: a[5] largest (trace 0)
+      {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, 0, 0, 1, 0},  // about z: the last branch
   };
   for (const Case& c : cases) {
     Quaternion q;
@@ -79,8 +79,9 @@ TEST(Quaternion, HalfTurnsTakeEachBranch) {
 }
 
 TEST(Quaternion, MatrixRoundTrips) {
-  const float axes[][4] = {{1, 0, 0, 30},    {0, 1, 0, 75},     {0, 0, 1, 120}, {0.6f, 0.8f, 0, 170},
-                           {0, 0.6f, 0.8f, -45}, {0.48f, 0.6f, 0.64f, 150}, {0, 0, 1, 180}, {1, 0, 0, 0.001f}};
+  const float axes[][4] = {{1, 0, 0, 30},        {0, 1, 0, 75},        {0, 0, 1, 120},
+                           {0.6f, 0.8f, 0, 170}, {0, 0.6f, 0.8f, -45}, {0.48f, 0.6f, 0.64f, 150},
+                           {0, 0, 1, 180},       {1, 0, 0, 0.001f}};
   for (const auto& a : axes) {
     float m[16], back[16];
     AxisRotation(a[0], a[1], a[2], a[3], m);

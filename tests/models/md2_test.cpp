@@ -15,8 +15,22 @@ using models_test::ModelFilesTest;
 namespace {
 
 // Header field k sits at byte 4 k.
-enum Field { kVersion = 1, kSkinWidth, kSkinHeight, kFrameSize, kNumSkins, kNumVertices, kNumTexCoords,
-             kNumTriangles, kNumGlCommands, kNumFrames, kOfsSkins, kOfsTexCoords, kOfsTriangles, kOfsFrames };
+enum Field {
+  kVersion = 1,
+  kSkinWidth,
+  kSkinHeight,
+  kFrameSize,
+  kNumSkins,
+  kNumVertices,
+  kNumTexCoords,
+  kNumTriangles,
+  kNumGlCommands,
+  kNumFrames,
+  kOfsSkins,
+  kOfsTexCoords,
+  kOfsTriangles,
+  kOfsFrames
+};
 
 tools::Md2WriteModel OneVertexModel() {
   tools::Md2WriteModel model = tools::MakePyramidMd2(2);
@@ -70,7 +84,7 @@ TEST(Md2Reader, DamagedOrForeignFilesAreRefused) {
   const int32_t size = static_cast<int32_t>(good.size());
   struct Case {
     const char* what;
-    int field;      // -1: truncate to value bytes
+    int field;  // -1: truncate to value bytes
     int32_t value;
     int field2 = 0;  // a second header field to set, when not 0
     int32_t value2 = 0;
@@ -102,10 +116,8 @@ TEST(Md2Reader, DamagedOrForeignFilesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes = good;
-    if (c.field == -1)
-      bytes.resize(static_cast<size_t>(c.value));
-    else
-      tools::PutInt32(bytes, static_cast<size_t>(4 * c.field), c.value);
+    if (c.field == -1) bytes.resize(static_cast<size_t>(c.value));
+    else tools::PutInt32(bytes, static_cast<size_t>(4 * c.field), c.value);
     if (c.field2 != 0) tools::PutInt32(bytes, static_cast<size_t>(4 * c.field2), c.value2);
     Md2Model model;
     EXPECT_FALSE(model.ReadMd2(bytes, 64, 64));

@@ -15,9 +15,8 @@ namespace {
 
 // Field offsets inside the header and a surface header.
 constexpr size_t kNumFrames = 76, kNumTags = 80, kNumSurfaces = 84;
-constexpr size_t kSurfFrames = 72, kSurfShaders = 76, kSurfVerts = 80, kSurfTriangles = 84,
-                 kSurfOfsTriangles = 88, kSurfOfsShaders = 92, kSurfOfsSt = 96, kSurfOfsXyz = 100,
-                 kSurfOfsEnd = 104;
+constexpr size_t kSurfFrames = 72, kSurfShaders = 76, kSurfVerts = 80, kSurfTriangles = 84, kSurfOfsTriangles = 88,
+                 kSurfOfsShaders = 92, kSurfOfsSt = 96, kSurfOfsXyz = 100, kSurfOfsEnd = 104;
 
 int32_t GetInt32(const std::vector<uint8_t>& bytes, size_t offset) {
   int32_t v;
@@ -281,10 +280,8 @@ TEST_F(Md3ReaderTest, DamagedFilesAreRefusedWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes = good;
-    if (c.offset == SIZE_MAX)
-      bytes.resize(static_cast<size_t>(c.value));
-    else
-      tools::PutInt32(bytes, c.offset, c.value);
+    if (c.offset == SIZE_MAX) bytes.resize(static_cast<size_t>(c.value));
+    else tools::PutInt32(bytes, c.offset, c.value);
     const std::string path = Write(bytes);
     Messages().clear();
     Md3Loader loader;
@@ -338,20 +335,20 @@ TEST_F(SkinTest, LinesNameTheTexturesOfTheMeshesTheyContain) {
   const std::string path = WriteText(
       "tag_head,\r\n"
       "u_torso,models/players/gork/upper.tga \t\r\n"
-      "U_ARMS,models/other.tga\n"                // letter case differs: no match
+      "U_ARMS,models/other.tga\n"                 // letter case differs: no match
       "u_arms,models\\players\\gork\\arms.tga\n"  // backslashes separate folders too
-      "h_head,head.tga\n"                          // no '/': the whole line
-      "u_arms,models/second.tga\n"                 // a second line for a mesh: the last one wins
-      "/h_head.tga\n"                              // a '/' at position 0 does not count
-      "u_torso h_head,models/both.tga\n");         // two meshes on one line
+      "h_head,head.tga\n"                         // no '/': the whole line
+      "u_arms,models/second.tga\n"                // a second line for a mesh: the last one wins
+      "/h_head.tga\n"                             // a '/' at position 0 does not count
+      "u_torso h_head,models/both.tga\n");        // two meshes on one line
   Md3Loader loader;
   ASSERT_TRUE(loader.LoadSkin(&part, path.c_str()));
   EXPECT_TRUE(Messages().empty());
 
   std::vector<std::string> files;
   for (const Md3Material& m : part.materials) files.push_back(m.file);
-  const std::vector<std::string> expected = {"upper.tga",       "arms.tga",  "h_head,head.tga", "second.tga",
-                                             "/h_head.tga",     "both.tga",  "both.tga"};
+  const std::vector<std::string> expected = {"upper.tga",   "arms.tga", "h_head,head.tga", "second.tga",
+                                             "/h_head.tga", "both.tga", "both.tga"};
   EXPECT_EQ(files, expected);
   EXPECT_EQ(part.materialCount, 7);
   for (const Md3Material& m : part.materials) EXPECT_EQ(m.uTile, 1.0f);
@@ -482,10 +479,11 @@ TEST_F(AnimationConfigTest, NumbersInCommentsAreNeverRecords) {
 }
 
 TEST_F(AnimationConfigTest, SubstringRules) {
-  ASSERT_TRUE(Load("0 5 0 10 // TORSO_BOTH_X\n"   // BOTH anywhere wins
-                   "5 5 0 10 // LEGS_TORSO\n"     // TORSO before LEGS
-                   "10 5 0 10 // both_lower\n"    // letter case matters: goes nowhere
-                   "15 5 0 10 // NOTHING\n"));
+  ASSERT_TRUE(
+      Load("0 5 0 10 // TORSO_BOTH_X\n"  // BOTH anywhere wins
+           "5 5 0 10 // LEGS_TORSO\n"    // TORSO before LEGS
+           "10 5 0 10 // both_lower\n"   // letter case matters: goes nowhere
+           "15 5 0 10 // NOTHING\n"));
   EXPECT_EQ(Names(upper), (std::vector<std::string>{"TORSO_BOTH_X", "LEGS_TORSO"}));
   EXPECT_EQ(Names(lower), (std::vector<std::string>{"TORSO_BOTH_X"}));
 }
@@ -512,9 +510,10 @@ TEST_F(AnimationConfigTest, LegsBeforeRecordThirteenAndLongTables) {
 
 TEST_F(AnimationConfigTest, OddValuesAndEndings) {
   // Extreme numbers saturate instead of overflowing; a record cut short ends the table.
-  ASSERT_TRUE(Load("2147483647 10 0 10 // TORSO_BIG\n"
-                   "5 0 0 0 // TORSO_EMPTY\n"
-                   "7 3 0"));
+  ASSERT_TRUE(
+      Load("2147483647 10 0 10 // TORSO_BIG\n"
+           "5 0 0 0 // TORSO_EMPTY\n"
+           "7 3 0"));
   ASSERT_EQ(upper.animations.size(), 2u);
   EXPECT_EQ(upper.animations[0].endFrame, INT32_MAX);
   EXPECT_EQ(upper.animations[1].endFrame, 5);

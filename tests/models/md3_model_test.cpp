@@ -92,7 +92,8 @@ TEST_F(Md3ModelTest, LoadsCharacterSharesTexturesAndLinksTags) {
 TEST_F(Md3ModelTest, TextureSlotsStopCleanlyAtTheLimit) {
   const std::string folder = WriteCharacter();
   std::string skin;
-  for (int k = 0; k < Md3Model::kTextureSlots + 5; ++k) skin += "h_head,models/gork/image" + std::to_string(k) + ".tga\n";
+  for (int k = 0; k < Md3Model::kTextureSlots + 5; ++k)
+    skin += "h_head,models/gork/image" + std::to_string(k) + ".tga\n";
   ASSERT_TRUE(tools::WriteText(folder + "/gork_head.skin", skin));
   Md3Model model;
   ASSERT_TRUE(model.LoadMd3Model(folder.c_str(), "gork"));
@@ -195,7 +196,7 @@ TEST_F(Md3ModelTest, CopiesOwnTheirArraysAndLinks) {
     EXPECT_EQ(constructed.lower.links[0], &constructed.upper);
     copy = original;
     copy = copy;  // self-assignment keeps everything
-  }  // the original is gone: the copy must not share its arrays or point at its parts
+  }               // the original is gone: the copy must not share its arrays or point at its parts
   EXPECT_EQ(copy.lower.links[0], &copy.upper);
   EXPECT_EQ(copy.upper.links[TagIndex(copy.upper, "tag_head")], &copy.head);
   EXPECT_EQ(copy.lower.meshes[1].vertices.size(), 16u * tools::kCharacterLowerFrames);
@@ -211,7 +212,7 @@ TEST_F(Md3ModelTest, AnimationStepsOnTheMillisecondClock) {
 
   model.SetLegsAnimation("legs_walk");  // letter case does not matter
   ASSERT_EQ(legs.currentAnimation, AnimationIndex(legs, "LEGS_WALK"));
-  EXPECT_EQ(legs.currentFrame, 18);  // 40 - 22 on the lower model
+  EXPECT_EQ(legs.currentFrame, 18);    // 40 - 22 on the lower model
   model.SetLegsAnimation("LEGS_FLY");  // no such animation: nothing changes
   EXPECT_EQ(legs.currentAnimation, AnimationIndex(legs, "LEGS_WALK"));
   EXPECT_EQ(legs.currentFrame, 18);
@@ -258,7 +259,7 @@ TEST_F(Md3ModelTest, ClockBeyondThirtyTwoBitsAndOddAnimations) {
   ASSERT_TRUE(model.LoadMd3Model(WriteCharacter().c_str(), "gork"));
   Md3Part& legs = model.lower;
   model.SetLegsAnimation("LEGS_IDLE");  // 78 - 22 = 56 .. 62
-  gFakeMs = 5000000000ull;  // past what a 32-bit millisecond counter holds
+  gFakeMs = 5000000000ull;              // past what a 32-bit millisecond counter holds
   model.AdvanceAnimation();
   EXPECT_EQ(legs.currentFrame, 57);
   gFakeMs += 40;

@@ -141,7 +141,8 @@ TEST_F(ModelsGlTest, SkinNamesWithAnExtensionNotOnDiskFindTheImageThatIs) {
   // TGA files on disk. Each part still draws in its own image's colour, with no JPEG box.
   ASSERT_TRUE(tools::WriteCharacter(folder_.path(), "gork"));
   const std::string p = folder_.File("gork");
-  ASSERT_TRUE(tools::WriteText(p + "_lower.skin", "tag_torso,\nl_hips,models/gork/lower.jpg\nl_legs,models/gork/lower.TGA\n"));
+  ASSERT_TRUE(
+      tools::WriteText(p + "_lower.skin", "tag_torso,\nl_hips,models/gork/lower.jpg\nl_legs,models/gork/lower.TGA\n"));
   ASSERT_TRUE(tools::WriteText(p + "_upper.skin", "u_torso,models/gork/upper.jpg\nu_arms,models/gork/upper.jpg\n"));
   ASSERT_TRUE(tools::WriteText(p + "_head.skin", "h_head,models/gork/head.bmp\n"));
   Md3Model model;
@@ -188,7 +189,7 @@ TEST_F(ModelsGlTest, LinkedPartFollowsTheInterpolatedTag) {
 
   model.DrawMd3Model();  // the first draw steps to frame 1 at once
   ASSERT_EQ(model.lower.currentFrame, 1);
-  gFakeMs += 50;         // half of a 100 ms frame: halfway back to frame 0
+  gFakeMs += 50;  // half of a 100 ms frame: halfway back to frame 0
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadMatrixf(base_);
   model.DrawMd3Model();
@@ -199,9 +200,9 @@ TEST_F(ModelsGlTest, LinkedPartFollowsTheInterpolatedTag) {
   // (7.07, 7.07, 12), which is GL (7.07, 12, -7.07).
   const float h = 7.0710678f;
   EXPECT_STREQ(HueName(HueAt(h, 12, -h)), "red");
-  EXPECT_STREQ(HueName(HueAt(10, 12, 0)), "black");    // the tag not turned
-  EXPECT_STREQ(HueName(HueAt(0, 22, -10)), "black");   // frame 1's tag, unblended
-  EXPECT_STREQ(HueName(HueAt(h, 2, -h)), "black");     // frame 0's height
+  EXPECT_STREQ(HueName(HueAt(10, 12, 0)), "black");   // the tag not turned
+  EXPECT_STREQ(HueName(HueAt(0, 22, -10)), "black");  // frame 1's tag, unblended
+  EXPECT_STREQ(HueName(HueAt(h, 2, -h)), "black");    // frame 0's height
 }
 
 TEST_F(ModelsGlTest, FramesBeyondTheModelAreClampedWhenDrawn) {
@@ -232,7 +233,7 @@ TEST_F(ModelsGlTest, SingleModelStandsOnItsOriginAndKeepsTheMatrix) {
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   ExpectModelviewIsBaseTimes(identity);
 
-  EXPECT_STREQ(HueName(HueAt(0, 10, 0)), "gold");   // the disc's centre, 10 above the origin
+  EXPECT_STREQ(HueName(HueAt(0, 10, 0)), "gold");  // the disc's centre, 10 above the origin
   EXPECT_STREQ(HueName(HueAt(7, 3, 0)), "gold");
   EXPECT_STREQ(HueName(HueAt(0, -3, 0)), "black");  // nothing below the floor
   EXPECT_STREQ(HueName(HueAt(13, 10, 0)), "black");
@@ -287,8 +288,8 @@ TEST_F(ModelsGlTest, ParticlesDrawAsFacingQuadsAndResetTheState) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   EXPECT_STREQ(HueName(HueAt(0, 5, 0)), "red");
-  EXPECT_STREQ(HueName(HueAt(4, 9, 0)), "red");      // inside the 10 x 10 quad
-  EXPECT_STREQ(HueName(HueAt(0, 11, 0)), "black");   // just outside it
+  EXPECT_STREQ(HueName(HueAt(4, 9, 0)), "red");     // inside the 10 x 10 quad
+  EXPECT_STREQ(HueName(HueAt(0, 11, 0)), "black");  // just outside it
   EXPECT_STREQ(HueName(HueAt(-6, 5, 0)), "black");
 
   EXPECT_FALSE(glIsEnabled(GL_BLEND));

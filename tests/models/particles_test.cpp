@@ -164,7 +164,7 @@ TEST_F(ParticlesTest, UpdateMovesAgesAndRemoves) {
     ps[i].color[0] = ps[i].color[1] = ps[i].color[2] = ps[i].color[3] = 1.0f;
     for (float& d : ps[i].colorDelta) d = -1.0f;
   }
-  ps[0].life = 0.5f;   // dies exactly at 0 in this update
+  ps[0].life = 0.5f;  // dies exactly at 0 in this update
   ps[1].life = 2.0f;
   ps[2].life = 0.25f;  // dies too, after being moved into slot 0
   ps[1].position.x = 100.0f;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/timer.h"
-#include "engine/model/particles.h"
 #include "engine/level/spawners.h"
+#include "engine/model/particles.h"
+#include "engine/timer.h"
 #include "game/craft.h"
 #include "game/drakir.h"
 #include "game/drakir_fleet.h"
@@ -254,8 +254,7 @@ TEST_F(CraftsGl, MissilesOwnTheirCopyOfTheSharedModel) {
   RemoveCraftProjectiles(drakir.missiles);
   EXPECT_TRUE(drakir.missiles.empty());
   ASSERT_EQ(gDrakirMissileModel.lower.meshes[0].vertices.size(), before.size());
-  for (size_t i = 0; i < before.size(); ++i)
-    EXPECT_EQ(gDrakirMissileModel.lower.meshes[0].vertices[i].x, before[i].x);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(gDrakirMissileModel.lower.meshes[0].vertices[i].x, before[i].x);
   Md3Model second;
   CopyModel(second, gDrakirMissileModel);
   EXPECT_EQ(second.lower.meshes[0].vertices.size(), before.size());
@@ -354,7 +353,8 @@ TEST_F(CraftsGl, CraftVelocityIsClampedAppliedAndSlowedByFriction) {
 TEST_F(CraftsGl, CraftRollIsCappedAtThirtyAndEasesBack) {
   const struct {
     float roll, after;
-  } cases[] = {{45.0f, 28.9f}, {-45.0f, -28.9f}, {10.0f, 8.9f}, {1.6f, 0.5f}, {1.5f, 1.5f}, {-1.6f, -0.5f}, {0.0f, 0.0f}};
+  } cases[] = {{45.0f, 28.9f}, {-45.0f, -28.9f}, {10.0f, 8.9f}, {1.6f, 0.5f},
+               {1.5f, 1.5f},   {-1.6f, -0.5f},   {0.0f, 0.0f}};
   for (const auto& c : cases) {
     Craft craft;
     craft.roll = c.roll;

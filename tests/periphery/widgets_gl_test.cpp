@@ -112,9 +112,7 @@ TEST_F(WidgetsGl, HorizontalBarShorterThanOneHundredHasNoWidth) {
 
 TEST_F(WidgetsGl, VerticalBarStacksOneTilePerFivePointsUpward) {
   const Texture tile = SolidTexture(0, 0, 255);
-  const struct {
-    int value, tiles;
-  } cases[] = {{100, 20}, {4, 0}, {150, 20}, {99, 19}, {5, 1}, {-60, 12}, {0, 0}};
+  const struct { int value, tiles; } cases[] = {{100, 20}, {4, 0}, {150, 20}, {99, 19}, {5, 1}, {-60, 12}, {0, 0}};
   for (const auto& c : cases) {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
@@ -148,8 +146,10 @@ TEST_F(WidgetsGl, SpriteImageNamesPutAZeroBeforeTheNumber) {
   const struct {
     int i;
     const char* name;
-  } cases[] = {{1, "base/sprites/exp1/exp1_01"}, {8, "base/sprites/exp1/exp1_08"},
-               {10, "base/sprites/exp1/exp1_010"}, {123, "base/sprites/exp1/exp1_0123"}};
+  } cases[] = {{1, "base/sprites/exp1/exp1_01"},
+               {8, "base/sprites/exp1/exp1_08"},
+               {10, "base/sprites/exp1/exp1_010"},
+               {123, "base/sprites/exp1/exp1_0123"}};
   for (const auto& c : cases) EXPECT_EQ(SpriteFrameName("base/sprites/exp1", "exp1_", c.i), c.name);
 
   // Ten images on disk under those names: the tenth is read from "t_010".
@@ -182,12 +182,11 @@ TEST_F(WidgetsGl, SpriteFrameWrapsPastTheLastImageAndStandsStillAtSpeedZero) {
     float frame;
     int slot;
   } cases[] = {
-      {9.0f, 500.0f, 1.0f, 1},   // 9.5 is past frameCount 9: back to the first image
-      {8.0f, 500.0f, 8.5f, 8},   // within (8, 9): still image 8
-      {8.5f, 500.0f, 9.0f, 8},   // exactly 9 has not wrapped: still image 8, not the empty slot 9
-      {1.0f, 0.0f, 1.0f, 1},     // speed 0 keeps the image
-      {3.7f, 0.0f, 3.7f, 3},
-      {2.0f, 1500.0f, 3.5f, 3},
+      {9.0f, 500.0f, 1.0f, 1},  // 9.5 is past frameCount 9: back to the first image
+      {8.0f, 500.0f, 8.5f, 8},  // within (8, 9): still image 8
+      {8.5f, 500.0f, 9.0f, 8},  // exactly 9 has not wrapped: still image 8, not the empty slot 9
+      {1.0f, 0.0f, 1.0f, 1},    // speed 0 keeps the image
+      {3.7f, 0.0f, 3.7f, 3},   {2.0f, 1500.0f, 3.5f, 3},
   };
   for (const auto& c : cases) {
     sprite.currentFrame = c.start;

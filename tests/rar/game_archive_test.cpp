@@ -108,8 +108,14 @@ TEST_F(GameArchiveTest, NamesOutsideTempAreNeverWritten) {
   RarTestMember evil;
   evil.plain = ToBytes("escaped");
   evil.stored = true;
-  const char* const names[] = {"../escaped.txt", "models/../../escaped.txt", "..\\escaped.txt",
-                               "/tmp/escaped.txt", "\\escaped.txt", "C:\\escaped.txt", "..", ""};
+  const char* const names[] = {"../escaped.txt",
+                               "models/../../escaped.txt",
+                               "..\\escaped.txt",
+                               "/tmp/escaped.txt",
+                               "\\escaped.txt",
+                               "C:\\escaped.txt",
+                               "..",
+                               ""};
   std::vector<RarTestMember> members;
   for (const char* name : names) {
     evil.name = name;
@@ -130,7 +136,8 @@ TEST_F(GameArchiveTest, PasswordAndDebugLogComeFromTheirSettingsFile) {
   // Without the settings file: the built-in password and no debug log anywhere.
   EXPECT_TRUE(ArchiveHasMember("readme.txt"));
   std::vector<std::string> written;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) written.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    written.push_back(entry.path().filename().string());
   EXPECT_EQ(written, std::vector<std::string>{"base"}) << "nothing but the base folder in the working folder";
 
   WriteArchive("another one");

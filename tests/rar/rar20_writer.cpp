@@ -142,8 +142,8 @@ std::vector<uint16_t> CanonicalCodes(const std::vector<uint8_t>& lengths) {
 }
 
 struct BlockCodes {
-  std::vector<uint8_t> lengths;        // the whole table (374 or channels x 257)
-  std::vector<uint16_t> codes[4];      // LD, DD, RD, or MD[c]
+  std::vector<uint8_t> lengths;    // the whole table (374 or channels x 257)
+  std::vector<uint16_t> codes[4];  // LD, DD, RD, or MD[c]
   std::vector<uint8_t> codeLengths[4];
 };
 
@@ -299,14 +299,15 @@ void Rar20Stream::Audio(const uint8_t* data, size_t size) {
     v.d[2] = v.d[1];
     v.d[1] = v.lastDelta - v.d[0];
     v.d[0] = v.lastDelta;
-    const int predicted = ((8 * v.lastChar + v.k[0] * v.d[0] + v.k[1] * v.d[1] + v.k[2] * v.d[2] +
-                            v.k[3] * v.d[3] + v.k[4] * channelDelta_) >> 3) & 0xFF;
+    const int predicted = ((8 * v.lastChar + v.k[0] * v.d[0] + v.k[1] * v.d[1] + v.k[2] * v.d[2] + v.k[3] * v.d[3] +
+                            v.k[4] * channelDelta_) >>
+                           3) &
+                          0xFF;
     const uint8_t ch = data[i];
     const uint32_t delta = uint32_t(predicted - ch) & 0xFF;
     const int d = int(int8_t(uint8_t(delta))) * 8;
-    const int probes[11] = {d,
-                            d - v.d[0], d + v.d[0], d - v.d[1], d + v.d[1], d - v.d[2], d + v.d[2],
-                            d - v.d[3], d + v.d[3], d - channelDelta_, d + channelDelta_};
+    const int probes[11] = {d,          d - v.d[0], d + v.d[0], d - v.d[1],        d + v.d[1],       d - v.d[2],
+                            d + v.d[2], d - v.d[3], d + v.d[3], d - channelDelta_, d + channelDelta_};
     for (int j = 0; j < 11; ++j) v.dif[j] += unsigned(probes[j] < 0 ? -probes[j] : probes[j]);
     v.lastDelta = int(int8_t(uint8_t(ch - v.lastChar)));
     channelDelta_ = v.lastDelta;
@@ -546,8 +547,8 @@ Bytes BuildRarArchive(const std::vector<RarTestMember>& members, const RarArchiv
     put16(header, flags);
     put16(header, uint32_t(32 + member.name.size()));
     put32(header, uint32_t(data.size()));
-    put32(header, member.unpackedSizeOverride != 0xFFFFFFFFu ? member.unpackedSizeOverride
-                                                            : uint32_t(member.plain.size()));
+    put32(header,
+          member.unpackedSizeOverride != 0xFFFFFFFFu ? member.unpackedSizeOverride : uint32_t(member.plain.size()));
     header.push_back(member.hostOs);
     put32(header, ~RarCrc32(0xFFFFFFFFu, member.plain.data(), member.plain.size()));
     put32(header, 0x5A8C6B21u);  // a fixed DOS time: 2025-04-12 13:25:02

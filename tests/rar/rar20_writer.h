@@ -19,14 +19,14 @@ using Bytes = std::vector<uint8_t>;
 // Code classes of the main table, counted so that tests can show what they covered.
 struct Rar20Stats {
   int literals = 0;
-  int repeatLast = 0;     // 256: last length and distance again
-  int oldDistance = 0;    // 257..260
+  int repeatLast = 0;                        // 256: last length and distance again
+  int oldDistance = 0;                       // 257..260
   int oldDistanceSlot[5] = {0, 0, 0, 0, 0};  // by how far back in the ring (1..4)
-  int shortMatch = 0;     // 261..268
-  int longMatch = 0;      // 270..297
-  int bonus257 = 0;       // old-distance matches that got the extra length from distance 257
-  int bonus2000 = 0;      // matches that got the extra length from distance 0x2000
-  int bonus40000 = 0;     // matches that got the extra length from distance 0x40000
+  int shortMatch = 0;                        // 261..268
+  int longMatch = 0;                         // 270..297
+  int bonus257 = 0;                          // old-distance matches that got the extra length from distance 257
+  int bonus2000 = 0;                         // matches that got the extra length from distance 0x2000
+  int bonus40000 = 0;                        // matches that got the extra length from distance 0x40000
   int tableSwitches = 0;
   int audioBytes = 0;
 };
@@ -113,8 +113,8 @@ private:
 // One member of a test archive.
 struct RarTestMember {
   std::string name;
-  Bytes plain;            // the bytes the member stands for (its CRC and size)
-  Bytes packed;           // compressed data; ignored for stored members
+  Bytes plain;   // the bytes the member stands for (its CRC and size)
+  Bytes packed;  // compressed data; ignored for stored members
   bool stored = false;
   bool encrypted = false;
   uint8_t version = 20;
@@ -124,7 +124,7 @@ struct RarTestMember {
 
 struct RarArchiveOptions {
   bool solid = false;
-  std::string password;      // used for members marked encrypted
+  std::string password;        // used for members marked encrypted
   size_t mainHeaderExtra = 0;  // bytes appended to the main header
 };
 

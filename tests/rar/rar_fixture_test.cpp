@@ -59,7 +59,8 @@ TEST_P(FixtureTest, ExtractsOrFailsCleanly) {
     EXPECT_EQ(e.size, 0u);
   }
   if (c.password && *c.password) {
-    EXPECT_EQ(e.log.find(std::string(">") + c.password + "<"), std::string::npos) << "the password must never reach the log";
+    EXPECT_EQ(e.log.find(std::string(">") + c.password + "<"), std::string::npos)
+        << "the password must never reach the log";
     EXPECT_NE(e.log.find("(password is >********<)"), std::string::npos) << e.log;
   }
 }

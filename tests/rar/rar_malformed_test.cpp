@@ -49,6 +49,7 @@ struct DamageCase {
 const char kCrcError[] = "CRC32 error - file couldn't be decompressed correctly!";
 const char kNotFound[] = "Error - couldn't extract >data.txt< and allocated 0 Bytes of unused memory!";
 
+// clang-format off
 std::vector<DamageCase> DamageCases() {
   std::vector<DamageCase> cases;
   const Bytes base = BaseArchive();
@@ -110,6 +111,7 @@ std::vector<DamageCase> DamageCases() {
                    "data.txt", false, kCrcError});
   return cases;
 }
+// clang-format on
 
 TEST(Malformed, FailsWithTheReadersMessages) {
   for (const DamageCase& c : DamageCases()) {

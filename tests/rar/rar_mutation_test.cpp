@@ -64,7 +64,7 @@ std::vector<ArchiveCase> ArchiveCases() {
     members.insert(members.begin() + 2, Member("note.txt", ToBytes("stored in a solid chain\n"), {}, true));
     RarArchiveOptions options;
     options.solid = true;
-        // The last member decodes all the others on its way; the audio one stops in the middle.
+    // The last member decodes all the others on its way; the audio one stops in the middle.
     cases.push_back({"solid", BuildRarArchive(members, options), members, {1, 3}, nullptr});
   }
 
@@ -89,9 +89,24 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    {"low bit flipped", [](const Bytes& a, size_t at) { Bytes b = a; b[at] ^= 0x01; return b; }},
-    {"high bit flipped", [](const Bytes& a, size_t at) { Bytes b = a; b[at] ^= 0x80; return b; }},
-    {"set to 0xFF", [](const Bytes& a, size_t at) { Bytes b = a; b[at] = 0xFF; return b; }},
+    {"low bit flipped",
+     [](const Bytes& a, size_t at) {
+       Bytes b = a;
+       b[at] ^= 0x01;
+       return b;
+     }},
+    {"high bit flipped",
+     [](const Bytes& a, size_t at) {
+       Bytes b = a;
+       b[at] ^= 0x80;
+       return b;
+     }},
+    {"set to 0xFF",
+     [](const Bytes& a, size_t at) {
+       Bytes b = a;
+       b[at] = 0xFF;
+       return b;
+     }},
     {"cut", [](const Bytes& a, size_t at) { return Bytes(a.begin(), a.begin() + long(at)); }},
 };
 

@@ -59,9 +59,9 @@ uint32_t NextRandom(uint32_t& state) {
 }  // namespace
 
 Bytes TextLikeData(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"coin",  "gork",   "fire",  "smoke", "level", "light", "map",
-                                       "patch", "shader", "sky",   "fog",   "md3",   "tag",   "wave",
-                                       "the",   "a",      "of",    "and",   "to",    "in"};
+  static const char* const kWords[] = {"coin",  "gork",   "fire", "smoke", "level", "light", "map",
+                                       "patch", "shader", "sky",  "fog",   "md3",   "tag",   "wave",
+                                       "the",   "a",      "of",   "and",   "to",    "in"};
   Bytes out;
   out.reserve(size);
   uint32_t state = seed;

@@ -94,11 +94,11 @@ TEST(Unpack, EveryCodeClass) {
   s.SwitchTables(0, true);
   for (uint8_t b : noise) s.Literal(b);
   s.SwitchTables(0, false);
-  ASSERT_TRUE(s.Match(4, 0x2000, MatchCode::Long));    // 3 + bonus
+  ASSERT_TRUE(s.Match(4, 0x2000, MatchCode::Long));  // 3 + bonus
   ASSERT_TRUE(s.Match(200, 0x2345, MatchCode::Long));
   ASSERT_TRUE(s.Match(4, 0x2000, MatchCode::OldDistance));  // 2 + two bonuses
-  ASSERT_TRUE(s.Match(5, 0x40000, MatchCode::Long));   // 3 + two bonuses
-  ASSERT_TRUE(s.Match(260, 0x40123, MatchCode::Long)); // the longest code
+  ASSERT_TRUE(s.Match(5, 0x40000, MatchCode::Long));        // 3 + two bonuses
+  ASSERT_TRUE(s.Match(260, 0x40123, MatchCode::Long));      // the longest code
   ASSERT_TRUE(s.Match(260, 0x40123, MatchCode::RepeatLast));
   ASSERT_TRUE(s.Match(5, 0x40000, MatchCode::OldDistance));  // 2 + three bonuses
   ASSERT_FALSE(s.Match(4, 0x40000, MatchCode::OldDistance)) << "too short for a far old distance";
@@ -132,11 +132,8 @@ struct LzCase {
 // window wraps and is flushed in two pieces), and frequent table switches.
 TEST(Unpack, PackedData) {
   const LzCase cases[] = {
-      {"small", 1000, 0, false},
-      {"refills", 200000, 0, false},
-      {"switches", 150000, 7000, false},
-      {"wrap", 2600000, 0, false},
-      {"noise", 70000, 0, true},
+      {"small", 1000, 0, false},   {"refills", 200000, 0, false}, {"switches", 150000, 7000, false},
+      {"wrap", 2600000, 0, false}, {"noise", 70000, 0, true},
   };
   for (const LzCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,8 +150,8 @@ TEST(Unpack, AudioChannels) {
     const Bytes wave = WaveData(40000 + size_t(channels) * 1001, channels, 5);
     const Bytes packed = PackRar20Audio(wave, channels);
     EXPECT_LT(packed.size(), wave.size());
-    ExpectExtracted(
-        RoundTrip("audio" + std::to_string(channels), {Compressed("sound.wav", wave, packed)}, {}, 0), wave);
+    ExpectExtracted(RoundTrip("audio" + std::to_string(channels), {Compressed("sound.wav", wave, packed)}, {}, 0),
+                    wave);
   }
 }
 
@@ -323,8 +320,8 @@ TEST(Unpack, MemberNames) {
   }
   // A name longer than 259 characters is compared by its first 259.
   // (No file system takes a 300-character name: unar could only list this one.)
-  const Extraction e = RoundTrip("longname", {Stored(longName, content)}, {}, 0, std::string(259, 'N').c_str(),
-                                 Unar::CannotRead);
+  const Extraction e =
+      RoundTrip("longname", {Stored(longName, content)}, {}, 0, std::string(259, 'N').c_str(), Unar::CannotRead);
   EXPECT_EQ(e.result, 1) << e.log;
   EXPECT_NE(e.log.find("file header broken"), std::string::npos) << "the cut name no longer matches the header CRC";
 }

@@ -15,7 +15,12 @@ TEST(BoxRegistry, PointInBoxTable) {
   const int j = reg->AddBox(100, 50, -20, 0, 0, 0, 10, 20, 30);
   ASSERT_EQ(j, 1);
   reg->CommitBox();
-  struct Case { float x, y, z; int index; bool inside; const char* what; };
+  struct Case {
+    float x, y, z;
+    int index;
+    bool inside;
+    const char* what;
+  };
   const Case cases[] = {
       {17, 17, 17, 0, true, "the box is moved by +2"},
       {-15, -15, -15, 0, false, "below the moved lower corner"},

@@ -70,16 +70,17 @@ TEST(Frustum, PerspectivePlanes) {
   Frustum f;
   f.ExtractFrustumFromMatrices(proj, modl);
   const float h = std::sqrt(0.5f);
-  const float expected[6][4] = {{-h, 0, -h, 0}, {h, 0, -h, 0}, {0, h, -h, 0}, {0, -h, -h, 0}, {0, 0, 1, 100},
-                                {0, 0, -1, -1}};
+  const float expected[6][4] = {{-h, 0, -h, 0}, {h, 0, -h, 0},  {0, h, -h, 0},
+                                {0, -h, -h, 0}, {0, 0, 1, 100}, {0, 0, -1, -1}};
   for (int k = 0; k < 6; ++k)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(f.planes[k][c], expected[k][c], 2e-6 * std::max(1.0f, std::fabs(expected[k][c]))) << "plane " << k;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(f.planes[k][c], expected[k][c], 2e-6 * std::max(1.0f, std::fabs(expected[k][c]))) << "plane " << k;
   EXPECT_TRUE(f.PointInFrustum(0, 0, -50));
-  EXPECT_FALSE(f.PointInFrustum(0, 0, 5));       // behind the eye
-  EXPECT_FALSE(f.PointInFrustum(0, 0, -150));    // past the far plane
+  EXPECT_FALSE(f.PointInFrustum(0, 0, 5));     // behind the eye
+  EXPECT_FALSE(f.PointInFrustum(0, 0, -150));  // past the far plane
   EXPECT_TRUE(f.PointInFrustum(9, 0, -10));
-  EXPECT_FALSE(f.PointInFrustum(11, 0, -10));    // outside the 45-degree side
-  EXPECT_TRUE(f.SphereInFrustum(11, 0, -10, 1)); // but its sphere reaches in
+  EXPECT_FALSE(f.PointInFrustum(11, 0, -10));     // outside the 45-degree side
+  EXPECT_TRUE(f.SphereInFrustum(11, 0, -10, 1));  // but its sphere reaches in
 }
 
 struct VolumeCase {
@@ -126,7 +127,7 @@ TEST(Frustum, ZeroLengthPlaneIsLeftUnchanged) {
   f.planes[0][3] = 5;
   f.NormalizePlane(0);
   EXPECT_EQ(f.planes[0][3], 5.0f);
-  f.NormalizePlane(6);   // out of range: nothing happens
+  f.NormalizePlane(6);  // out of range: nothing happens
   f.NormalizePlane(-1);
 }
 

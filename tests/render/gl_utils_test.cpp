@@ -9,9 +9,9 @@
 
 #include "engine/engine_view.h"
 #include "engine/gl_utils.h"
-#include "engine/timer.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/frustum.h"
+#include "engine/timer.h"
 #include "tests/support/gl_suite_test.h"
 
 namespace {
@@ -252,7 +252,11 @@ TEST_F(GlUtils, FadeScreenDarkensStepByStep) {
   // One frame of 200 timer units at normal speed raises the level by 0.2.
   gTimeFactor = 1000;
   gFrameTime = 200;
-  struct Step { int steps; bool done; int grey; };
+  struct Step {
+    int steps;
+    bool done;
+    int grey;
+  };
   const Step steps[] = {{5, false, 51}, {0, true, 51}, {1, true, 102}, {2, false, 153}, {-1, false, 204}};
   for (const Step& s : steps) {
     glClear(GL_COLOR_BUFFER_BIT);
@@ -274,10 +278,14 @@ TEST_F(GlUtils, FadeScreenDarkensStepByStep) {
 TEST_F(GlUtils, RectOutlineFramesTheRectangle) {
   // A frame 6 thick around (100, 100, 200 x 50), y from the top of the virtual screen.
   DrawRectOutline(100, 100, 200, 50, 6, 1, 0, 0);
-  struct Probe { int x, yFromTop; bool red; const char* what; };
+  struct Probe {
+    int x, yFromTop;
+    bool red;
+    const char* what;
+  };
   const Probe probes[] = {
-      {200, 96, true, "top edge"},      {97, 125, true, "left edge"},    {297, 125, true, "right edge"},
-      {200, 147, true, "bottom edge"},  {200, 125, false, "inside"},     {200, 160, false, "below"},
+      {200, 96, true, "top edge"},       {97, 125, true, "left edge"}, {297, 125, true, "right edge"},
+      {200, 147, true, "bottom edge"},   {200, 125, false, "inside"},  {200, 160, false, "below"},
       {310, 125, false, "to the right"}, {200, 85, false, "above"},
   };
   for (const Probe& p : probes) {

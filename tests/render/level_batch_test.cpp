@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/timer.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
+#include "engine/timer.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
 #include "tests/support/gl_suite_test.h"
@@ -64,10 +64,8 @@ std::vector<unsigned char> ReadFrame() {
 
 void SetUnit(int unit, bool on) {
   glActiveTexture(GL_TEXTURE0 + unit);
-  if (on)
-    glEnable(GL_TEXTURE_2D);
-  else
-    glDisable(GL_TEXTURE_2D);
+  if (on) glEnable(GL_TEXTURE_2D);
+  else glDisable(GL_TEXTURE_2D);
 }
 
 void PointAtFace(const LevelMap& map, const MapFace& face, int units) {
@@ -265,9 +263,7 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
     EXPECT_EQ(differing, 0u) << when << " yaw " << yaw << " pitch " << pitch << ": " << differing
                              << " pixels differ, by up to " << worst;
   };
-  const struct {
-    float yaw, pitch;
-  } views[] = {{0, 0}, {90, -20}, {180, 10}, {270, 0}, {45, -60}, {300, 30}};
+  const struct { float yaw, pitch; } views[] = {{0, 0}, {90, -20}, {180, 10}, {270, 0}, {45, -60}, {300, 30}};
   for (const auto& view : views) expectSameFrame(view.yaw, view.pitch, "first load");
 
   // Loading again into the same map replaces the buffers it draws from.
@@ -318,8 +314,10 @@ TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
     int x;
     const unsigned char* rgb;
     const char* what;
-  } cases[] = {{kWidth / 2 - 1, red, "last wall column"}, {kWidth / 2, blue, "first sky column"},
-               {10, red, "wall"}, {kWidth - 10, blue, "sky"}};
+  } cases[] = {{kWidth / 2 - 1, red, "last wall column"},
+               {kWidth / 2, blue, "first sky column"},
+               {10, red, "wall"},
+               {kWidth - 10, blue, "sky"}};
   for (const auto& c : cases) {
     for (int y : {5, kHeight / 2, kHeight - 5}) {
       unsigned char rgb[3];

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "engine/timer.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
+#include "engine/timer.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
 #include "tests/support/gl_suite_test.h"
@@ -216,11 +216,14 @@ TEST_F(LevelRender, SixSkyDirections) {
     const unsigned char texels[12] = {r, 50, 50, r, 200, 50, r, 50, 200, r, 200, 200};
     map.skyTextures[i].glName = MakeTexture(2, 2, texels);
   }
-  struct View { const char* side; Vec3 direction, up; };
+  struct View {
+    const char* side;
+    Vec3 direction, up;
+  };
   const View views[kSkyTextureCount] = {
-      {"back", Vec3(0, 0, -1), Vec3(0, 1, 0)},  {"front", Vec3(0, 0, 1), Vec3(0, 1, 0)},
+      {"back", Vec3(0, 0, -1), Vec3(0, 1, 0)},   {"front", Vec3(0, 0, 1), Vec3(0, 1, 0)},
       {"bottom", Vec3(0, -1, 0), Vec3(0, 0, 1)}, {"top", Vec3(0, 1, 0), Vec3(0, 0, -1)},
-      {"left", Vec3(-1, 0, 0), Vec3(0, 1, 0)},  {"right", Vec3(1, 0, 0), Vec3(0, 1, 0)},
+      {"left", Vec3(-1, 0, 0), Vec3(0, 1, 0)},   {"right", Vec3(1, 0, 0), Vec3(0, 1, 0)},
   };
   for (int i = 0; i < kSkyTextureCount; ++i) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -243,9 +246,7 @@ TEST_F(LevelRender, FaceInTwoLeavesIsDrawnOnceByTheOpaquePass) {
   map.shaderTextures[shader].glName = Solid(255, 255, 255);
   map.lightmapTextures[0].glName = Solid(255, 255, 255);
   glDisable(GL_DEPTH_TEST);  // a second draw of the face would count its samples again
-  const GLuint once = Samples([&] {
-    map.RenderOpaqueFaces(kEyePos);
-  });
+  const GLuint once = Samples([&] { map.RenderOpaqueFaces(kEyePos); });
   EXPECT_EQ(gDrawnFaceCount, 1);
   const GLuint single = Samples([&] { map.DrawFace(wall); });
   EXPECT_GT(single, 0u);

@@ -37,15 +37,15 @@
 #include <vector>
 
 #include "engine/font.h"
-#include "engine/screen_metrics.h"
-#include "engine/settings.h"
-#include "engine/timer.h"
-#include "engine/vec3.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
 #include "engine/level/spawners.h"
 #include "engine/level/trace.h"
+#include "engine/screen_metrics.h"
+#include "engine/settings.h"
+#include "engine/timer.h"
+#include "engine/vec3.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_folder.h"
@@ -57,15 +57,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Options {
   std::string level;
-  std::vector<Vec3> views;   // map axes
-  std::vector<float> yaws;   // degrees
-  int frames = 60;           // per view direction
+  std::vector<Vec3> views;  // map axes
+  std::vector<float> yaws;  // degrees
+  int frames = 60;          // per view direction
   int traces = 200000;
   std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   int patches = 400;  // of the patch-heavy level
@@ -139,10 +137,8 @@ void DrawDebugText(const GlyphFont& font) {
   for (int i = 0; i < 20; ++i) {
     const float x = i < 16 ? 5.0f : 880.0f, y = static_cast<float>(i < 16 ? 20 * i : 620 + 20 * (i - 16));
     for (int copy = 0; copy < 2; ++copy) {
-      if (copy == 0)
-        glColor3f(0, 0, 0);
-      else
-        glColor3f(1.0f, 0.8f, 0.2f);
+      if (copy == 0) glColor3f(0, 0, 0);
+      else glColor3f(1.0f, 0.8f, 0.2f);
       PrintText(font, x + (copy == 0 ? 1.0f : 0.0f), y + (copy == 0 ? 1.0f : 0.0f), "Brush Faces drawn: %d (%0.2f)",
                 1234 + i, 3.25 * i);
     }
@@ -229,7 +225,8 @@ void BenchmarkTraces(LevelMap& map, const std::vector<Vec3>& views, int count) {
     const Vec3 s = views[i % views.size()];
     const float a = angle(random), b = angle(random) * 0.25f - 0.785f, l = length(random);
     starts.push_back(s);
-    ends.push_back(Vec3(s.x + std::cos(a) * std::cos(b) * l, s.y + std::sin(b) * l, s.z + std::sin(a) * std::cos(b) * l));
+    ends.push_back(
+        Vec3(s.x + std::cos(a) * std::cos(b) * l, s.y + std::sin(b) * l, s.z + std::sin(a) * std::cos(b) * l));
   }
   const Vec3 boxMins(-15, -50, -15), boxMaxs(15, 10, 15);  // a player-sized box
   int hits = 0;

@@ -36,8 +36,8 @@ int TestLevel::AddShader(int contents) {
 int TestLevel::AddBrush(Vec3 mins, Vec3 maxs, int shader) {
   LevelMap& m = *map_;
   MapBrush brush{static_cast<int32_t>(m.brushSides.size()), 6, shader};
-  const MapPlane sides[6] = {{Vec3(1, 0, 0), maxs.x},  {Vec3(-1, 0, 0), -mins.x}, {Vec3(0, 1, 0), maxs.y},
-                             {Vec3(0, -1, 0), -mins.y}, {Vec3(0, 0, 1), maxs.z},  {Vec3(0, 0, -1), -mins.z}};
+  const MapPlane sides[6] = {{Vec3(1, 0, 0), maxs.x},   {Vec3(-1, 0, 0), -mins.x}, {Vec3(0, 1, 0), maxs.y},
+                             {Vec3(0, -1, 0), -mins.y}, {Vec3(0, 0, 1), maxs.z},   {Vec3(0, 0, -1), -mins.z}};
   for (const MapPlane& p : sides) {
     m.brushSides.push_back(MapBrushSide{static_cast<int32_t>(m.planes.size()), shader});
     m.planes.push_back(p);
@@ -139,10 +139,10 @@ LevelMap& TestLevel::Finish() {
 
 void AddRoom(TestLevel& level, int shader) {
   const float h = kRoomHalf, t = kWall, top = kRoomHeight;
-  level.AddBrush(Vec3(-h - t, -t, -h - t), Vec3(h + t, 0, h + t), shader);        // floor
-  level.AddBrush(Vec3(-h - t, top, -h - t), Vec3(h + t, top + t, h + t), shader); // ceiling
-  level.AddBrush(Vec3(-h - t, 0, -h - t), Vec3(h + t, top, -h), shader);          // wall at z = -256
-  level.AddBrush(Vec3(-h - t, 0, h), Vec3(h + t, top, h + t), shader);            // wall at z = 256
-  level.AddBrush(Vec3(-h - t, 0, -h), Vec3(-h, top, h), shader);                  // wall at x = -256
-  level.AddBrush(Vec3(h, 0, -h), Vec3(h + t, top, h), shader);                    // wall at x = 256
+  level.AddBrush(Vec3(-h - t, -t, -h - t), Vec3(h + t, 0, h + t), shader);         // floor
+  level.AddBrush(Vec3(-h - t, top, -h - t), Vec3(h + t, top + t, h + t), shader);  // ceiling
+  level.AddBrush(Vec3(-h - t, 0, -h - t), Vec3(h + t, top, -h), shader);           // wall at z = -256
+  level.AddBrush(Vec3(-h - t, 0, h), Vec3(h + t, top, h + t), shader);             // wall at z = 256
+  level.AddBrush(Vec3(-h - t, 0, -h), Vec3(-h, top, h), shader);                   // wall at x = -256
+  level.AddBrush(Vec3(h, 0, -h), Vec3(h + t, top, h), shader);                     // wall at x = 256
 }

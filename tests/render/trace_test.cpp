@@ -43,9 +43,9 @@ struct TraceCase {
   const char* what;
   Sweep sweep;
   Vec3 start, end;
-  float reach;       // sphere radius, or the half size of a cube box
-  float fraction;    // expected
-  Vec3 normal;       // expected
+  float reach;     // sphere radius, or the half size of a cube box
+  float fraction;  // expected
+  Vec3 normal;     // expected
   int startOut, allSolid;
 };
 
@@ -64,20 +64,22 @@ void RunTraceTable(LevelMap& map) {
        0},
       {"ray through a brush that is not solid", Sweep::Ray, Vec3(kNotSolidLane, kEye, 0),
        Vec3(kNotSolidLane, kEye, -200), 0, 1, kept, 1, 0},
-      {"ray into a solid pillar", Sweep::Ray, Vec3(kPillarLane, kEye, 0), Vec3(kPillarLane, kEye, -200), 0, Hit(80, 200),
-       towardsViewer, 1, 0},
-      {"ray starting inside a wall and leaving it", Sweep::Ray, Vec3(0, kEye, -260), Vec3(0, kEye, 0), 0, 1, kept, 0, 0},
+      {"ray into a solid pillar", Sweep::Ray, Vec3(kPillarLane, kEye, 0), Vec3(kPillarLane, kEye, -200), 0,
+       Hit(80, 200), towardsViewer, 1, 0},
+      {"ray starting inside a wall and leaving it", Sweep::Ray, Vec3(0, kEye, -260), Vec3(0, kEye, 0), 0, 1, kept, 0,
+       0},
       {"ray inside a wall all along", Sweep::Ray, Vec3(0, kEye, -260), Vec3(10, kEye, -265), 0, 1, kept, 0, 1},
       {"ray starting exactly on a wall's plane", Sweep::Ray, Vec3(0, kEye, -256), Vec3(0, kEye, 0), 0, 1, kept, 0, 0},
       {"ray starting within the epsilon, moving in", Sweep::Ray, Vec3(0, kEye, -255.99f), Vec3(0, kEye, -300), 0, 0,
        towardsViewer, 1, 0},
-      {"ray starting within the epsilon, ending on the plane", Sweep::Ray, Vec3(0, kEye, -255.99f),
-       Vec3(0, kEye, -256), 0, 0, towardsViewer, 1, 0},
+      {"ray starting within the epsilon, ending on the plane", Sweep::Ray, Vec3(0, kEye, -255.99f), Vec3(0, kEye, -256),
+       0, 0, towardsViewer, 1, 0},
       {"sphere stops earlier by its radius", Sweep::Sphere, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 8, Hit(248, 300),
        towardsViewer, 1, 0},
       {"player box stops earlier by its extent", Sweep::Box, Vec3(0, kEye, 0), Vec3(0, kEye, -300), 16, Hit(240, 300),
        towardsViewer, 1, 0},
-      {"player box along a wall it does not touch", Sweep::Box, Vec3(0, kEye, 0), Vec3(200, kEye, 0), 16, 1, kept, 1, 0},
+      {"player box along a wall it does not touch", Sweep::Box, Vec3(0, kEye, 0), Vec3(200, kEye, 0), 16, 1, kept, 1,
+       0},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,7 +101,8 @@ void RunTraceTable(LevelMap& map) {
     // The result is also left in the shared one.
     EXPECT_EQ(gTraceResult.fraction, r.fraction);
     // The end position lies on the sweep at the fraction.
-    const Vec3 expectedEnd(c.start.x + (c.end.x - c.start.x) * r.fraction, c.start.y + (c.end.y - c.start.y) * r.fraction,
+    const Vec3 expectedEnd(c.start.x + (c.end.x - c.start.x) * r.fraction,
+                           c.start.y + (c.end.y - c.start.y) * r.fraction,
                            c.start.z + (c.end.z - c.start.z) * r.fraction);
     EXPECT_NEAR(r.end.x, expectedEnd.x, 1e-3);
     EXPECT_NEAR(r.end.y, expectedEnd.y, 1e-3);
@@ -243,7 +246,10 @@ lvl::LvlContents DeepChainLevel(int depth) {
 TEST(Traces, TreeDepthIsBoundedAtLoad) {
   TempWorkFolder folder;
   ASSERT_TRUE(folder.ok());
-  struct Case { int depth; bool loads; };
+  struct Case {
+    int depth;
+    bool loads;
+  };
   const Case cases[] = {{kMaxTreeDepth, true}, {kMaxTreeDepth + 1, false}, {300000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -350,7 +356,7 @@ TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
     const char* what;
     int32_t contents;
     const char* shader;
-    bool line;        // every control point on one line: no area
+    bool line;  // every control point on one line: no area
     bool stops;
   };
   const Case cases[] = {
@@ -368,8 +374,7 @@ TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
     // An upright patch across the room at map y 100 (GL z -100), x -50..50, z 0..200.
     std::vector<lvl::V3> controls;
     for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i)
-        controls.push_back({-50.0f + 50 * i, 100.0f, c.line ? 100.0f : 100.0f * j});
+      for (int i = 0; i < 3; ++i) controls.push_back({-50.0f + 50 * i, 100.0f, c.line ? 100.0f : 100.0f * j});
     builder.AddPatch(3, 3, controls, shader);
     ASSERT_TRUE(lvl::SaveLvl("base/missions/upright.lvl", builder.Build()));
     auto map = std::make_unique<LevelMap>();
@@ -393,7 +398,10 @@ TEST(FindLeaf, BothSidesOfASplitAndOnIt) {
   TestLevel level;
   level.AddShader(kSolid);
   LevelMap& map = level.Finish();
-  struct Case { float x; int leaf; };
+  struct Case {
+    float x;
+    int leaf;
+  };
   const Case cases[] = {{5, 0}, {-5, 1}, {0, 0}, {-0.0f, 0}, {-1e-6f, 1}, {1e6f, 0}};
   for (const Case& c : cases) EXPECT_EQ(map.FindLeaf(Vec3(c.x, 3, -7)), c.leaf) << c.x;
   auto empty = std::make_unique<LevelMap>();
@@ -407,7 +415,11 @@ TEST(IsClusterVisible, AsymmetricMatrix) {
   map->bytesPerCluster = 1;
   // 0 sees 0 and 1 (and has bit 7 set); 1 sees 1 and 2; 2 sees only itself.
   map->visibilityBits = {0x83, 0x06, 0x04};
-  struct Case { int from, to; bool visible; const char* what; };
+  struct Case {
+    int from, to;
+    bool visible;
+    const char* what;
+  };
   const Case cases[] = {
       {0, 1, true, "0 sees 1"},
       {1, 0, false, "1 does not see 0"},

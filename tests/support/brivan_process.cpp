@@ -218,9 +218,9 @@ bool BrivanProcess::WaitUntilRendering(double seconds) {
 std::string BrivanProcess::FindWindow() const {
   if (pid_ <= 0) return "";
   // Other programs may have windows on the same display: find this one by its process.
-  const std::string ids = Shell("timeout 20 xdotool search --all --sync --onlyvisible --pid " + std::to_string(pid_) +
-                                    " --name '^Brivan$'",
-                                display_);
+  const std::string ids =
+      Shell("timeout 20 xdotool search --all --sync --onlyvisible --pid " + std::to_string(pid_) + " --name '^Brivan$'",
+            display_);
   return ids.substr(0, ids.find('\n'));
 }
 

@@ -1,7 +1,7 @@
 #include "tests/support/gl_test_context.h"
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include "platform/window.h"
 
@@ -21,8 +21,9 @@ GlTestContext::GlTestContext(int width, int height, Window shown) : width_(width
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_Window* window = SDL_CreateWindow("gl test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                        SDL_WINDOW_OPENGL | (shown == Window::kShown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+  SDL_Window* window =
+      SDL_CreateWindow("gl test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                       SDL_WINDOW_OPENGL | (shown == Window::kShown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
   if (!window) {
     error_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
     return;

@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kFontSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool BuildFoundation(const std::string& base) {
-  const char* folders[] = {"settings", "menu", "textures", "shaders", "sounds/footsteps", "missions",
-                           "screenshot", "paths", "models"};
+  const char* folders[] = {"settings", "menu",       "textures", "shaders", "sounds/footsteps",
+                           "missions", "screenshot", "paths",    "models"};
   std::error_code error;
   for (const char* folder : folders) {
     fs::create_directories(fs::path(base) / folder, error);

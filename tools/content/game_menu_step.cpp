@@ -61,7 +61,8 @@ public:
       for (int x = 0; x < width_; ++x) {
         const Colour& c = pixels_[static_cast<size_t>(y) * width_ + x];
         const float values[4] = {c.r, c.g, c.b, c.a};
-        for (int k = 0; k < channels; ++k) bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(values[k], 0.0f, 1.0f) * 255.0f)));
+        for (int k = 0; k < channels; ++k)
+          bytes.push_back(static_cast<uint8_t>(std::lround(std::clamp(values[k], 0.0f, 1.0f) * 255.0f)));
       }
     if (!WriteTga(path, width_, height_, channels, bytes.data(), false)) {
       fprintf(stderr, "game menu: cannot write %s\n", path.c_str());
@@ -105,6 +106,7 @@ float Clouds(float u, float v, int seed) {  // u, v in 0..1
 }
 
 // Block letters, five columns by seven rows, for the program's name and the panel's button.
+// clang-format off
 const char* Glyph(char c) {
   switch (c) {
     case 'B': return "11110" "10001" "10001" "11110" "10001" "10001" "11110";
@@ -118,6 +120,7 @@ const char* Glyph(char c) {
     default: return "00000" "00000" "00000" "00000" "00000" "00000" "00000";
   }
 }
+// clang-format on
 
 // Text in block letters of cell x cell pixels, centred on (cx, cy), with a soft shadow.
 void BlockText(Canvas& canvas, const std::string& text, int cx, int cy, int cell, Colour top, Colour bottom,
@@ -228,14 +231,17 @@ Canvas ButtonGlow(int width, int height) {
 
 Canvas OkayButton(bool glow) {
   Canvas c = glow ? ButtonGlow(64, 32) : ButtonFace(64, 32);
-  if (!glow) BlockText(c, "OK", 32, 16, 2, Colour{0.05f, 0.15f, 0.35f, 1.0f}, kDeepBlue, Colour{1.0f, 1.0f, 1.0f, 0.5f});
+  if (!glow)
+    BlockText(c, "OK", 32, 16, 2, Colour{0.05f, 0.15f, 0.35f, 1.0f}, kDeepBlue, Colour{1.0f, 1.0f, 1.0f, 0.5f});
   return c;
 }
 
 // The message panel: a pale gradient with a darker frame (drawn translucent and tinted).
 Canvas Title() {
   Canvas c(128, 64, kBlack);
-  c.Fill([](int, int y) { return Mix(Colour{0.95f, 0.97f, 1.0f, 1.0f}, Colour{0.72f, 0.78f, 0.88f, 1.0f}, y / 63.0f); });
+  c.Fill([](int, int y) {
+    return Mix(Colour{0.95f, 0.97f, 1.0f, 1.0f}, Colour{0.72f, 0.78f, 0.88f, 1.0f}, y / 63.0f);
+  });
   c.Frame(0, 0, 128, 64, 2, Colour{0.3f, 0.38f, 0.5f, 1.0f});
   return c;
 }

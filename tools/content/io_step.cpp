@@ -39,7 +39,7 @@ std::vector<uint8_t> ConsolePanel(int width, int height) {
 std::vector<uint8_t> Cursor(int size) {
   auto inside = [](int x, int top) {  // top: rows from the top
     if (top < 0 || x < 0) return false;
-    if (top < 22 && x <= top * 3 / 4) return true;                    // the head
+    if (top < 22 && x <= top * 3 / 4) return true;                     // the head
     return top >= 14 && top < 30 && x >= top / 2 && x <= top / 2 + 5;  // the shaft
   };
   std::vector<uint8_t> pixels;
@@ -61,7 +61,9 @@ std::vector<int16_t> Concat(std::initializer_list<std::vector<int16_t>> parts) {
   return all;
 }
 
-std::vector<int16_t> Silence(double seconds) { return std::vector<int16_t>(static_cast<size_t>(seconds * kSoundRate), 0); }
+std::vector<int16_t> Silence(double seconds) {
+  return std::vector<int16_t>(static_cast<size_t>(seconds * kSoundRate), 0);
+}
 
 // A tone whose pitch slides from one frequency to another, fading out.
 std::vector<int16_t> Sweep(double seconds, double from, double to, double amplitude, double noise) {
@@ -105,7 +107,8 @@ bool BuildIo(const std::string& base) {
                           MakeStep(kSoundRate, 0.18, static_cast<uint32_t>(i)));
   }
   const std::vector<int16_t> ho = MakeTone(kSoundRate, 0.16, 196.0, 0.6);
-  ok = ok && WriteSound(base, "hoho.wav", Concat({ho, Silence(0.06), ho, Silence(0.06), MakeTone(kSoundRate, 0.3, 147.0, 0.6)}));
+  ok = ok && WriteSound(base, "hoho.wav",
+                        Concat({ho, Silence(0.06), ho, Silence(0.06), MakeTone(kSoundRate, 0.3, 147.0, 0.6)}));
   ok = ok && WriteSound(base, "shoot.wav", Sweep(0.25, 900.0, 120.0, 0.7, 0.35));
   ok = ok && WriteSound(base, "gold.wav",
                         Concat({MakeTone(kSoundRate, 0.08, 1319.0, 0.5), MakeTone(kSoundRate, 0.2, 1760.0, 0.5)}));

@@ -13,8 +13,7 @@ bool BuildLevels(const std::string& base) {
   std::filesystem::create_directories(base + "/missions", error);
   if (error) return false;
   return lvl::SaveLvl(base + "/missions/test.lvl", demo::BuildTestMissionLevel()) &&
-         lvl::SaveLvl(base + "/missions/hall.lvl", demo::BuildHallMissionLevel()) &&
-         demo::WriteMaterialImages(base);
+         lvl::SaveLvl(base + "/missions/hall.lvl", demo::BuildHallMissionLevel()) && demo::WriteMaterialImages(base);
 }
 
 ContentStep step("levels", 50, BuildLevels);

@@ -78,10 +78,8 @@ Pixels Brick(int size) {
       const int shifted = x + (row & 1) * 16;
       const bool mortar = y % 16 < 2 || shifted % 32 < 2;
       const float n = Hash(shifted / 32, row) * 40;
-      if (mortar)
-        p.insert(p.end(), {180, 175, 165});
-      else
-        p.insert(p.end(), {Byte(150 + n), Byte(60 + n / 2), Byte(40 + n / 3)});
+      if (mortar) p.insert(p.end(), {180, 175, 165});
+      else p.insert(p.end(), {Byte(150 + n), Byte(60 + n / 2), Byte(40 + n / 3)});
     }
   return p;
 }

@@ -21,14 +21,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/vec3.h"
-#include "engine/level/level_map.h"
 #include "engine/archive/pk3.h"
+#include "engine/image/texture_lookup.h"
+#include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
-#include "engine/image/texture_lookup.h"
 #include "engine/level/trace.h"
 #include "engine/utils.h"
+#include "engine/vec3.h"
 #include "game/camera.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +39,8 @@ constexpr float kMaxDrop = 10000.0f;
 
 struct Options {
   std::string level;
-  std::string base;            // empty: no texture report
-  std::vector<Vec3> drops;     // map axes
+  std::string base;         // empty: no texture report
+  std::vector<Vec3> drops;  // map axes
   bool dropStarts = false;
 };
 

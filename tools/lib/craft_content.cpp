@@ -39,10 +39,8 @@ void AddBox(Md3WriteSurface& s, Point lo, Point hi) {
       const Point n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
       const float facing = n[0] * kOut[f][0] + n[1] * kOut[f][1] + n[2] * kOut[f][2];
       // Clockwise seen from outside, as the engine's normals expect.
-      if (facing > 0.0f)
-        s.triangles.push_back({a, c, b});
-      else
-        s.triangles.push_back({a, b, c});
+      if (facing > 0.0f) s.triangles.push_back({a, c, b});
+      else s.triangles.push_back({a, b, c});
     }
   }
 }
@@ -84,8 +82,10 @@ bool WriteStillCharacter(const std::string& folder, const std::string& name, con
   std::filesystem::create_directories(folder, error);
   const std::string prefix = folder + "/" + name;
   const std::string skins = "models/" + name + "/";
-  const Md3WriteModel lower = OnePartModel("lower", "c_lower", skins + "lower", {Tag("tag_torso", parts.torsoTag)}, parts.lower);
-  const Md3WriteModel upper = OnePartModel("upper", "c_upper", skins + "upper", {Tag("tag_head", parts.headTag)}, parts.upper);
+  const Md3WriteModel lower =
+      OnePartModel("lower", "c_lower", skins + "lower", {Tag("tag_torso", parts.torsoTag)}, parts.lower);
+  const Md3WriteModel upper =
+      OnePartModel("upper", "c_upper", skins + "upper", {Tag("tag_head", parts.headTag)}, parts.upper);
   const Md3WriteModel head = OnePartModel("head", "c_head", skins + "head", {Tag("tag_head", {0, 0, 0})}, parts.head);
   const auto& l = parts.lowerColour;
   const auto& u = parts.upperColour;

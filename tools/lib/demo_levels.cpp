@@ -226,10 +226,12 @@ lvl::LvlContents BuildHallMissionLevel() {
     const float x = 288.0f + 288.0f * k;
     for (float y : {256.0f, 576.0f}) {
       level.AddBox({x - 48, y - 48, 0}, {x + 48, y + 48, 16}, s.metal);
-      level.AddBox({x - 32, y - 32, 16}, {x + 32, y + 32, height}, s.stone, kSideMinX | kSideMaxX | kSideMinY | kSideMaxY);
+      level.AddBox({x - 32, y - 32, 16}, {x + 32, y + 32, height}, s.stone,
+                   kSideMinX | kSideMaxX | kSideMinY | kSideMaxY);
     }
   }
-  const V3 fires[6] = {{432, 256, 24}, {1008, 256, 24}, {1584, 256, 24}, {720, 576, 24}, {1296, 576, 24}, {1872, 576, 24}};
+  const V3 fires[6] = {{432, 256, 24}, {1008, 256, 24}, {1584, 256, 24},
+                       {720, 576, 24}, {1296, 576, 24}, {1872, 576, 24}};
   for (const V3& f : fires) {
     level.AddBox({f.x - 24, f.y - 24, 0}, {f.x + 24, f.y + 24, 24}, s.metal);
     AddFire(level, f, 9);

@@ -28,10 +28,9 @@ const char kDetail[] = "textures/detail/grain";
 // engine's search for a name finds that block.
 std::string ShaderScript() {
   const std::string stone = kStoneShader, tiles = kTilesShader, water = kWaterShader;
-  return "// Demo level surfaces\n" +
-         stone + "\n{\n\tmap " + stone + "\n\tdetail " + kDetail + "\n}\n" +
-         tiles + "\n{\n\tmap " + tiles + "\n\tdetail " + kDetail + "\n}\n" +
-         water + "\n{\n\tsurfaceparm WATER\n\tmap " + water + "\n\tdetail none\n\ttcMod rotate 4\n}\n";
+  return "// Demo level surfaces\n" + stone + "\n{\n\tmap " + stone + "\n\tdetail " + kDetail + "\n}\n" + tiles +
+         "\n{\n\tmap " + tiles + "\n\tdetail " + kDetail + "\n}\n" + water + "\n{\n\tsurfaceparm WATER\n\tmap " +
+         water + "\n\tdetail none\n\ttcMod rotate 4\n}\n";
 }
 
 enum class Format { kTga, kRleTga, kJpeg, kBmp };
@@ -53,7 +52,7 @@ const char* const kSkyFaces[6] = {"env/default_Bk", "env/default_Ft", "env/defau
 }  // namespace
 
 std::vector<std::string> MaterialImageNames() {
-  std::vector<std::string> names = {kStoneShader, kMetalShader, kWoodShader, kTilesShader, kPlasterShader,
+  std::vector<std::string> names = {kStoneShader, kMetalShader, kWoodShader,  kTilesShader, kPlasterShader,
                                     kWaterShader, kLavaShader,  kPanelShader, kSkyShader,   kDetail};
   for (const char* face : kSkyFaces) names.push_back(face);
   return names;
@@ -71,7 +70,8 @@ bool WriteMaterialImages(const std::string& base) {
             WriteImage(base, kPanelShader, Format::kBmp, MakeLightPanel(kSize)) &&
             WriteImage(base, kSkyShader, Format::kJpeg, MakeSkyFace(kSize, 3)) &&
             WriteImage(base, kDetail, Format::kJpeg, MakeDetailGrain(kSize));
-  for (int face = 0; ok && face < 6; ++face) ok = WriteImage(base, kSkyFaces[face], Format::kTga, MakeSkyFace(kSize, face));
+  for (int face = 0; ok && face < 6; ++face)
+    ok = WriteImage(base, kSkyFaces[face], Format::kTga, MakeSkyFace(kSize, face));
   const std::string script = ShaderScript();
   return ok && WriteBytesToFile(base + "/shaders/brivan.shader", std::vector<uint8_t>(script.begin(), script.end()));
 }

@@ -42,12 +42,12 @@ bool WriteFixtureMissions(const std::string& base) {
     int checker;
   };
   const Image images[] = {
-      {"textures/brivan/wall", 170, 150, 120, 16}, {"textures/brivan/floor", 120, 120, 130, 32},
+      {"textures/brivan/wall", 170, 150, 120, 16},   {"textures/brivan/floor", 120, 120, 130, 32},
       {"textures/brivan/ceiling", 200, 200, 190, 0}, {"textures/brivan/stone", 140, 130, 120, 8},
-      {"textures/brivan/water", 40, 90, 200, 0},   {"textures/brivan/arch", 180, 120, 80, 16},
-      {"textures/brivan/glow", 255, 220, 120, 0},  {"env/default_Bk", 90, 130, 200, 0},
-      {"env/default_Ft", 90, 130, 200, 0},         {"env/default_Bm", 60, 60, 70, 0},
-      {"env/default_Tp", 120, 160, 230, 0},        {"env/default_Lt", 90, 130, 200, 0},
+      {"textures/brivan/water", 40, 90, 200, 0},     {"textures/brivan/arch", 180, 120, 80, 16},
+      {"textures/brivan/glow", 255, 220, 120, 0},    {"env/default_Bk", 90, 130, 200, 0},
+      {"env/default_Ft", 90, 130, 200, 0},           {"env/default_Bm", 60, 60, 70, 0},
+      {"env/default_Tp", 120, 160, 230, 0},          {"env/default_Lt", 90, 130, 200, 0},
       {"env/default_Rt", 90, 130, 200, 0},
   };
   for (const Image& image : images) {

@@ -19,7 +19,9 @@ Point Add(Point a, Point b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 Point Sub(Point a, Point b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Point Mul(Point a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 float Dot(Point a, Point b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Point Cross(Point a, Point b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+Point Cross(Point a, Point b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
 Point Normalise(Point a) {
   const float l = std::sqrt(Dot(a, a));
   return l > 0 ? Mul(a, 1.0f / l) : Point{0, 0, 1};
@@ -35,8 +37,8 @@ Point Hanging(float pitch, float spread) {
 // A rounded piece: an ellipsoid whose long axis runs along axis, with its half-lengths.
 struct Piece {
   Point centre;
-  Point axis;      // unit
-  Point radii;     // across (two) and along the axis
+  Point axis;   // unit
+  Point radii;  // across (two) and along the axis
 };
 
 Piece Limb(Point joint, Point direction, float length, float thickness) {
@@ -63,7 +65,9 @@ void AddPiece(Md3WriteSurface& s, std::vector<Point>& v, const Piece& piece, boo
       const Point local = {std::cos(around) * ring * piece.radii[0], std::sin(around) * ring * piece.radii[1],
                            -std::cos(polar) * piece.radii[2]};
       v.push_back(Add(piece.centre, Add(Add(Mul(u, local[0]), Mul(side, local[1])), Mul(w, local[2]))));
-      if (firstFrame) s.st.push_back({static_cast<float>(k) / kSegments, static_cast<float>(r) / kRings});  // t up with z, as the image
+      if (firstFrame)
+        s.st.push_back(
+            {static_cast<float>(k) / kSegments, static_cast<float>(r) / kRings});  // t up with z, as the image
     }
   }
   if (!firstFrame) return;
@@ -276,7 +280,8 @@ Md3WriteModel MakeGorkHead() {
   model.tags.push_back({PitchedTag("tag_head", {0, 0, 0}, 0)});
   // The skull carries the face image (its middle looks forward, along +x).
   Piece skull{{1.5f, 0, 6.5f}, {0, 0, 1}, {7.5f, 7.0f, 7.5f}};
-  model.surfaces.push_back(BuildPieces("h_head", "models/gork/face", 1, [skull](int) { return std::vector<Piece>{skull}; }));
+  model.surfaces.push_back(
+      BuildPieces("h_head", "models/gork/face", 1, [skull](int) { return std::vector<Piece>{skull}; }));
   model.surfaces.push_back(BuildPieces("h_horns", "models/gork/skin", 1, [](int) {
     return std::vector<Piece>{Limb({1, 4.5f, 11}, Normalise({-0.3f, 0.5f, 1}), 7.0f, 1.6f),
                               Limb({1, -4.5f, 11}, Normalise({-0.3f, -0.5f, 1}), 7.0f, 1.6f),

@@ -21,12 +21,12 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 
 std::vector<uint8_t> TgaHeader(int type, int width, int height, int bits, int alphaBits) {
   std::vector<uint8_t> out;
-  out.push_back(0);                      // no image ID
-  out.push_back(0);                      // no colour map
+  out.push_back(0);  // no image ID
+  out.push_back(0);  // no colour map
   out.push_back(static_cast<uint8_t>(type));
   for (int i = 0; i < 5; ++i) out.push_back(0);  // colour-map fields, unused
-  PutU16(out, 0);                        // x origin
-  PutU16(out, 0);                        // y origin
+  PutU16(out, 0);                                // x origin
+  PutU16(out, 0);                                // y origin
   PutU16(out, static_cast<unsigned>(width));
   PutU16(out, static_cast<unsigned>(height));
   out.push_back(static_cast<uint8_t>(bits));
@@ -133,11 +133,11 @@ std::vector<uint8_t> EncodeBmp(int width, int height, const uint8_t* rgb) {
   PutU32(out, 40);              // info header size
   PutU32(out, static_cast<uint32_t>(width));
   PutU32(out, static_cast<uint32_t>(height));
-  PutU16(out, 1);               // planes
-  PutU16(out, 24);              // bits per pixel
-  PutU32(out, 0);               // no compression
+  PutU16(out, 1);   // planes
+  PutU16(out, 24);  // bits per pixel
+  PutU32(out, 0);   // no compression
   PutU32(out, imageSize);
-  PutU32(out, 2835);            // 72 dpi
+  PutU32(out, 2835);  // 72 dpi
   PutU32(out, 2835);
   PutU32(out, 0);
   PutU32(out, 0);
@@ -157,7 +157,8 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const uint8_t* rgb, int q
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   std::vector<uint8_t> out;
-  if (width > 0 && height > 0 && CompressJpeg(width, height, rgb, quality, &buffer, &size)) out.assign(buffer, buffer + size);
+  if (width > 0 && height > 0 && CompressJpeg(width, height, rgb, quality, &buffer, &size))
+    out.assign(buffer, buffer + size);
   free(buffer);
   return out;
 }

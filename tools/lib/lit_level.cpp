@@ -29,9 +29,16 @@ V3 Bilinear(const std::array<V3, 4>& c, float s, float t) {
 void PlanarCoordinates(FaceVertex& v, V3 normal, float repeat) {
   const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
   const V3 p = v.position;
-  if (az >= ax && az >= ay) { v.u = p.x / repeat; v.v = p.y / repeat; }
-  else if (ax >= ay) { v.u = p.y / repeat; v.v = p.z / repeat; }
-  else { v.u = p.x / repeat; v.v = p.z / repeat; }
+  if (az >= ax && az >= ay) {
+    v.u = p.x / repeat;
+    v.v = p.y / repeat;
+  } else if (ax >= ay) {
+    v.u = p.y / repeat;
+    v.v = p.z / repeat;
+  } else {
+    v.u = p.x / repeat;
+    v.v = p.z / repeat;
+  }
 }
 
 // A point on a biquadratic patch at s, t in 0..1 across the whole control grid.
@@ -98,12 +105,24 @@ void LitLevel::AddBrush(V3 mins, V3 maxs, int shader) {
 
 void LitLevel::AddBox(V3 lo, V3 hi, int shader, unsigned sides) {
   AddBrush(lo, hi, shader);
-  if (sides & kSideMaxZ) AddQuad({V3{lo.x, lo.y, hi.z}, V3{hi.x, lo.y, hi.z}, V3{hi.x, hi.y, hi.z}, V3{lo.x, hi.y, hi.z}}, {0, 0, 1}, shader);
-  if (sides & kSideMinZ) AddQuad({V3{lo.x, lo.y, lo.z}, V3{hi.x, lo.y, lo.z}, V3{hi.x, hi.y, lo.z}, V3{lo.x, hi.y, lo.z}}, {0, 0, -1}, shader);
-  if (sides & kSideMinX) AddQuad({V3{lo.x, lo.y, lo.z}, V3{lo.x, hi.y, lo.z}, V3{lo.x, hi.y, hi.z}, V3{lo.x, lo.y, hi.z}}, {-1, 0, 0}, shader);
-  if (sides & kSideMaxX) AddQuad({V3{hi.x, lo.y, lo.z}, V3{hi.x, hi.y, lo.z}, V3{hi.x, hi.y, hi.z}, V3{hi.x, lo.y, hi.z}}, {1, 0, 0}, shader);
-  if (sides & kSideMinY) AddQuad({V3{lo.x, lo.y, lo.z}, V3{hi.x, lo.y, lo.z}, V3{hi.x, lo.y, hi.z}, V3{lo.x, lo.y, hi.z}}, {0, -1, 0}, shader);
-  if (sides & kSideMaxY) AddQuad({V3{lo.x, hi.y, lo.z}, V3{hi.x, hi.y, lo.z}, V3{hi.x, hi.y, hi.z}, V3{lo.x, hi.y, hi.z}}, {0, 1, 0}, shader);
+  if (sides & kSideMaxZ)
+    AddQuad({V3{lo.x, lo.y, hi.z}, V3{hi.x, lo.y, hi.z}, V3{hi.x, hi.y, hi.z}, V3{lo.x, hi.y, hi.z}}, {0, 0, 1},
+            shader);
+  if (sides & kSideMinZ)
+    AddQuad({V3{lo.x, lo.y, lo.z}, V3{hi.x, lo.y, lo.z}, V3{hi.x, hi.y, lo.z}, V3{lo.x, hi.y, lo.z}}, {0, 0, -1},
+            shader);
+  if (sides & kSideMinX)
+    AddQuad({V3{lo.x, lo.y, lo.z}, V3{lo.x, hi.y, lo.z}, V3{lo.x, hi.y, hi.z}, V3{lo.x, lo.y, hi.z}}, {-1, 0, 0},
+            shader);
+  if (sides & kSideMaxX)
+    AddQuad({V3{hi.x, lo.y, lo.z}, V3{hi.x, hi.y, lo.z}, V3{hi.x, hi.y, hi.z}, V3{hi.x, lo.y, hi.z}}, {1, 0, 0},
+            shader);
+  if (sides & kSideMinY)
+    AddQuad({V3{lo.x, lo.y, lo.z}, V3{hi.x, lo.y, lo.z}, V3{hi.x, lo.y, hi.z}, V3{lo.x, lo.y, hi.z}}, {0, -1, 0},
+            shader);
+  if (sides & kSideMaxY)
+    AddQuad({V3{lo.x, hi.y, lo.z}, V3{hi.x, hi.y, lo.z}, V3{hi.x, hi.y, hi.z}, V3{lo.x, hi.y, hi.z}}, {0, 1, 0},
+            shader);
 }
 
 void LitLevel::AddQuad(const std::array<V3, 4>& corners, V3 normal, int shader, bool lit) {
@@ -165,7 +184,8 @@ LvlContents LitLevel::Build() {
   TilePacker packer;
   std::vector<Page> pages;
   auto pageAt = [&](int page) -> Page& {
-    while (static_cast<int>(pages.size()) <= page) pages.emplace_back(kLightmapSize * kLightmapSize, std::array<uint8_t, 3>{0, 0, 0});
+    while (static_cast<int>(pages.size()) <= page)
+      pages.emplace_back(kLightmapSize * kLightmapSize, std::array<uint8_t, 3>{0, 0, 0});
     return pages[page];
   };
 

@@ -17,14 +17,20 @@ namespace lvl {
 
 struct PointLight {
   V3 origin;
-  float radius = 300;                 // no light at this distance and beyond
+  float radius = 300;                  // no light at this distance and beyond
   float red = 1, green = 1, blue = 1;  // 1.0: full brightness at the light
 };
 
 // Sides of a box, for the faces a box shows.
 enum BoxSide : unsigned {
-  kSideMinX = 1, kSideMaxX = 2, kSideMinY = 4, kSideMaxY = 8, kSideMinZ = 16, kSideMaxZ = 32,
-  kAllSides = 63, kNoBottom = 63 & ~16u,
+  kSideMinX = 1,
+  kSideMaxX = 2,
+  kSideMinY = 4,
+  kSideMaxY = 8,
+  kSideMinZ = 16,
+  kSideMaxZ = 32,
+  kAllSides = 63,
+  kNoBottom = 63 & ~16u,
 };
 
 class LitLevel {

@@ -99,7 +99,8 @@ bool SaveLvl(const std::string& path, const LvlContents& contents, const LvlWrit
 LumpEntry GetLump(const std::vector<uint8_t>& file, int lump) {
   LumpEntry entry{0, 0};
   const size_t at = sizeof(LvlHeader) + lump * sizeof(LumpEntry);
-  if (lump >= 0 && lump < kLumpCount && at + sizeof entry <= file.size()) memcpy(&entry, file.data() + at, sizeof entry);
+  if (lump >= 0 && lump < kLumpCount && at + sizeof entry <= file.size())
+    memcpy(&entry, file.data() + at, sizeof entry);
   return entry;
 }
 
@@ -155,9 +156,16 @@ int FindOrAddPlane(std::vector<MapPlane>& planes, std::map<std::tuple<float, flo
 // Texture coordinates: world units projected on the face's two other axes, 128 units a repeat.
 void PlanarTextureCoordinates(FaceVertex& v, V3 normal) {
   const float ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
-  if (az >= ax && az >= ay) { v.u = v.position.x / 128.0f; v.v = v.position.y / 128.0f; }
-  else if (ax >= ay) { v.u = v.position.y / 128.0f; v.v = v.position.z / 128.0f; }
-  else { v.u = v.position.x / 128.0f; v.v = v.position.z / 128.0f; }
+  if (az >= ax && az >= ay) {
+    v.u = v.position.x / 128.0f;
+    v.v = v.position.y / 128.0f;
+  } else if (ax >= ay) {
+    v.u = v.position.y / 128.0f;
+    v.v = v.position.z / 128.0f;
+  } else {
+    v.u = v.position.x / 128.0f;
+    v.v = v.position.z / 128.0f;
+  }
 }
 
 }  // namespace
@@ -229,8 +237,10 @@ int LevelBuilder::AddFace(const std::vector<FaceVertex>& vertices, const std::ve
     out.normal = ToVec3(v.normal);
     out.colour[0] = out.colour[1] = out.colour[2] = out.colour[3] = 255;
     vertices_.push_back(out);
-    box.mins = {std::min(box.mins.x, v.position.x), std::min(box.mins.y, v.position.y), std::min(box.mins.z, v.position.z)};
-    box.maxs = {std::max(box.maxs.x, v.position.x), std::max(box.maxs.y, v.position.y), std::max(box.maxs.z, v.position.z)};
+    box.mins = {std::min(box.mins.x, v.position.x), std::min(box.mins.y, v.position.y),
+                std::min(box.mins.z, v.position.z)};
+    box.maxs = {std::max(box.maxs.x, v.position.x), std::max(box.maxs.y, v.position.y),
+                std::max(box.maxs.z, v.position.z)};
   }
   meshIndices_.insert(meshIndices_.end(), indices.begin(), indices.end());
   faces_.push_back(face);
@@ -243,7 +253,8 @@ int LevelBuilder::AddQuad(const std::array<V3, 4>& corners, V3 normal, int shade
   // The engine culls front faces of its counter-clockwise convention: a face is seen from its
   // front when its corners run clockwise.
   if (Dot(Cross(Sub(c[1], c[0]), Sub(c[2], c[0])), normal) > 0) std::swap(c[1], c[3]);
-  static const float kLightCorner[4][2] = {{0.0625f, 0.0625f}, {0.9375f, 0.0625f}, {0.9375f, 0.9375f}, {0.0625f, 0.9375f}};
+  static const float kLightCorner[4][2] = {
+      {0.0625f, 0.0625f}, {0.9375f, 0.0625f}, {0.9375f, 0.9375f}, {0.0625f, 0.9375f}};
   std::vector<FaceVertex> vertices(4);
   for (int i = 0; i < 4; ++i) {
     vertices[i].position = c[i];
@@ -274,8 +285,7 @@ int LevelBuilder::AddPatch(int width, int height, const std::vector<V3>& control
   return face;
 }
 
-int LevelBuilder::AddRoom(V3 lo, V3 hi, int wallShader, int floorShader, int ceilingShader, int lightmap,
-                          float t) {
+int LevelBuilder::AddRoom(V3 lo, V3 hi, int wallShader, int floorShader, int ceilingShader, int lightmap, float t) {
   if (floorShader < 0) floorShader = wallShader;
   if (ceilingShader < 0) ceilingShader = wallShader;
   // Six wall brushes around the air box.
@@ -339,13 +349,13 @@ struct Region {
 };
 
 bool Overlaps(const Region& r, V3 mins, V3 maxs) {
-  return mins.x <= r.maxs.x && maxs.x >= r.mins.x && mins.y <= r.maxs.y && maxs.y >= r.mins.y &&
-         mins.z <= r.maxs.z && maxs.z >= r.mins.z;
+  return mins.x <= r.maxs.x && maxs.x >= r.mins.x && mins.y <= r.maxs.y && maxs.y >= r.mins.y && mins.z <= r.maxs.z &&
+         maxs.z >= r.mins.z;
 }
 
 bool Contains(V3 mins, V3 maxs, const Region& r) {
-  return mins.x <= r.mins.x && maxs.x >= r.maxs.x && mins.y <= r.mins.y && maxs.y >= r.maxs.y &&
-         mins.z <= r.mins.z && maxs.z >= r.maxs.z;
+  return mins.x <= r.mins.x && maxs.x >= r.maxs.x && mins.y <= r.mins.y && maxs.y >= r.maxs.y && mins.z <= r.mins.z &&
+         maxs.z >= r.maxs.z;
 }
 
 // Builds the tree by splitting space along the boundaries of the brushes (and clusters) inside
@@ -440,7 +450,8 @@ private:
     SetBox(leaf.mins, leaf.maxs, region);
     bool solid = false;
     for (int b : brushes) {
-      if ((contents_[b] & kContentsSolid) && Contains(brushBoxes_[b].first, brushBoxes_[b].second, region)) solid = true;
+      if ((contents_[b] & kContentsSolid) && Contains(brushBoxes_[b].first, brushBoxes_[b].second, region))
+        solid = true;
     }
     leaf.cluster = -1;
     if (!solid) {
@@ -553,8 +564,8 @@ LvlContents LevelBuilder::Build() const {
 // ---- Ready-made levels ----
 
 std::vector<std::string> TestLevelShaderNames() {
-  return {"textures/brivan/wall", "textures/brivan/floor", "textures/brivan/ceiling", "textures/brivan/stone",
-          "textures/brivan/water", "textures/brivan/arch"};
+  return {"textures/brivan/wall",  "textures/brivan/floor", "textures/brivan/ceiling",
+          "textures/brivan/stone", "textures/brivan/water", "textures/brivan/arch"};
 }
 
 LvlContents BuildTestLevel() {

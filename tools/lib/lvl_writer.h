@@ -30,7 +30,7 @@ struct V3 {
 // ---- The file layer ----
 
 struct LvlContents {
-  std::string entities;                 // lump 0, written as is (no terminator is added)
+  std::string entities;                  // lump 0, written as is (no terminator is added)
   std::vector<MapShaderRecord> shaders;  // 1
   std::vector<MapPlane> planes;          // 2
   std::vector<MapNode> nodes;            // 3
@@ -49,7 +49,7 @@ struct LvlContents {
   bool hasVisibility = true;             // false: lump 16 is empty
   int32_t clusterCount = 0;              // 16
   int32_t bytesPerCluster = 0;
-  std::vector<uint8_t> visibilityBits;   // clusterCount x bytesPerCluster
+  std::vector<uint8_t> visibilityBits;  // clusterCount x bytesPerCluster
 
   void SetVisible(int from, int to, bool visible);  // within the current counts
 };
@@ -83,8 +83,8 @@ constexpr int32_t kContentsSolid = 1;
 constexpr int32_t kContentsWater = 32;
 
 struct FaceVertex {
-  V3 position;      // map axes
-  float u = 0, v = 0;          // texture coordinates (as stored: the loader negates v)
+  V3 position;         // map axes
+  float u = 0, v = 0;  // texture coordinates (as stored: the loader negates v)
   float lightU = 0, lightV = 0;
   V3 normal;
 };

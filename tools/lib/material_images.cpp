@@ -172,8 +172,8 @@ Rgb MakePlaster(int size) {
     const float trowel = Fractal(u, v, 16, 3, 73);
     const float grain = TileNoise(u, v, 128, 75);
     // Hairline cracks where a coarse noise crosses its middle value.
-    const float cracks = Clamp01(1 - std::fabs(Fractal(u, v, 6, 4, 79) - 0.5f) * 90) *
-                         Clamp01((Fractal(u, v, 3, 2, 83) - 0.45f) * 4);
+    const float cracks =
+        Clamp01(1 - std::fabs(Fractal(u, v, 6, 4, 79) - 0.5f) * 90) * Clamp01((Fractal(u, v, 3, 2, 83) - 0.45f) * 4);
     Colour c = Mix(Colour{170, 156, 132}, Colour{220, 208, 184}, blotch);
     return Scale(c, (0.86f + 0.12f * trowel + 0.08f * grain) * (1 - 0.25f * cracks));
   });

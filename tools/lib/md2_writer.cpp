@@ -38,9 +38,10 @@ std::vector<uint8_t> BuildMd2(const Md2WriteModel& model) {
 
   std::vector<uint8_t> out = {'I', 'D', 'P', '2'};
   out.reserve(static_cast<size_t>(ofsEnd));
-  const int32_t fields[16] = {model.version, model.skinWidth, model.skinHeight, frameSize, 0, numVertices,
-                              numTexCoords, numTriangles, 0, numFrames, ofsTexCoords, ofsTexCoords,
-                              ofsTriangles, ofsFrames, ofsEnd, ofsEnd};
+  const int32_t fields[16] = {model.version, model.skinWidth, model.skinHeight, frameSize, 0,
+                              numVertices,   numTexCoords,    numTriangles,     0,         numFrames,
+                              ofsTexCoords,  ofsTexCoords,    ofsTriangles,     ofsFrames, ofsEnd,
+                              ofsEnd};
   // ident, version, skinWidth, skinHeight, frameSize, numSkins, numVertices, numTexCoords,
   // numTriangles, numGlCommands, numFrames, ofsSkins, ofsTexCoords, ofsTriangles, ofsFrames,
   // ofsGlCommands, ofsEnd
@@ -56,7 +57,8 @@ std::vector<uint8_t> BuildMd2(const Md2WriteModel& model) {
   for (const Md2WriteFrame& frame : model.frames) {
     for (float v : frame.scale) PutFloat(out, v);
     for (float v : frame.translate) PutFloat(out, v);
-    for (size_t i = 0; i < 16; ++i) out.push_back(i < frame.name.size() && i < 15 ? static_cast<uint8_t>(frame.name[i]) : 0);
+    for (size_t i = 0; i < 16; ++i)
+      out.push_back(i < frame.name.size() && i < 15 ? static_cast<uint8_t>(frame.name[i]) : 0);
     for (int32_t k = 0; k < numVertices; ++k) {
       const bool have = static_cast<size_t>(k) < frame.vertices.size();
       for (int c = 0; c < 3; ++c) out.push_back(have ? frame.vertices[k][c] : 0);
@@ -79,8 +81,7 @@ Md2WriteModel MakePyramidMd2(int frameCount) {
     snprintf(name, sizeof name, "frame%03d", f);
     frame.name = name;
     // x, y on the ground; z up in the file's axes.
-    frame.vertices = {{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0},
-                      {32, 32, static_cast<uint8_t>(20 + f % 200)}};
+    frame.vertices = {{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}, {32, 32, static_cast<uint8_t>(20 + f % 200)}};
     model.frames.push_back(frame);
   }
   return model;

@@ -25,7 +25,7 @@ struct Md2WriteModel {
   int32_t skinHeight = 64;
   std::vector<std::array<int16_t, 2>> texCoords;  // s, t in skin pixels
   std::vector<Md2WriteTriangle> triangles;
-  std::vector<Md2WriteFrame> frames;              // every frame holds the same vertex count
+  std::vector<Md2WriteFrame> frames;  // every frame holds the same vertex count
 };
 
 constexpr int kMd2WriteHeaderSize = 68;

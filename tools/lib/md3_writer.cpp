@@ -31,7 +31,8 @@ public:
     Int32(v);
   }
   void Name(const std::string& text, size_t field) {
-    for (size_t i = 0; i < field; ++i) out_.push_back(i < text.size() && i + 1 < field ? static_cast<uint8_t>(text[i]) : 0);
+    for (size_t i = 0; i < field; ++i)
+      out_.push_back(i < text.size() && i + 1 < field ? static_cast<uint8_t>(text[i]) : 0);
   }
   void Raw(const char* text, size_t n) { out_.insert(out_.end(), text, text + n); }
 
@@ -60,10 +61,8 @@ void AddFacingTriangle(Md3WriteSurface& s, const std::vector<Point>& v, int32_t 
   const Point e2{v[c][0] - v[a][0], v[c][1] - v[a][1], v[c][2] - v[a][2]};
   const Point n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
   const float facing = n[0] * outward[0] + n[1] * outward[1] + n[2] * outward[2];
-  if (facing > 0.0f)
-    s.triangles.push_back({a, c, b});
-  else
-    s.triangles.push_back({a, b, c});
+  if (facing > 0.0f) s.triangles.push_back({a, c, b});
+  else s.triangles.push_back({a, b, c});
 }
 
 // An axis-aligned box: 8 corners appended to `vertices`, 12 triangles to the surface when
@@ -237,9 +236,7 @@ void PutInt16(std::vector<uint8_t>& bytes, size_t offset, int16_t value) {
   if (offset + 1 < bytes.size()) bytes[offset + 1] = static_cast<uint8_t>(u >> 8);
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return WriteBytesToFile(path, bytes);
-}
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) { return WriteBytesToFile(path, bytes); }
 
 bool WriteText(const std::string& path, const std::string& text) {
   return WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
@@ -267,14 +264,16 @@ Md3WriteModel MakeCharacterLower() {
     // The hips bob and turn a little, so the torso follows an interpolated tag.
     model.tags.push_back({MakeTag("tag_torso", {0.0f, 0.0f, 2.0f + 0.5f * Swing(f, 8)}, 6.0f * Swing(f, 8))});
   }
-  model.surfaces.push_back(BuildSurface("l_hips", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
-    AddBox(s, v, {-5, -8, -4}, {5, 8, 2}, f == 0);
-  }));
-  model.surfaces.push_back(BuildSurface("l_legs", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
-    const float swing = 3.0f * Swing(f, 8);
-    AddBox(s, v, {-3 + swing, 2, -22}, {3 + swing, 7, -4}, f == 0);
-    AddBox(s, v, {-3 - swing, -7, -22}, {3 - swing, -2, -4}, f == 0);
-  }));
+  model.surfaces.push_back(
+      BuildSurface("l_hips", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
+        AddBox(s, v, {-5, -8, -4}, {5, 8, 2}, f == 0);
+      }));
+  model.surfaces.push_back(
+      BuildSurface("l_legs", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
+        const float swing = 3.0f * Swing(f, 8);
+        AddBox(s, v, {-3 + swing, 2, -22}, {3 + swing, 7, -4}, f == 0);
+        AddBox(s, v, {-3 - swing, -7, -22}, {3 - swing, -2, -4}, f == 0);
+      }));
   return model;
 }
 
@@ -286,14 +285,16 @@ Md3WriteModel MakeCharacterUpper() {
     model.tags.push_back({MakeTag("tag_weapon", {0.0f, -11.0f, 10.0f}, 0.0f),
                           MakeTag("tag_head", {0.0f, 0.0f, 20.0f}, 4.0f * Swing(f, 12))});
   }
-  model.surfaces.push_back(BuildSurface("u_torso", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
-    AddBox(s, v, {-5, -9, 0}, {5, 9, 20}, f == 0);
-  }));
-  model.surfaces.push_back(BuildSurface("u_arms", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
-    const float swing = 2.0f * Swing(f, 12);
-    AddBox(s, v, {-2 + swing, 9, 4}, {2 + swing, 13, 19}, f == 0);
-    AddBox(s, v, {-2 - swing, -13, 4}, {2 - swing, -9, 19}, f == 0);
-  }));
+  model.surfaces.push_back(
+      BuildSurface("u_torso", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
+        AddBox(s, v, {-5, -9, 0}, {5, 9, 20}, f == 0);
+      }));
+  model.surfaces.push_back(
+      BuildSurface("u_arms", model.numFrames, [](Md3WriteSurface& s, std::vector<Point>& v, int f) {
+        const float swing = 2.0f * Swing(f, 12);
+        AddBox(s, v, {-2 + swing, 9, 4}, {2 + swing, 13, 19}, f == 0);
+        AddBox(s, v, {-2 - swing, -13, 4}, {2 - swing, -9, 19}, f == 0);
+      }));
   return model;
 }
 
@@ -393,8 +394,8 @@ bool WriteCharacter(const std::string& folder, const std::string& name) {
          WriteBytes(prefix + "_head.md3", BuildMd3(MakeCharacterHead())) &&
          WriteText(prefix + "_lower.skin",
                    "tag_torso,\nl_hips," + skinFolder + "lower.tga\nl_legs," + skinFolder + "lower.tga\n") &&
-         WriteText(prefix + "_upper.skin", "tag_head,\ntag_weapon,\nu_torso," + skinFolder +
-                                               "upper.tga\nu_arms," + skinFolder + "upper.tga\n") &&
+         WriteText(prefix + "_upper.skin", "tag_head,\ntag_weapon,\nu_torso," + skinFolder + "upper.tga\nu_arms," +
+                                               skinFolder + "upper.tga\n") &&
          WriteText(prefix + "_head.skin", "tag_head,\nh_head," + skinFolder + "head.tga\n") &&
          WriteText(prefix + "_animation.cfg", CharacterAnimationConfig()) &&
          WriteSolidTga(folder + "/lower.tga", 32, 32, 40, 160, 40) &&

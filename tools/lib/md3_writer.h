@@ -17,9 +17,9 @@ struct Md3WriteTag {
 
 struct Md3WriteSurface {
   std::string name;
-  std::vector<std::string> shaders;                  // shader records (their index is the position)
-  std::vector<std::array<int32_t, 3>> triangles;     // vertex indices
-  std::vector<std::array<float, 2>> st;              // one per vertex
+  std::vector<std::string> shaders;                       // shader records (their index is the position)
+  std::vector<std::array<int32_t, 3>> triangles;          // vertex indices
+  std::vector<std::array<float, 2>> st;                   // one per vertex
   std::vector<std::vector<std::array<float, 3>>> frames;  // frame -> vertex positions (stored in 1/64 units)
 };
 
@@ -48,10 +48,10 @@ void PutInt32(std::vector<uint8_t>& bytes, size_t offset, int32_t value);
 void PutInt16(std::vector<uint8_t>& bytes, size_t offset, int16_t value);
 
 // The demo character's parts, animations and skins.
-Md3WriteModel MakeCharacterLower();   // hips and legs, with "tag_torso"
-Md3WriteModel MakeCharacterUpper();   // torso and arms, with "tag_head" and "tag_weapon"
-Md3WriteModel MakeCharacterHead();    // head, with "tag_head"
-Md3WriteModel MakeCoinModel();        // an upright gold disc standing on z = 0
+Md3WriteModel MakeCharacterLower();      // hips and legs, with "tag_torso"
+Md3WriteModel MakeCharacterUpper();      // torso and arms, with "tag_head" and "tag_weapon"
+Md3WriteModel MakeCharacterHead();       // head, with "tag_head"
+Md3WriteModel MakeCoinModel();           // an upright gold disc standing on z = 0
 std::string CharacterAnimationConfig();  // 25 records with keyword and comment lines
 // Frame counts of the demo character's files.
 constexpr int kCharacterUpperFrames = 34;

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct MissionFileSettings {
-  bool withLevel = true;       // false: no "level" line (the form the menu reads)
+  bool withLevel = true;  // false: no "level" line (the form the menu reads)
   std::string level = "test";
   std::string music = "none";
   int enemycount = 0;

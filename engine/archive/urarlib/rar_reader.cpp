@@ -115,18 +115,10 @@ int ReadRarHeader(int type) {
       gHeaderCrc = RarCrc32(0xFFFFFFFFu, raw + 2, sizeof raw - 2);
       return int(got);
     }
-    case 0:
-      RAR_LOG("ShortBlockHeader not supported!");
-      return 0;
-    case 117:
-      RAR_LOG("Comment headers not supported! Please create archives without comments.");
-      return 0;
-    case 120:
-      RAR_LOG("Protected headers not supported!");
-      return 0;
-    default:
-      RAR_LOG("Unknown//unsupported !");
-      return 0;
+    case 0: RAR_LOG("ShortBlockHeader not supported!"); return 0;
+    case 117: RAR_LOG("Comment headers not supported! Please create archives without comments."); return 0;
+    case 120: RAR_LOG("Protected headers not supported!"); return 0;
+    default: RAR_LOG("Unknown//unsupported !"); return 0;
   }
 }
 
@@ -146,10 +138,11 @@ bool CheckRarSignature() {
     RAR_LOG("Attention: format as OLD detected! Can't handel archive!");
     return false;
   }
-  RAR_LOG("unknown archive type (only plain RAR "
-          "supported (normal and solid "
-          "archives), SFX and Volumes "
-          "are NOT supported!)");
+  RAR_LOG(
+      "unknown archive type (only plain RAR "
+      "supported (normal and solid "
+      "archives), SFX and Volumes "
+      "are NOT supported!)");
   return false;
 }
 

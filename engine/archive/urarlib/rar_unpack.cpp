@@ -29,7 +29,7 @@ constexpr int kRepeatSymbols = 28;
 constexpr int kBitLengthSymbols = 19;
 constexpr int kAudioSymbols = 257;
 constexpr int kLzTableSize = kMainSymbols + kDistanceSymbols + kRepeatSymbols;  // 374
-constexpr int kMaxTableSize = 4 * kAudioSymbols;                                  // 1028
+constexpr int kMaxTableSize = 4 * kAudioSymbols;                                // 1028
 
 // A window flush is due this close behind the write position: no single copy is longer.
 constexpr uint32_t kFlushMargin = 270;
@@ -202,27 +202,19 @@ __attribute__((always_inline)) inline uint32_t DecodeHuffmanSymbol(BitReader& br
   uint32_t n;
   if (b < len[8]) {
     if (b < len[4]) {
-      if (b < len[2])
-        n = b < len[1] ? 1 : 2;
-      else
-        n = b < len[3] ? 3 : 4;
+      if (b < len[2]) n = b < len[1] ? 1 : 2;
+      else n = b < len[3] ? 3 : 4;
     } else {
-      if (b < len[6])
-        n = b < len[5] ? 5 : 6;
-      else
-        n = b < len[7] ? 7 : 8;
+      if (b < len[6]) n = b < len[5] ? 5 : 6;
+      else n = b < len[7] ? 7 : 8;
     }
   } else {
     if (b < len[12]) {
-      if (b < len[10])
-        n = b < len[9] ? 9 : 10;
-      else
-        n = b < len[11] ? 11 : 12;
+      if (b < len[10]) n = b < len[9] ? 9 : 10;
+      else n = b < len[11] ? 11 : 12;
     } else {
-      if (b < len[14])
-        n = b < len[13] ? 13 : 14;
-      else
-        n = 15;
+      if (b < len[14]) n = b < len[13] ? 13 : 14;
+      else n = 15;
     }
   }
   AddBits(br, n);
@@ -347,16 +339,36 @@ inline uint8_t DecodeAudioByte(AudioChannel& v, int& channelDelta, uint32_t delt
       v.dif[i] = 0;
     }
     switch (minIndex) {
-      case 1: if (v.k1 >= -16) v.k1--; break;
-      case 2: if (v.k1 < 16) v.k1++; break;
-      case 3: if (v.k2 >= -16) v.k2--; break;
-      case 4: if (v.k2 < 16) v.k2++; break;
-      case 5: if (v.k3 >= -16) v.k3--; break;
-      case 6: if (v.k3 < 16) v.k3++; break;
-      case 7: if (v.k4 >= -16) v.k4--; break;
-      case 8: if (v.k4 < 16) v.k4++; break;
-      case 9: if (v.k5 >= -16) v.k5--; break;
-      case 10: if (v.k5 < 16) v.k5++; break;
+      case 1:
+        if (v.k1 >= -16) v.k1--;
+        break;
+      case 2:
+        if (v.k1 < 16) v.k1++;
+        break;
+      case 3:
+        if (v.k2 >= -16) v.k2--;
+        break;
+      case 4:
+        if (v.k2 < 16) v.k2++;
+        break;
+      case 5:
+        if (v.k3 >= -16) v.k3--;
+        break;
+      case 6:
+        if (v.k3 < 16) v.k3++;
+        break;
+      case 7:
+        if (v.k4 >= -16) v.k4--;
+        break;
+      case 8:
+        if (v.k4 < 16) v.k4++;
+        break;
+      case 9:
+        if (v.k5 >= -16) v.k5--;
+        break;
+      case 10:
+        if (v.k5 < 16) v.k5++;
+        break;
       default: break;
     }
   }
@@ -457,7 +469,6 @@ namespace {
 // compiler keep the decoder's state in registers across the stores.
 // Returns false when the output guard stopped it.
 bool DecodeIntoWindow(uint8_t* __restrict window) {
-
   // The hot state lives in locals (a store into the window could otherwise alias it);
   // the few calls that work on the module state get it handed over and back.
   BitReader br = gBits;

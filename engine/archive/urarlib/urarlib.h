@@ -5,7 +5,7 @@
 
 // One entry of the list that ListRarArchive builds (heap memory owned by the caller).
 struct RarMemberInfo {
-  char* name;            // NUL-terminated heap copy
+  char* name;  // NUL-terminated heap copy
   uint16_t nameSize;
   uint32_t packedSize;
   uint32_t unpackedSize;
@@ -15,7 +15,7 @@ struct RarMemberInfo {
   uint8_t version;
   uint8_t method;
   uint32_t attributes;
-  RarMemberInfo* next;   // null at the end
+  RarMemberInfo* next;  // null at the end
 };
 
 // Members whose unpacked size is larger than this are refused: the size comes from the
@@ -28,8 +28,7 @@ constexpr int kMaxRarPasswordLength = 255;
 // Extracts one member (matched without regard to case, either slash kind) into a heap
 // buffer owned by the caller (release it with free()). Returns 1 on success; on failure
 // returns 0 with *data null and *size 0. password may be null or empty for none.
-int ExtractRarMember(uint8_t** data, uint32_t* size, const char* member, const char* archivePath,
-                     const char* password);
+int ExtractRarMember(uint8_t** data, uint32_t* size, const char* member, const char* archivePath, const char* password);
 
 // Lists the members of an archive; returns their count and sets *list to the first entry.
 int ListRarArchive(const char* archivePath, RarMemberInfo** list);

@@ -4,9 +4,9 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "tests/support/gl_calls/gl_call_counts.h"
 
-#include <dlfcn.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <dlfcn.h>
 
 namespace {
 
@@ -24,13 +24,13 @@ void ResetGlCallCounts() { gCounts = GlCallCounts(); }
 
 // One counted entry point: its return type, name, parameter list, argument list and counter.
 // A function the driver lacks is counted and does nothing.
-#define BRIVAN_COUNTED_GL(Return, Name, Parameters, Arguments, Counter)                    \
-  extern "C" Return Name Parameters {                                                     \
-    using Function = Return(*) Parameters;                                                \
-    static const Function driver = FindDriverFunction<Function>(#Name);                  \
-    ++gCounts.Counter;                                                                    \
-    if (driver) return driver Arguments;                                                  \
-    return Return();                                                                      \
+#define BRIVAN_COUNTED_GL(Return, Name, Parameters, Arguments, Counter) \
+  extern "C" Return Name Parameters {                                   \
+    using Function = Return(*) Parameters;                              \
+    static const Function driver = FindDriverFunction<Function>(#Name); \
+    ++gCounts.Counter;                                                  \
+    if (driver) return driver Arguments;                                \
+    return Return();                                                    \
   }
 
 BRIVAN_COUNTED_GL(void, glBegin, (GLenum mode), (mode), draws)
