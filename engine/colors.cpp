@@ -1,7 +1,8 @@
 #include "engine/colors.h"
-#include "engine/gl_state.h"
 
 #include <GL/gl.h>
+
+#include "engine/gl_state.h"
 
 void EnableAlphaBlend() {
   ResyncGlState();

@@ -1,9 +1,9 @@
 #include "engine/screen_quad.h"
-#include "engine/screen_metrics.h"
 
 #include <GL/gl.h>
 
 #include "engine/gl_state.h"
+#include "engine/screen_metrics.h"
 #include "engine/timer.h"
 
 namespace {

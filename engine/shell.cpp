@@ -1,6 +1,4 @@
 #include "engine/shell.h"
-#include "engine/gl_state.h"
-#include "engine/screen_metrics.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -15,10 +13,12 @@
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/game_ops.h"
+#include "engine/gl_state.h"
 #include "engine/image/texture.h"
 #include "engine/input.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/pixel_format.h"
+#include "engine/screen_metrics.h"
 #include "engine/screenshot.h"
 #include "engine/settings.h"
 #include "engine/text_entry.h"

@@ -1,7 +1,8 @@
 #include "game/menu_scene.h"
-#include "engine/gl_state.h"
 
 #include <GL/gl.h>
+
+#include "engine/gl_state.h"
 
 MenuScene gMenuScene;
 float gMenuSceneAngles[3] = {0.0f, 0.0f, 0.0f};

@@ -1,5 +1,4 @@
 #include "engine/image/cube_map.h"
-#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -7,6 +6,8 @@
 
 #include <cstdio>
 #include <vector>
+
+#include "engine/gl_state.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "engine/image/noise.h"
-#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -7,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/gl_state.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 

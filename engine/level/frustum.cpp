@@ -1,9 +1,10 @@
 #include "engine/level/frustum.h"
-#include "engine/gl_state.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
+
+#include "engine/gl_state.h"
 
 Frustum gFrustum;
 DebugLineList gDebugLines;
