@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "cutscene_window.h"
 #include "engine/cutscene.h"
 #include "engine/engine_log.h"
 #include "engine/sound.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
+#include "tests/support/engine_window.h"
 #include "tests/support/temp_folder.h"
 #include "tone_meter.h"
 #include "video_writer.h"
@@ -85,7 +85,7 @@ protected:
     gShown.clear();
     gEndAtFrame = -1;
     SetCutsceneFrameHook(RecordFrame);
-    OpenCutsceneWindow();
+    OpenEngineWindow("cut-scene test");
   }
   void TearDown() override {
     SetCutsceneFrameHook(nullptr);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cutscene_window.h"
 #include "engine/cutscene.h"
 #include "engine/shell.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "tests/support/engine_window.h"
 #include "tests/support/temp_folder.h"
 #include "video_writer.h"
 
@@ -75,7 +75,7 @@ TEST_F(Cutscene, RefusedWithoutANameOrAWindow) {
 }
 
 TEST_F(Cutscene, PlaysToItsEndShowingItsColours) {
-  OpenCutsceneWindow();
+  OpenEngineWindow("cut-scene test");
   ASSERT_NE(gMainWindow, nullptr);
   EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneOk);
   ASSERT_EQ(gSeen.size(), 20u);
@@ -87,7 +87,7 @@ TEST_F(Cutscene, PlaysToItsEndShowingItsColours) {
 }
 
 TEST_F(Cutscene, PlaysFullScreenAndGivesTheWindowItsSizeBack) {
-  OpenCutsceneWindow();
+  OpenEngineWindow("cut-scene test");
   ASSERT_NE(gMainWindow, nullptr);
   int screenWidth = 0, screenHeight = 0;
   ASSERT_TRUE(platform::GetDesktopSize(screenWidth, screenHeight));
@@ -116,7 +116,7 @@ TEST_F(Cutscene, PlaysFullScreenAndGivesTheWindowItsSizeBack) {
 }
 
 TEST_F(Cutscene, AFilmWhoseStampsStartLateShowsItsFirstFrameAtOnce) {
-  OpenCutsceneWindow();
+  OpenEngineWindow("cut-scene test");
   ASSERT_NE(gMainWindow, nullptr);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PlayCutscene((dir / "late.mkv").c_str(), nullptr), kCutsceneOk);
@@ -128,7 +128,7 @@ TEST_F(Cutscene, AFilmWhoseStampsStartLateShowsItsFirstFrameAtOnce) {
 }
 
 TEST_F(Cutscene, EscapeEndsItEarly) {
-  OpenCutsceneWindow();
+  OpenEngineWindow("cut-scene test");
   ASSERT_NE(gMainWindow, nullptr);
   gEscapeAtFrame = 1;
   EXPECT_EQ(PlayCutscene((dir / "film.avi").c_str(), nullptr), kCutsceneOk);
@@ -136,7 +136,7 @@ TEST_F(Cutscene, EscapeEndsItEarly) {
 }
 
 TEST_F(Cutscene, FilesItCannotPlayReturnTheirFailureCodes) {
-  OpenCutsceneWindow();
+  OpenEngineWindow("cut-scene test");
   ASSERT_NE(gMainWindow, nullptr);
   EXPECT_EQ(PlayCutscene((dir / "missing.avi").c_str(), nullptr), kCutsceneFileNotFound);
   EXPECT_EQ(PlayCutscene((dir / "sound.wav").c_str(), nullptr), kCutsceneNoInterface);

@@ -18,6 +18,7 @@
 #include "engine/shell.h"
 #include "engine/timer.h"
 #include "platform/window.h"
+#include "tests/support/engine_window.h"
 #include "tests/support/temp_folder.h"
 
 // Counts the allocations made through operator new, to show that the message pump (our
@@ -55,27 +56,10 @@ int Count(const std::vector<platform::Message>& messages, uint32_t id) {
 class WindowProcTest : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(platform::InitPlatform()) << platform::LastError();
-    ASSERT_STREQ(platform::GetVideoDriverName(), "x11") << "needs a real X display";
-    gScreenWidth = 800;
-    gScreenHeight = 600;
-    platform::WindowParams params;
-    params.title = "window procedure test";
-    params.width = 800;
-    params.height = 600;
-    params.proc = EngineWindowProc;
-    gMainWindow = platform::CreateMainWindow(params);
-    ASSERT_NE(gMainWindow, nullptr) << platform::LastError();
-    ASSERT_NE(gRenderContext, nullptr) << platform::LastError();
-    platform::ShowWindow(gMainWindow, true);
-    Drain();
+    OpenEngineWindow("window procedure test");
+    if (gMainWindow) Drain();
   }
-  static void TearDownTestSuite() {
-    platform::MakeCurrent(gDeviceContext, nullptr);
-    platform::DeleteGlContext(gRenderContext);
-    platform::DestroyWindow(gMainWindow);
-    platform::ShutdownPlatform();
-  }
+  static void TearDownTestSuite() { CloseEngineWindow(); }
   void SetUp() override {
     if (!gMainWindow) GTEST_SKIP() << "no window";
     Drain();
