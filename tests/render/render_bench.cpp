@@ -6,14 +6,19 @@
 //                [--patches n]
 //
 // With a level file, textures come from base/ of the working folder, as in the game. Without
-// one, a large level is built into a temporary folder. Viewpoints are map coordinates (z up,
+// one, a large level of pillars is built into a temporary folder, and after it a level of long
+// corridors and an open yard under a sky are drawn from their start points too. Viewpoints are map coordinates (z up,
 // as entity origins are written); without any, the level's start points 40 units up are used.
 // Each view is drawn looking along the given yaws (degrees; 0, 90, 180 and 270 without any),
 // and each prints one line:
 //
 //   view X Y Z yaw A: F fps, M ms/frame, D draws, B binds, S state changes
+//   fragments X Y Z yaw A: R rasterized, P passed per pixel
 //
-// with the GL calls per frame as gl_call_counts.h counts them. An empty frame (clear and swap)
+// with the GL calls per frame as gl_call_counts.h counts them, and then what a frame costs in
+// pixel work: the fragments shaded (a pipeline-statistics query, "n/a" where the driver has
+// none) and the samples that passed the depth test, each per pixel of the window, averaged
+// over as many frames again, drawn after the timed ones so that the queries cost them nothing. An empty frame (clear and swap)
 // at the same size is measured first, as the floor of what any frame costs, and then a frame
 // of text as heavy as the game's debug overlay on its own (twenty lines, each printed in black
 // one unit down and right and then in colour, from the given face, Debian's DejaVu Sans by
@@ -21,6 +26,7 @@
 // speed never fails the run.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <unistd.h>
 
@@ -49,6 +55,7 @@
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_folder.h"
+#include "tools/lib/image_writers.h"
 #include "tools/lib/lvl_writer.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +104,32 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   return true;
+}
+
+// A 128 x 128 texture in a pattern of its own for each shader of the built levels, and the six
+// sky box sides, under base/ of the working folder: each surface kind is drawn with a texture
+// of its own, as in a real level.
+void WriteBuiltLevelTextures() {
+  const char* names[] = {"textures/brivan/wall",  "textures/brivan/floor", "textures/brivan/ceiling",
+                         "textures/brivan/stone", "env/default_Bk",        "env/default_Ft",
+                         "env/default_Bm",        "env/default_Tp",        "env/default_Lt",
+                         "env/default_Rt"};
+  int seed = 0;
+  for (const char* name : names) {
+    std::vector<uint8_t> rgb(128 * 128 * 3);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        uint8_t* p = &rgb[(static_cast<size_t>(y) * 128 + x) * 3];
+        const int band = ((x >> (2 + seed % 3)) + (y >> (3 - seed % 2))) & 1;
+        p[0] = static_cast<uint8_t>(90 + 15 * seed + 60 * band);
+        p[1] = static_cast<uint8_t>(160 - 9 * seed + (x ^ y) % 32);
+        p[2] = static_cast<uint8_t>(60 + 13 * seed + 40 * band);
+      }
+    fs::create_directories(fs::path("base") / name / "..");
+    if (!WriteTga(std::string("base/") + name + ".tga", 128, 128, 3, rgb.data(), false))
+      std::fprintf(stderr, "cannot write the texture %s\n", name);
+    ++seed;
+  }
 }
 
 // The game's view: 55 degrees vertical field, near 1, far 80000.
@@ -178,6 +211,42 @@ void BenchmarkTextFrames(const GlTestContext& gl, const std::string& face, int f
   glEnable(GL_DEPTH_TEST);
 }
 
+// The fragments shaded and the samples passing the depth test over frames of one view, each per
+// pixel and frame. The fragment count needs GL_ARB_pipeline_statistics_query; without it that
+// figure is negative.
+struct FragmentFigures {
+  double rasterized = -1, passed = 0;
+};
+
+bool HasPipelineStatistics() {
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return extensions && std::strstr(extensions, "GL_ARB_pipeline_statistics_query") != nullptr;
+}
+
+FragmentFigures MeasureFragments(const GlTestContext& gl, LevelMap& map, Vec3 eye, int frames) {
+  static const bool statistics = HasPipelineStatistics();
+  GLuint queries[2] = {0, 0};
+  glGenQueries(2, queries);
+  glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
+  if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[1]);
+  for (int f = 0; f < frames; ++f) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    map.RenderLevel(eye, 0);
+    gl.SwapBuffers();
+  }
+  if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+  glEndQuery(GL_SAMPLES_PASSED);
+  GLuint64 passed = 0, shaded = 0;
+  glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &passed);
+  if (statistics) glGetQueryObjectui64v(queries[1], GL_QUERY_RESULT, &shaded);
+  glDeleteQueries(2, queries);
+  const double pixels = static_cast<double>(gl.width()) * gl.height() * frames;
+  FragmentFigures figures;
+  figures.passed = static_cast<double>(passed) / pixels;
+  if (statistics) figures.rasterized = static_cast<double>(shaded) / pixels;
+  return figures;
+}
+
 // Each view (map axes) along each yaw, every frame cleared, drawn and swapped.
 void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<Vec3>& mapViews,
                      const std::vector<float>& yaws, int frames) {
@@ -206,6 +275,11 @@ void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<V
       char what[128];
       std::snprintf(what, sizeof what, "view %g %g %g yaw %g", mapView.x, mapView.y, mapView.z, yaw);
       PrintFrameFigures(what, frames, seconds, ReadGlCallCounts());
+      const FragmentFigures fragments = MeasureFragments(gl, map, eye, frames);
+      char rasterized[32] = "n/a";
+      if (fragments.rasterized >= 0) std::snprintf(rasterized, sizeof rasterized, "%.2f", fragments.rasterized);
+      std::printf("fragments %g %g %g yaw %g: %s rasterized, %.2f passed per pixel\n", mapView.x, mapView.y, mapView.z,
+                  yaw, rasterized, fragments.passed);
       totalSeconds += seconds;
       totalFrames += frames;
     }
@@ -239,6 +313,25 @@ void BenchmarkTraces(LevelMap& map, const std::vector<Vec3>& views, int count) {
   for (int i = 0; i < count; ++i) hits += map.TraceRay(starts[i], ends[i]).fraction < 1.0f;
   seconds = SecondsSince(start);
   std::printf("ray traces: %d in %.2f s, %.0f traces/s (%d hit)\n", count, seconds, count / seconds, hits);
+}
+
+// A built real-like level drawn from its start points, eye height above them, with the yaws
+// of the main level, in a folder of its own.
+void BenchmarkBuiltLevel(const GlTestContext& gl, const char* name, const lvl::LvlContents& contents,
+                         const std::vector<float>& yaws, int frames) {
+  const TempFolder folder(true, {"base/missions", "base/settings"});
+  const std::string path = std::string("base/missions/") + name + ".lvl";
+  WriteBuiltLevelTextures();
+  auto map = std::make_unique<LevelMap>();
+  if (!lvl::SaveLvl(path, contents) || !map->LoadLevel(path.c_str())) {
+    std::fprintf(stderr, "cannot build the %s level\n", name);
+    return;
+  }
+  std::printf("%s level: %d faces, %d leaves, %d clusters\n", name, map->faceCount, map->leafCount, map->clusterCount);
+  std::vector<Vec3> views;
+  for (int i = 0; i < gStartPointCount; ++i)
+    views.push_back(Vec3(gStartPoints[i].x, gStartPoints[i].y, gStartPoints[i].z + 40));
+  BenchmarkFrames(gl, *map, views, yaws, frames);
 }
 
 // Builds the patch-heavy level in a folder of its own, loads it without textures and sweeps
@@ -287,6 +380,7 @@ int main(int argc, char** argv) {
     }
     std::printf("built a large level in %.2f s\n", SecondsSince(start));
     fs::current_path(scratch->path());
+    WriteBuiltLevelTextures();
   } else {
     levelPath = fs::absolute(options.level);
   }
@@ -320,6 +414,11 @@ int main(int argc, char** argv) {
         BenchmarkTraces(*map, glViews, options.traces);
       }
       map.reset();
+      if (options.level.empty()) {
+        const std::vector<float> yaws = options.yaws.empty() ? std::vector<float>{0, 90, 180, 270} : options.yaws;
+        BenchmarkBuiltLevel(gl, "corridors", lvl::BuildCorridorLevel(), yaws, options.frames);
+        BenchmarkBuiltLevel(gl, "yard", lvl::BuildYardLevel(), yaws, options.frames);
+      }
       BenchmarkPatchLevel(options.patches, options.traces);
     }
   }

@@ -655,6 +655,82 @@ LvlContents BuildLargeLevel(int faceTarget) {
   return b.Build();
 }
 
+LvlContents BuildCorridorLevel() {
+  LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int floor = b.AddShader("textures/brivan/floor");
+  const int ceiling = b.AddShader("textures/brivan/ceiling");
+  const int stone = b.AddShader("textures/brivan/stone");
+  const int light = b.AddLightmap(90, 84, 76);
+  // Corridor k runs along y at x 384k + 128 .. 384k + 256; the rock between corridors is cut
+  // by cross corridors at y 1024, 2048 and 3072 (128 wide).
+  const int corridors = 5;
+  const float pitch = 384, width = 128, length = 4096, height = 160;
+  const float extent = corridors * pitch;
+  b.AddRoom({0, 0, 0}, {extent, length, height}, wall, floor, ceiling, light);
+  const float crossings[] = {1024, 2048, 3072};
+  for (int k = 0; k <= corridors; ++k) {
+    const float x0 = k == 0 ? 0 : pitch * k - pitch + 256, x1 = k == corridors ? extent : pitch * k + 128;
+    if (x1 <= x0) continue;
+    float y = 0;
+    for (float cross : crossings) {
+      b.AddBlock({x0, y, 0}, {x1, cross, height}, wall, light);
+      y = cross + width;
+    }
+    b.AddBlock({x0, y, 0}, {x1, length, height}, wall, light);
+  }
+  // Low pillars every 512 along each corridor's side.
+  for (int k = 0; k < corridors; ++k) {
+    for (float y = 256; y < length; y += 512) {
+      const float x = pitch * k + 128;
+      b.AddBlock({x, y, 0}, {x + 24, y + 24, 96}, stone, light);
+    }
+  }
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4; ++x)
+      b.AddCluster({x * extent / 4, y * length / 8, 0}, {(x + 1) * extent / 4, (y + 1) * length / 8, height});
+  }
+  b.SetAllVisible(true);
+  b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "192 32 24"}});
+  b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "960 2112 24"}});
+  return b.Build();
+}
+
+LvlContents BuildYardLevel() {
+  LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int floor = b.AddShader("textures/brivan/floor");
+  const int stone = b.AddShader("textures/brivan/stone");
+  const int sky = b.AddShader("textures/brivan/sky");
+  const int light = b.AddLightmap(110, 104, 96);
+  const float extent = 3072, height = 1024;
+  b.AddRoom({0, 0, 0}, {extent, extent, height}, wall, floor, sky, light);
+  // Houses on a 512 grid, each 256 square and 128 to 448 high, the middle of the grid open.
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      if ((x == 2 || x == 3) && (y == 2 || y == 3)) continue;
+      const float px = 128 + 512.0f * x, py = 128 + 512.0f * y;
+      b.AddBlock({px, py, 0}, {px + 256, py + 256, 128.0f + 64.0f * ((x * 3 + y * 5) % 6)}, stone, light);
+    }
+  }
+  // Low walls between the houses, and four towers round the open middle.
+  for (int k = 1; k < 6; ++k) {
+    b.AddBlock({512.0f * k - 8, 400, 0}, {512.0f * k + 8, 624, 96}, wall, light);
+    b.AddBlock({400, 512.0f * k - 8, 0}, {624, 512.0f * k + 8, 96}, wall, light);
+  }
+  for (float tx : {1100.0f, 1940.0f}) {
+    for (float ty : {1100.0f, 1940.0f}) b.AddBlock({tx, ty, 0}, {tx + 32, ty + 32, 640}, stone, light);
+  }
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x)
+      b.AddCluster({x * extent / 4, y * extent / 4, 0}, {(x + 1) * extent / 4, (y + 1) * extent / 4, height});
+  }
+  b.SetAllVisible(true);
+  b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "64 64 24"}});
+  b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "1536 1536 24"}});
+  return b.Build();
+}
+
 LvlContents BuildPatchFloorLevel() {
   LevelBuilder b;
   const int wall = b.AddShader("textures/brivan/wall");

@@ -162,6 +162,13 @@ LvlContents BuildTestLevel();
 std::vector<std::string> TestLevelShaderNames();
 // A grid of rooms with many pillars for benchmarks: about faceTarget faces.
 LvlContents BuildLargeLevel(int faceTarget);
+// Real-like benchmark levels, lit by one plain lightmap, every cluster seeing every other (the
+// frustum alone culls), start points looking into the level:
+// five parallel corridors 4096 long, 128 wide and 160 high, joined by three cross corridors;
+LvlContents BuildCorridorLevel();
+// an open yard 3072 x 3072 under a sky ceiling 1024 up, with houses of several heights, low
+// walls and a few towers.
+LvlContents BuildYardLevel();
 // A patch bomb: one room holding patchCount 3 x 3 Bezier patches whose middle control point
 // bulges far out, so that each alone would be tessellated at the finest level (257 x 257
 // vertices) from a few hundred bytes of file.
