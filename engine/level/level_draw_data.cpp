@@ -34,14 +34,14 @@ void ListLeafFaces(const LevelMap& map, const int32_t* flags, LeafFaceList& list
   list.leafStart[map.leaves.size()] = static_cast<int32_t>(list.faces.size());
 }
 
-// Walks the whole tree once: true when every child index is in range and every node and leaf
-// is reached exactly once.
+// Walks the whole tree once: true when every child index is in range and no node or leaf is
+// reached twice. Map compilers leave a few leaves that no node leads to; those are never drawn,
+// as no walk from the root reaches them.
 bool IsTreeWalkable(const LevelMap& map, std::vector<int32_t>& stack) {
   if (map.nodes.empty()) return false;
   std::vector<uint8_t> nodeSeen(map.nodes.size()), leafSeen(map.leaves.size());
   stack.clear();
   stack.push_back(0);
-  size_t leavesReached = 0;
   while (!stack.empty()) {
     const int32_t index = stack.back();
     stack.pop_back();
@@ -49,7 +49,6 @@ bool IsTreeWalkable(const LevelMap& map, std::vector<int32_t>& stack) {
       const int64_t leaf = -(static_cast<int64_t>(index) + 1);
       if (leaf >= static_cast<int64_t>(map.leaves.size()) || leafSeen[leaf]) return false;
       leafSeen[leaf] = 1;
-      ++leavesReached;
       continue;
     }
     if (index >= static_cast<int32_t>(map.nodes.size()) || nodeSeen[index]) return false;
@@ -57,7 +56,7 @@ bool IsTreeWalkable(const LevelMap& map, std::vector<int32_t>& stack) {
     stack.push_back(map.nodes[index].front);
     stack.push_back(map.nodes[index].back);
   }
-  return leavesReached == map.leaves.size();
+  return true;
 }
 
 // Grows box (min x y z, max x y z) around the two corners of a leaf, whose third components
@@ -124,6 +123,9 @@ void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVer
   if (data.treeWalkable) BoundNodes(map, data.nodeBoxes);
   ListLeafFaces(map, map.fogFlags, data.fogFaces);
   ListLeafFaces(map, map.waterFlags, data.waterFaces);
+  ListLeafFaces(map, map.skyFlags, data.skyFaces);
+  data.skyFaceFrame.assign(map.faces.size(), 0);
+  data.frame = 0;
   data.opaqueFaces.resize(map.faces.size());
   data.batches.resize(map.faces.size());
   // The opaque pass draws each face at most once; the fog pass draws a face once per visible
@@ -156,6 +158,10 @@ void FreeLevelDrawData(LevelDrawData& data) {
   Release(data.waterFaces.leafStart);
   Release(data.waterFaces.faces);
   data.waterFaces.indexCount = 0;
+  Release(data.skyFaces.leafStart);
+  Release(data.skyFaces.faces);
+  data.skyFaces.indexCount = 0;
+  Release(data.skyFaceFrame);
   Release(data.nodeStack);
   Release(data.nodeBoxes);
   data.treeWalkable = false;

@@ -41,9 +41,10 @@ struct LevelDrawData {
   // counted from the first vertex of the level (the face's first vertex already added).
   std::vector<uint32_t> firstIndex;
   std::vector<uint32_t> indices;
-  // Whether the BSP tree reaches every leaf exactly once (a well-formed level): then the
-  // visible leaves are taken from it nearest first, so that near walls hide far ones before
-  // they are shaded; otherwise leaf by leaf. nodeStack is the walk's room.
+  // Whether the BSP tree reaches no leaf or node twice (leaves that no node leads to are
+  // allowed, and never drawn): then the visible leaves are taken from it nearest first, so that
+  // near walls hide far ones before they are shaded; otherwise leaf by leaf. nodeStack is the
+  // walk's room.
   bool treeWalkable = false;
   std::vector<int32_t> nodeStack;
   // Per node of a walkable tree, the box around the boxes of all the leaves below it (GL
@@ -51,6 +52,12 @@ struct LevelDrawData {
   std::vector<float> nodeBoxes;
   LeafFaceList fogFaces;
   LeafFaceList waterFaces;
+  // The sky faces of each leaf: the sky box is drawn only over the part of the window that the
+  // visible ones cover. skyFaceFrame holds, per face, the last frame that took it into account
+  // (a face in several visible leaves counts once); frame counts the frames.
+  LeafFaceList skyFaces;
+  std::vector<uint32_t> skyFaceFrame;
+  uint32_t frame = 0;
   // Per frame: the opaque faces gathered, and the indices of the faces of each batch side by
   // side (room for every face once) or of the visible fog faces.
   std::vector<OpaqueFaceEntry> opaqueFaces;

@@ -1,6 +1,7 @@
 // The level draw: three passes over the BSP leaves that the camera's cluster can see and that
 // lie in the view frustum (opaque faces: texture x lightmap x detail; fog surfaces; water), with
-// the sky box drawn after the opaque faces, behind everything, where they left the screen empty.
+// the sky box drawn after the opaque faces, behind everything, where they left the screen empty
+// within the window area of the visible sky faces (not at all when none is in view).
 // The vertices sit in a GL buffer object built at load; the opaque faces of a frame are drawn
 // one batch per combination of textures; the fog and water passes walk only the fog and water
 // faces that each visible leaf lists. GL state goes through the engine's state owner.
@@ -288,6 +289,140 @@ void SetOpaqueTextures(const OpaqueFaceEntry& entry, bool& detailSetUp) {
   BindGlTexture(2, entry.detailTexture);
 }
 
+// A rectangle of the window in pixels, x1 and y1 excluded; empty when x0 >= x1 or y0 >= y1.
+struct WindowRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// A point in clip space.
+struct ClipPoint {
+  float x, y, z, w;
+};
+
+// Keeps the part of the polygon on the inner side of the plane a x + b y + c z + d w >= e.
+int ClipPolygon(const ClipPoint* in, int count, const float (&plane)[5], ClipPoint* out) {
+  int kept = 0;
+  const auto side = [&](const ClipPoint& p) {
+    return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3] * p.w - plane[4];
+  };
+  for (int i = 0; i < count; ++i) {
+    const ClipPoint& a = in[i];
+    const ClipPoint& b = in[(i + 1) % count];
+    const float sa = side(a), sb = side(b);
+    if (sa >= 0) out[kept++] = a;
+    if ((sa >= 0) != (sb >= 0)) {
+      const float t = sa / (sa - sb);
+      out[kept++] =
+          ClipPoint{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), a.w + t * (b.w - a.w)};
+    }
+  }
+  return kept;
+}
+
+// Grows rect around the window pixels of a triangle's part inside the view (its clip-space
+// corners given); the four side planes and a plane just in front of the eye bound it.
+void GrowAroundTriangle(const ClipPoint (&corners)[3], const GLint (&viewport)[4], WindowRect& rect) {
+  static const float kPlanes[5][5] = {
+      {1, 0, 0, 1, 0}, {-1, 0, 0, 1, 0}, {0, 1, 0, 1, 0}, {0, -1, 0, 1, 0}, {0, 0, 0, 1, 1e-4f}};
+  // Each plane adds at most one corner.
+  ClipPoint a[8], b[8];
+  int count = 3;
+  std::copy_n(corners, 3, a);
+  for (const auto& plane : kPlanes) {
+    count = ClipPolygon(a, count, plane, b);
+    std::copy_n(b, count, a);
+    if (count == 0) return;
+  }
+  float minX = 1, minY = 1, maxX = -1, maxY = -1;
+  for (int i = 0; i < count; ++i) {
+    const float x = a[i].x / a[i].w, y = a[i].y / a[i].w;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  // Whole pixels around the area, a pixel more on each side against rounding.
+  const auto toWindow = [](float ndc, GLint origin, GLint size) { return origin + (ndc + 1) * 0.5f * size; };
+  const int x0 = static_cast<int>(std::floor(toWindow(std::max(minX, -1.0f), viewport[0], viewport[2]))) - 1;
+  const int x1 = static_cast<int>(std::ceil(toWindow(std::min(maxX, 1.0f), viewport[0], viewport[2]))) + 1;
+  const int y0 = static_cast<int>(std::floor(toWindow(std::max(minY, -1.0f), viewport[1], viewport[3]))) - 1;
+  const int y1 = static_cast<int>(std::ceil(toWindow(std::min(maxY, 1.0f), viewport[1], viewport[3]))) + 1;
+  if (rect.Empty()) {
+    rect = WindowRect{x0, y0, x1, y1};
+  } else {
+    rect = WindowRect{std::min(rect.x0, x0), std::min(rect.y0, y0), std::max(rect.x1, x1), std::max(rect.y1, y1)};
+  }
+}
+
+// The part of the viewport that the sky faces of the visible leaves cover: in a closed level
+// the world leaves pixels empty only behind its sky faces, so the sky box need not be drawn
+// anywhere else, nor at all when no sky face is in view.
+WindowRect FindSkyArea(const LevelMap& map, LevelDrawData& data, const std::vector<int>& visible) {
+  WindowRect rect;
+  const LeafFaceList& list = data.skyFaces;
+  if (list.faces.empty()) return rect;
+  if (++data.frame == 0) {  // the counter came round: no face may keep a stamp of this frame
+    std::fill(data.skyFaceFrame.begin(), data.skyFaceFrame.end(), 0u);
+    data.frame = 1;
+  }
+  GLfloat model[16], projection[16];
+  GLint viewport[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, model);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  float m[16];  // projection x model, column by column
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * model[c * 4 + k];
+      m[c * 4 + r] = sum;
+    }
+  const auto toClip = [&m](const Vec3& p) {
+    return ClipPoint{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
+  };
+  for (int l : visible) {
+    for (int k = list.leafStart[l]; k < list.leafStart[l + 1]; ++k) {
+      const int face = list.faces[k];
+      if (data.skyFaceFrame[face] == data.frame) continue;
+      data.skyFaceFrame[face] = data.frame;
+      const uint32_t* indices = &data.indices[data.firstIndex[face]];
+      for (int i = 0; i + 2 < map.faces[face].meshIndexCount; i += 3) {
+        const ClipPoint corners[3] = {toClip(map.vertices[indices[i]].position),
+                                      toClip(map.vertices[indices[i + 1]].position),
+                                      toClip(map.vertices[indices[i + 2]].position)};
+        GrowAroundTriangle(corners, viewport, rect);
+      }
+    }
+  }
+  rect.x0 = std::max(rect.x0, static_cast<int>(viewport[0]));
+  rect.y0 = std::max(rect.y0, static_cast<int>(viewport[1]));
+  rect.x1 = std::min(rect.x1, static_cast<int>(viewport[0] + viewport[2]));
+  rect.y1 = std::min(rect.y1, static_cast<int>(viewport[1] + viewport[3]));
+  return rect;
+}
+
+// The sky box cut to area by the scissor test (within any scissor box the caller set).
+void DrawSkyBoxIn(LevelMap& map, const WindowRect& area) {
+  const bool scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+  GLint box[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  WindowRect cut = area;
+  if (scissorWasOn) {
+    cut.x0 = std::max(cut.x0, static_cast<int>(box[0]));
+    cut.y0 = std::max(cut.y0, static_cast<int>(box[1]));
+    cut.x1 = std::min(cut.x1, static_cast<int>(box[0] + box[2]));
+    cut.y1 = std::min(cut.y1, static_cast<int>(box[1] + box[3]));
+  }
+  if (cut.Empty()) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(cut.x0, cut.y0, cut.x1 - cut.x0, cut.y1 - cut.y0);
+  map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
+  glScissor(box[0], box[1], box[2], box[3]);
+  if (!scissorWasOn) glDisable(GL_SCISSOR_TEST);
+}
+
 // Whether the depth buffer will hold the world's depth: only then can the sky be drawn after
 // it, into the pixels it left empty.
 bool DepthKeepsTheWorld() {
@@ -299,7 +434,7 @@ bool DepthKeepsTheWorld() {
 // The sky box at the far plane (depth range 1, passing where the depth is still the cleared
 // 1), so that only the pixels the world left empty are shaded; unfogged, culling the back
 // faces, unit 0 alone.
-void DrawSkyBehindWorld(LevelMap& map, uint8_t fog) {
+void DrawSkyBehindWorld(LevelMap& map, uint8_t fog, const WindowRect& area) {
   GLint depthFunc = GL_LESS;
   GLfloat depthRange[2] = {0, 1};
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
@@ -311,7 +446,7 @@ void DrawSkyBehindWorld(LevelMap& map, uint8_t fog) {
   SetGlTextureUnit(0, true);
   SetGlDepthFunc(GL_LEQUAL);
   glDepthRange(1, 1);
-  map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
+  DrawSkyBoxIn(map, area);
   glDepthRange(depthRange[0], depthRange[1]);
   SetGlDepthFunc(static_cast<GLenum>(depthFunc));
   if (fog) SetGlCap(GlCap::Fog, true);
@@ -342,22 +477,23 @@ void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   if (nodes.empty() || leaves.empty()) return;  // nothing loaded
 
   ResyncGlState();
-  PreparedDrawData(*this);
+  LevelDrawData& data = PreparedDrawData(*this);
+  CollectVisibleLeaves(*this, position, gVisibleLeaves);
+  const WindowRect skyArea = gWireframe ? WindowRect{} : FindSkyArea(*this, data, gVisibleLeaves);
   SetGlCap(GlCap::Lighting, false);
   SetGlCap(GlCap::Light0, false);
   SetGlCullFace(GL_BACK);
   SetGlCap(GlCap::Fog, false);
   // Without depth to test against, the sky goes first and the world over it.
-  const bool skyFirst = !gWireframe && !DepthKeepsTheWorld();
-  if (skyFirst) DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
+  const bool skyFirst = !skyArea.Empty() && !DepthKeepsTheWorld();
+  if (skyFirst) DrawSkyBoxIn(*this, skyArea);
   if (fog) SetGlCap(GlCap::Fog, true);
   SetGlCullFace(GL_FRONT);
   SetGlCap(GlCap::Blend, false);
 
-  CollectVisibleLeaves(*this, position, gVisibleLeaves);
   gInsideRenderLevel = true;
   RenderOpaqueFaces(position);
-  if (!gWireframe && !skyFirst) DrawSkyBehindWorld(*this, fog);
+  if (!skyArea.Empty() && !skyFirst) DrawSkyBehindWorld(*this, fog, skyArea);
   RenderFogFaces(position);
   RenderWaterFaces(position);
   gInsideRenderLevel = false;

@@ -9,10 +9,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/level/frustum.h"
+#include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
 #include "engine/timer.h"
@@ -272,14 +274,84 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// A wall over the left half of the view, the sky beyond the right half: the sky is drawn after
-// the wall, shades only the pixels the wall left empty (every pixel is shaded once), and the
-// border between them is where the wall ends.
+// A room with a pillar, built once as it is and once with two leaves that no node leads to (as
+// map compilers leave them), one of them listing a red face between the eye and the pillar:
+// the tree is walked nearest first all the same, the stray leaves are never drawn, and the
+// frames are the same as without them.
+TEST_F(LevelBatches, LeavesOutsideTheTreeAreNotDrawnAndTheTreeIsStillWalked) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const char* names[] = {"textures/brivan/wall", "textures/brivan/stone", "textures/brivan/stray"};
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> rgb = Checker(i);
+    if (i == 2)
+      for (size_t k = 0; k < rgb.size(); k += 3) rgb[k] = 255, rgb[k + 1] = rgb[k + 2] = 0;
+    ASSERT_TRUE(WriteTga(std::string("base/") + names[i] + ".tga", 8, 8, 3, rgb.data(), false)) << names[i];
+  }
+  const auto build = [&](bool strayLeaves) {
+    lvl::LevelBuilder b;
+    const int wall = b.AddShader(names[0]);
+    const int stone = b.AddShader(names[1]);
+    const int stray = b.AddShader(names[2]);
+    const int light = b.AddLightmap(200, 200, 200);
+    b.AddRoom({0, 0, 0}, {1024, 512, 256}, wall, -1, -1, light);
+    b.AddBlock({400, 200, 0}, {464, 264, 160}, stone, light);
+    if (strayLeaves) {
+      const int face =
+          b.AddQuad({lvl::V3{300, 150, 20}, lvl::V3{300, 350, 20}, lvl::V3{300, 350, 200}, lvl::V3{300, 150, 200}},
+                    {-1, 0, 0}, stray, light);
+      b.AddLeafOutsideTree({296, 150, 20}, {304, 350, 200}, {face});
+      b.AddLeafOutsideTree({600, 100, 0}, {700, 200, 64}, {});
+    }
+    b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "96 256 40"}});
+    return b.Build();
+  };
+  const lvl::LvlContents withStrays = build(true);
+  ASSERT_EQ(withStrays.leaves.size(), build(false).leaves.size() + 2);
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/plain.lvl", build(false)));
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/strays.lvl", withStrays));
+
+  const Vec3 eye = MapToGlAxes(Vec3(96, 256, 80));
+  const auto drawFrames = [&](const char* path, std::vector<std::vector<unsigned char>>& frames) {
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel(path)) << path;
+    for (float yaw : {90.0f, 60.0f, 120.0f, 270.0f}) {
+      LookFrom(eye, yaw, 0);
+      ClearForFrame();
+      map->RenderLevel(eye, 0);
+      frames.push_back(ReadFrame());
+    }
+    ASSERT_TRUE(map->drawData);
+    EXPECT_TRUE(map->drawData->treeWalkable) << path << ": the leaves are taken from the tree nearest first";
+  };
+  std::vector<std::vector<unsigned char>> plain, strays;
+  drawFrames("base/missions/plain.lvl", plain);
+  drawFrames("base/missions/strays.lvl", strays);
+  ASSERT_EQ(plain.size(), strays.size());
+  for (size_t v = 0; v < plain.size(); ++v) {
+    size_t differing = 0, red = 0;
+    for (size_t i = 0; i < plain[v].size(); i += 3) {
+      differing +=
+          plain[v][i] != strays[v][i] || plain[v][i + 1] != strays[v][i + 1] || plain[v][i + 2] != strays[v][i + 2];
+      red += strays[v][i] > 200 && strays[v][i + 1] < 30 && strays[v][i + 2] < 30;
+    }
+    EXPECT_EQ(differing, 0u) << "view " << v;
+    EXPECT_EQ(red, 0u) << "view " << v << ": the stray leaf's face was drawn";
+  }
+}
+
+// A wall over the left half of the view, a sky face beyond the right half: the sky is drawn
+// after the wall, shades only the pixels the wall left empty (every pixel is shaded once), is
+// rasterised only over the sky face's part of the window, and the border between them is where
+// the wall ends.
 TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
   TestLevel level;
   const int shader = level.AddShader(1);
+  const int sky = level.AddShader(0);
   level.AddQuad(Vec3(-800, -600, -200), Vec3(0, -600, -200), Vec3(0, 800, -200), Vec3(-800, 800, -200), shader, 0);
+  level.AddQuad(Vec3(0, -900, -300), Vec3(900, -900, -300), Vec3(900, 900, -300), Vec3(0, 900, -300), sky, -1);
   LevelMap& map = level.Finish();
+  map.skyFlags[sky] = 1;
   const unsigned char red[3] = {200, 40, 40}, blue[3] = {30, 60, 220};
   GLuint names[2] = {0, 0};
   glGenTextures(2, names);
@@ -300,14 +372,24 @@ TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
   ClearForFrame();
   glDisable(GL_CULL_FACE);
 
-  GLuint query = 0, samples = 0;
-  glGenQueries(1, &query);
-  glBeginQuery(GL_SAMPLES_PASSED, query);
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const bool statistics = extensions && std::strstr(extensions, "GL_ARB_pipeline_statistics_query");
+  GLuint queries[2] = {0, 0}, samples = 0, shaded = 0;
+  glGenQueries(2, queries);
+  glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
+  if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[1]);
   map.RenderLevel(eye, 0);
+  if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
   glEndQuery(GL_SAMPLES_PASSED);
-  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-  glDeleteQueries(1, &query);
+  glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &samples);
+  if (statistics) glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &shaded);
+  glDeleteQueries(2, queries);
   EXPECT_EQ(samples, static_cast<GLuint>(kWidth * kHeight)) << "each pixel shaded once, wall or sky";
+  // The wall's half and the sky's half, with a column or two of margin and the rasteriser's
+  // blocks along the border.
+  if (statistics) {
+    EXPECT_LT(shaded, static_cast<GLuint>(kWidth * kHeight * 1.02)) << "the sky cut to the sky face";
+  }
 
   // The wall's edge x = 0 projects onto the middle column.
   const struct {

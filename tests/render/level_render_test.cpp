@@ -93,6 +93,20 @@ protected:
                          lightmap);
   }
 
+  // Sky faces all round, 20000 out: the sky box shows only where sky faces are in view. Ten
+  // leaf faces: the sides across x = 0 lie in both leaves. Set the returned shader's sky flag
+  // after Finish.
+  static constexpr int kSkyAroundLeafFaces = 10;
+  static int AddSkyAround(TestLevel& level) {
+    const int sky = level.AddShader(0);
+    const float d = 20000;
+    const Vec3 c[8] = {Vec3(-d, -d, -d), Vec3(d, -d, -d), Vec3(d, d, -d), Vec3(-d, d, -d),
+                       Vec3(-d, -d, d),  Vec3(d, -d, d),  Vec3(d, d, d),  Vec3(-d, d, d)};
+    const int sides[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+    for (const auto& side : sides) level.AddQuad(c[side[0]], c[side[1]], c[side[2]], c[side[3]], sky, -1);
+    return sky;
+  }
+
   static GLuint Samples(const std::function<void()>& draw) {
     GLuint query = 0, samples = 0;
     glGenQueries(1, &query);
@@ -209,7 +223,9 @@ TEST_F(LevelRender, OpaquePassSkipsSpecialSurfacesAndUsesEffectTextures) {
 TEST_F(LevelRender, SixSkyDirections) {
   TestLevel level;
   level.AddShader(kSolid);
+  const int sky = AddSkyAround(level);
   LevelMap& map = level.Finish();
+  map.skyFlags[sky] = 1;
   // Each sky texture is 2 x 2: red tells the side, green the s half and blue the t half.
   for (int i = 0; i < kSkyTextureCount; ++i) {
     const unsigned char r = static_cast<unsigned char>(30 + 40 * i);
@@ -266,7 +282,7 @@ TEST_F(LevelRender, LookingAwayDrawsNoFaces) {
   LookFrom(kEyePos, Vec3(0, 0, 1), Vec3(0, 1, 0));
   map.RenderLevel(kEyePos, 0);
   EXPECT_EQ(gDrawnFaceCount, 0);
-  ExpectPixelNear(512, 384, 0, 0, 255, 0, "only the sky");
+  ExpectPixelNear(512, 384, 0, 0, 0, 0, "no sky face in view: no sky box either");
 }
 
 TEST_F(LevelRender, WaterBlendsOverWhatIsBehind) {
@@ -275,8 +291,10 @@ TEST_F(LevelRender, WaterBlendsOverWhatIsBehind) {
   // One water surface in the front leaf only (x > 0), one across both leaves (y < 0).
   level.AddQuad(Vec3(1, 70, -200), Vec3(400, 70, -200), Vec3(400, 400, -200), Vec3(1, 400, -200), water, 0);
   level.AddQuad(Vec3(-400, -300, -200), Vec3(400, -300, -200), Vec3(400, 50, -200), Vec3(-400, 50, -200), water, 0);
+  const int sky = AddSkyAround(level);
   LevelMap& map = level.Finish();
   map.waterFlags[water] = 1;
+  map.skyFlags[sky] = 1;
   map.shaderTextures[water].glName = Solid(60, 60, 60);
   SetSky(map, Solid(50, 50, 50));
   gWaterTextureAngle = 0;
@@ -288,7 +306,7 @@ TEST_F(LevelRender, WaterBlendsOverWhatIsBehind) {
   // ...once for every visible leaf that holds it: the water pass keeps no record of drawn faces.
   ExpectPixelNear(512, 100, 50 + 2 * 51, 50 + 2 * 51, 50 + 2 * 51, 2, "water in two leaves");
   ExpectPixelNear(100, 600, 50, 50, 50, 0, "the sky beside it");
-  EXPECT_EQ(gDrawnFaceCount, 0 + 3 + 3);
+  EXPECT_EQ(gDrawnFaceCount, 0 + 2 * (3 + kSkyAroundLeafFaces)) << "the fog and water passes count every leaf face";
   EXPECT_NE(gWaterTextureAngle, 0.0f) << "each drawn water face turns the shared angle";
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   GLint depth = 0;

@@ -336,6 +336,10 @@ void LevelBuilder::AddBlock(V3 lo, V3 hi, int shader, int lightmap, bool bottomF
 
 void LevelBuilder::LinkClusters(int a, int b) { links_.push_back({a, b}); }
 
+void LevelBuilder::AddLeafOutsideTree(V3 mins, V3 maxs, const std::vector<int>& faces) {
+  strayLeaves_.push_back({{mins, maxs}, faces});
+}
+
 void LevelBuilder::AddEntity(const std::vector<std::pair<std::string, std::string>>& pairs) {
   entityText_ += "{\n";
   for (const auto& pair : pairs) entityText_ += "\"" + pair.first + "\" \"" + pair.second + "\"\n";
@@ -520,9 +524,14 @@ LvlContents LevelBuilder::Build() const {
   world.mins = {std::floor(world.mins.x) - 64, std::floor(world.mins.y) - 64, std::floor(world.mins.z) - 64};
   world.maxs = {std::ceil(world.maxs.x) + 64, std::ceil(world.maxs.y) + 64, std::ceil(world.maxs.z) + 64};
 
-  std::vector<int> allBrushes(brushBoxes.size()), allFaces(faceBoxes.size());
+  std::vector<int> allBrushes(brushBoxes.size()), allFaces;
   for (size_t i = 0; i < allBrushes.size(); ++i) allBrushes[i] = static_cast<int>(i);
-  for (size_t i = 0; i < allFaces.size(); ++i) allFaces[i] = static_cast<int>(i);
+  std::vector<bool> strayFace(faceBoxes.size());
+  for (const StrayLeaf& leaf : strayLeaves_)
+    for (int f : leaf.faces)
+      if (f >= 0 && f < static_cast<int>(strayFace.size())) strayFace[f] = true;
+  for (size_t i = 0; i < faceBoxes.size(); ++i)
+    if (!strayFace[i]) allFaces.push_back(static_cast<int>(i));
   TreeBuilder tree(out, brushBoxes, faceBoxes, clusters, contents);
   const int32_t root = tree.Build(world, allBrushes, allFaces);
   if (root < 0) {
@@ -543,6 +552,26 @@ LvlContents LevelBuilder::Build() const {
     const int32_t backChild = again.Build(back, allBrushes, allFaces);
     out.nodes[0].front = frontChild;
     out.nodes[0].back = backChild;
+  }
+
+  for (const StrayLeaf& stray : strayLeaves_) {
+    MapLeaf leaf{};
+    const V3 centre{(stray.box.mins.x + stray.box.maxs.x) / 2, (stray.box.mins.y + stray.box.maxs.y) / 2,
+                    (stray.box.mins.z + stray.box.maxs.z) / 2};
+    leaf.cluster = -1;
+    for (size_t c = 0; c < clusters_.size(); ++c)
+      if (Contains(clusters_[c].mins, clusters_[c].maxs, Region{centre, centre}))
+        leaf.cluster = static_cast<int32_t>(c);
+    leaf.area = leaf.cluster < 0 ? -1 : 0;
+    for (int a = 0; a < 3; ++a) {
+      leaf.mins[a] = static_cast<int32_t>(std::floor(Axis(stray.box.mins, a)));
+      leaf.maxs[a] = static_cast<int32_t>(std::ceil(Axis(stray.box.maxs, a)));
+    }
+    leaf.firstLeafFace = static_cast<int32_t>(out.leafFaces.size());
+    for (int f : stray.faces) out.leafFaces.push_back(f);
+    leaf.leafFaceCount = static_cast<int32_t>(stray.faces.size());
+    leaf.firstLeafBrush = static_cast<int32_t>(out.leafBrushes.size());
+    out.leaves.push_back(leaf);
   }
 
   out.hasVisibility = !noVisibility_;

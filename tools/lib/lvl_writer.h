@@ -119,6 +119,10 @@ public:
   int AddCluster(V3 mins, V3 maxs);
   // A solid box inside a room (a pillar, a step): a brush and its five or six visible faces.
   void AddBlock(V3 mins, V3 maxs, int shader, int lightmap = -1, bool bottomFace = false);
+  // A leaf that no node of the tree leads to (map compilers leave a few), its box given in map
+  // axes, in the cluster that holds its centre. Its faces are listed by it alone: no leaf of
+  // the tree lists them. Added after the tree's leaves.
+  void AddLeafOutsideTree(V3 mins, V3 maxs, const std::vector<int>& faces);
   // Clusters see themselves and the clusters linked to them (both ways); SetAllVisible overrides.
   void LinkClusters(int a, int b);
   void SetAllVisible(bool all) { allVisible_ = all; }
@@ -148,6 +152,11 @@ private:
   std::vector<Box> faceBoxes_;
   std::vector<Box> clusters_;
   std::vector<std::pair<int, int>> links_;
+  struct StrayLeaf {
+    Box box;
+    std::vector<int> faces;
+  };
+  std::vector<StrayLeaf> strayLeaves_;
   bool allVisible_ = false;
   bool noVisibility_ = false;
   std::string entityText_;
