@@ -692,21 +692,46 @@ LvlContents BuildCorridorLevel() {
   const int stone = b.AddShader("textures/brivan/stone");
   const int light = b.AddLightmap(90, 84, 76);
   // Corridor k runs along y at x 384k + 128 .. 384k + 256; the rock between corridors is cut
-  // by cross corridors at y 1024, 2048 and 3072 (128 wide).
+  // by cross corridors at y 1024, 2048 and 3072 (128 wide). As a map compiler leaves them, the
+  // floor and ceiling faces cover the air only, one face per corridor and per crossing piece.
   const int corridors = 5;
-  const float pitch = 384, width = 128, length = 4096, height = 160;
+  const float pitch = 384, width = 128, length = 4096, height = 160, t = 16;
   const float extent = corridors * pitch;
-  b.AddRoom({0, 0, 0}, {extent, length, height}, wall, floor, ceiling, light);
+  const auto floorAndCeiling = [&](float x0, float y0, float x1, float y1) {
+    b.AddQuad({V3{x0, y0, 0}, V3{x1, y0, 0}, V3{x1, y1, 0}, V3{x0, y1, 0}}, {0, 0, 1}, floor, light);
+    b.AddQuad({V3{x0, y0, height}, V3{x1, y0, height}, V3{x1, y1, height}, V3{x0, y1, height}}, {0, 0, -1}, ceiling,
+              light);
+  };
+  b.AddBrush({-t, -t, -t}, {extent + t, length + t, 0}, floor);
+  b.AddBrush({-t, -t, height}, {extent + t, length + t, height + t}, ceiling);
+  b.AddBrush({-t, -t, 0}, {0, length + t, height}, wall);
+  b.AddBrush({extent, -t, 0}, {extent + t, length + t, height}, wall);
+  b.AddBrush({0, -t, 0}, {extent, 0, height}, wall);
+  b.AddBrush({0, length, 0}, {extent, length + t, height}, wall);
+  for (int k = 0; k < corridors; ++k) {
+    const float x0 = pitch * k + 128, x1 = x0 + width;
+    floorAndCeiling(x0, 0, x1, length);
+    b.AddQuad({V3{x0, 0, 0}, V3{x1, 0, 0}, V3{x1, 0, height}, V3{x0, 0, height}}, {0, 1, 0}, wall, light);
+    b.AddQuad({V3{x0, length, 0}, V3{x1, length, 0}, V3{x1, length, height}, V3{x0, length, height}}, {0, -1, 0}, wall,
+              light);
+  }
   const float crossings[] = {1024, 2048, 3072};
   for (int k = 0; k <= corridors; ++k) {
-    const float x0 = k == 0 ? 0 : pitch * k - pitch + 256, x1 = k == corridors ? extent : pitch * k + 128;
-    if (x1 <= x0) continue;
+    const float x0 = k == 0 ? 0 : pitch * k - 128, x1 = k == corridors ? extent : pitch * k + 128;
     float y = 0;
     for (float cross : crossings) {
       b.AddBlock({x0, y, 0}, {x1, cross, height}, wall, light);
+      floorAndCeiling(x0, cross, x1, cross + width);
       y = cross + width;
     }
     b.AddBlock({x0, y, 0}, {x1, length, height}, wall, light);
+  }
+  for (float cross : crossings) {
+    b.AddQuad({V3{0, cross, 0}, V3{0, cross + width, 0}, V3{0, cross + width, height}, V3{0, cross, height}}, {1, 0, 0},
+              wall, light);
+    b.AddQuad({V3{extent, cross, 0}, V3{extent, cross + width, 0}, V3{extent, cross + width, height},
+               V3{extent, cross, height}},
+              {-1, 0, 0}, wall, light);
   }
   // Low pillars every 512 along each corridor's side.
   for (int k = 0; k < corridors; ++k) {

@@ -173,7 +173,8 @@ std::vector<std::string> TestLevelShaderNames();
 LvlContents BuildLargeLevel(int faceTarget);
 // Real-like benchmark levels, lit by one plain lightmap, every cluster seeing every other (the
 // frustum alone culls), start points looking into the level:
-// five parallel corridors 4096 long, 128 wide and 160 high, joined by three cross corridors;
+// five parallel corridors 4096 long, 128 wide and 160 high, joined by three cross corridors,
+// their floors and ceilings cut to the air as map compilers cut them;
 LvlContents BuildCorridorLevel();
 // an open yard 3072 x 3072 under a sky ceiling 1024 up, with houses of several heights, low
 // walls and a few towers.
