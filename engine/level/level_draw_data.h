@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/level/occlusion_buffer.h"
+
 class LevelMap;
 
 // One opaque face to draw this frame, with the textures it is drawn with; faces with equal
@@ -63,6 +65,10 @@ struct LevelDrawData {
   std::vector<OpaqueFaceEntry> opaqueFaces;
   std::vector<OpaqueBatch> batches;
   std::vector<uint32_t> batchIndices;
+  // The opaque pass's coarse depth on the CPU: faces that nearer ones hide wholly are left out
+  // (unless leaveOutHidden is false: the tests compare the frames drawn both ways).
+  OcclusionBuffer occlusion;
+  bool leaveOutHidden = true;
 };
 
 // Builds everything above from the map's faces, leaves and surface flags; uploads the vertex

@@ -2,8 +2,9 @@
 // lie in the view frustum (opaque faces: texture x lightmap x detail; fog surfaces; water), with
 // the sky box drawn after the opaque faces, behind everything, where they left the screen empty
 // within the window area of the visible sky faces (not at all when none is in view).
-// The vertices sit in a GL buffer object built at load; the opaque faces of a frame are drawn
-// one batch per combination of textures; the fog and water passes walk only the fog and water
+// The vertices sit in a GL buffer object built at load; the opaque faces of a frame, gathered
+// nearest first less those that nearer ones hide wholly (a coarse depth buffer on the CPU), are
+// drawn one batch per combination of textures; the fog and water passes walk only the fog and water
 // faces that each visible leaf lists. GL state goes through the engine's state owner.
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/level/level_render.h"
@@ -507,7 +508,11 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
   drawnFaces.ClearFaceBitset();
   gDrawnFaceCount = 0;
 
-  // Gather: each opaque face once, with the textures it is drawn with.
+  // Gather: each opaque face once, with the textures it is drawn with, nearest first; a face
+  // that the faces gathered before it hide wholly is left out.
+  OcclusionBuffer& occlusion = data.occlusion;
+  if (gWireframe || !data.leaveOutHidden) occlusion.Stop();
+  else occlusion.Begin();
   OpaqueFaceEntry* entries = data.opaqueFaces.data();
   size_t count = 0;
   for (int l : visible) {
@@ -517,8 +522,13 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
       const int shader = faces[face].shaderIndex;
       if (skyFlags[shader] || waterFlags[shader] || fogFlags[shader] || mirrorFlags[shader]) continue;
       if (drawnFaces.IsFaceBitSet(face)) continue;
-      ++gDrawnFaceCount;
       drawnFaces.SetFaceBit(face);
+      if (occlusion.active()) {
+        const uint32_t* indices = &data.indices[data.firstIndex[face]];
+        if (occlusion.IsHidden(vertices, indices, faces[face].meshIndexCount)) continue;
+        occlusion.Add(vertices, indices, faces[face].meshIndexCount);
+      }
+      ++gDrawnFaceCount;
       entries[count] = MakeOpaqueEntry(*this, face);
       entries[count].order = static_cast<int32_t>(count);
       ++count;

@@ -7,9 +7,11 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
+#include "engine/level/spawners.h"
 #include "engine/timer.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
@@ -96,7 +99,8 @@ GLuint ReferenceBase(const LevelMap& map, const MapFace& face) {
                                 : map.effectTextures[face.effectIndex].glName;
 }
 
-void DrawReferenceLevel(LevelMap& map, Vec3 eye) {
+// Returns the number of opaque faces drawn.
+int DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   const int cameraLeaf = map.FindLeaf(eye);
   const int cluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
   std::vector<int> visible;
@@ -115,6 +119,7 @@ void DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
   glCullFace(GL_FRONT);
   std::vector<bool> drawn(map.faces.size());
+  int drawnCount = 0;
   for (int l : visible) {
     const MapLeaf& leaf = map.leaves[l];
     for (int k = leaf.leafFaceCount - 1; k >= 0; --k) {
@@ -123,6 +128,7 @@ void DrawReferenceLevel(LevelMap& map, Vec3 eye) {
       const int s = face.shaderIndex;
       if (map.skyFlags[s] || map.waterFlags[s] || map.fogFlags[s] || map.mirrorFlags[s] || drawn[f]) continue;
       drawn[f] = true;
+      ++drawnCount;
       SetUnit(0, true);
       glBindTexture(GL_TEXTURE_2D, ReferenceBase(map, face));
       SetUnit(1, true);
@@ -186,6 +192,7 @@ void DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   SetUnit(2, false);
   SetUnit(1, false);
   SetUnit(0, true);
+  return drawnCount;
 }
 
 class LevelBatches : public GlSuiteTest<kWidth, kHeight> {
@@ -272,6 +279,74 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
   ASSERT_TRUE(map->LoadLevel("base/missions/test.lvl"));
   for (const auto& view : views) expectSameFrame(view.yaw, view.pitch, "loaded again");
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The built levels of pillars, of long corridors and of an open yard under a sky, with a texture
+// for each shader and the sky box, drawn from their start points in the four directions, once
+// with every face of the visible leaves and once leaving out those that nearer faces hide
+// wholly: fewer faces are drawn and fewer fragments rasterised, and the frames are the same.
+TEST_F(LevelBatches, HiddenFacesAreLeftOutAndTheFramesStayTheSame) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const char* names[] = {"textures/brivan/wall",  "textures/brivan/floor", "textures/brivan/ceiling",
+                         "textures/brivan/stone", "env/default_Bk",        "env/default_Ft",
+                         "env/default_Bm",        "env/default_Tp",        "env/default_Lt",
+                         "env/default_Rt"};
+  int seed = 0;
+  for (const char* name : names) {
+    const std::vector<uint8_t> rgb = Checker(seed++ % 8);
+    ASSERT_TRUE(WriteTga(std::string("base/") + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
+  }
+  const bool statistics = std::strstr(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                      "GL_ARB_pipeline_statistics_query") != nullptr;
+  const struct {
+    const char* name;
+    lvl::LvlContents contents;
+  } levels[] = {{"pillars", lvl::BuildLargeLevel(3000)},
+                {"corridors", lvl::BuildCorridorLevel()},
+                {"yard", lvl::BuildYardLevel()}};
+  for (const auto& level : levels) {
+    const std::string path = std::string("base/missions/") + level.name + ".lvl";
+    ASSERT_TRUE(lvl::SaveLvl(path, level.contents));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel(path.c_str())) << path;
+    map->RenderLevel(Vec3(0, 0, 0), 0);  // builds the draw data
+    ASSERT_TRUE(map->drawData);
+    for (int start = 0; start < gStartPointCount; ++start) {
+      const Vec3 eye = MapToGlAxes(Vec3(gStartPoints[start].x, gStartPoints[start].y, gStartPoints[start].z + 40));
+      size_t faces[2] = {0, 0};
+      GLuint64 fragments[2] = {0, 0};
+      for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        std::vector<unsigned char> frames[2];
+        for (int leaveOut = 0; leaveOut < 2; ++leaveOut) {
+          map->drawData->leaveOutHidden = leaveOut == 1;
+          LookFrom(eye, yaw, 0);
+          ClearForFrame();
+          GLuint query = 0;
+          glGenQueries(1, &query);
+          if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+          map->RenderLevel(eye, 0);
+          if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+          GLuint64 count = 0;
+          if (statistics) glGetQueryObjectui64v(query, GL_QUERY_RESULT, &count);
+          glDeleteQueries(1, &query);
+          fragments[leaveOut] += count;
+          frames[leaveOut] = ReadFrame();
+          map->RenderOpaqueFaces(eye);  // on its own, the opaque pass counts just the faces it draws
+          faces[leaveOut] += static_cast<size_t>(gDrawnFaceCount);
+        }
+        size_t differing = 0;
+        for (size_t i = 0; i < frames[0].size(); i += 3)
+          differing += frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] ||
+                       frames[0][i + 2] != frames[1][i + 2];
+        EXPECT_EQ(differing, 0u) << level.name << " start " << start << " yaw " << yaw << ": pixels differ";
+      }
+      EXPECT_LT(faces[1], faces[0]) << level.name << " start " << start;
+      if (statistics) {
+        EXPECT_LT(fragments[1], fragments[0]) << level.name << " start " << start;
+      }
+    }
+  }
 }
 
 // A room with a pillar, built once as it is and once with two leaves that no node leads to (as

@@ -1,0 +1,157 @@
+#include "engine/level/occlusion_buffer.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far behind the covering faces (in normalised depth) a face must lie to be left out: well
+// above the rounding of both this code and the depth buffer (24 bits), so that no pixel the
+// depth test would have let through is lost.
+constexpr float kDepthMargin = 1e-5f;
+// Corners nearer the eye plane than this (clip w) are not projected: such faces are drawn.
+constexpr float kNearestW = 1e-3f;
+// Pixels added round a cell before asking whether a triangle covers it, and round a face's
+// rectangle, against the rasteriser's snapping of corners and its rules for pixels on edges.
+constexpr float kEdgeSlack = 1.0f;
+
+}  // namespace
+
+bool OcclusionBuffer::Begin() {
+  active_ = false;
+  GLint polygonMode[2] = {GL_FILL, GL_FILL}, depthFunc = GL_LESS, cullMode = GL_BACK, frontFace = GL_CCW;
+  GLint viewport[4] = {0, 0, 0, 0};
+  GLboolean depthWrites = GL_FALSE;
+  GLfloat depthRange[2] = {0, 1};
+  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  glGetFloatv(GL_DEPTH_RANGE, depthRange);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (!glIsEnabled(GL_DEPTH_TEST) || !depthWrites || (depthFunc != GL_LESS && depthFunc != GL_LEQUAL) ||
+      glIsEnabled(GL_ALPHA_TEST) || glIsEnabled(GL_STENCIL_TEST) || polygonMode[0] != GL_FILL ||
+      polygonMode[1] != GL_FILL || !(depthRange[0] < depthRange[1]) || viewport[2] <= 0 || viewport[3] <= 0)
+    return false;
+  culledWinding_ = 0;
+  if (glIsEnabled(GL_CULL_FACE)) {
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    if (cullMode == GL_FRONT_AND_BACK) return false;
+    const int front = frontFace == GL_CW ? -1 : 1;
+    culledWinding_ = cullMode == GL_FRONT ? front : -front;
+  }
+  GLfloat model[16], projection[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, model);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * model[c * 4 + k];
+      clip_[c * 4 + r] = sum;
+    }
+  originX_ = static_cast<float>(viewport[0]);
+  originY_ = static_cast<float>(viewport[1]);
+  width_ = static_cast<float>(viewport[2]);
+  height_ = static_cast<float>(viewport[3]);
+  cellWidth_ = width_ / kColumns;
+  cellHeight_ = height_ / kRows;
+  depth_.assign(static_cast<size_t>(kColumns) * kRows, 1.0f);
+  active_ = true;
+  return true;
+}
+
+bool OcclusionBuffer::Project(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount) {
+  points_.resize(static_cast<size_t>(std::max(indexCount, 0)));
+  const float* m = clip_;
+  for (int i = 0; i < indexCount; ++i) {
+    if (indices[i] >= vertices.size()) return false;
+    const Vec3& p = vertices[indices[i]].position;
+    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (!(w > kNearestW)) return false;
+    const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+    const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+    const float z = (m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]) / w;
+    points_[i] = WindowPoint{originX_ + (x + 1) * 0.5f * width_, originY_ + (y + 1) * 0.5f * height_, z};
+  }
+  return true;
+}
+
+bool OcclusionBuffer::IsHidden(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount) {
+  if (!active_ || indexCount < 3 || !Project(vertices, indices, indexCount)) return false;
+  float minX = points_[0].x, maxX = minX, minY = points_[0].y, maxY = minY, nearest = points_[0].z;
+  for (int i = 1; i < indexCount; ++i) {
+    minX = std::min(minX, points_[i].x);
+    maxX = std::max(maxX, points_[i].x);
+    minY = std::min(minY, points_[i].y);
+    maxY = std::max(maxY, points_[i].y);
+    nearest = std::min(nearest, points_[i].z);
+  }
+  minX -= originX_ + kEdgeSlack;
+  maxX -= originX_ - kEdgeSlack;
+  minY -= originY_ + kEdgeSlack;
+  maxY -= originY_ - kEdgeSlack;
+  if (maxX < 0 || maxY < 0 || minX > width_ || minY > height_) return true;  // outside the viewport
+  if (nearest > 1.0f) return true;                                           // beyond the far plane
+  const int c0 = std::max(0, static_cast<int>(minX / cellWidth_));
+  const int c1 = std::min(kColumns - 1, static_cast<int>(maxX / cellWidth_));
+  const int r0 = std::max(0, static_cast<int>(minY / cellHeight_));
+  const int r1 = std::min(kRows - 1, static_cast<int>(maxY / cellHeight_));
+  const float limit = nearest - kDepthMargin;
+  for (int r = r0; r <= r1; ++r) {
+    const float* row = &depth_[static_cast<size_t>(r) * kColumns];
+    for (int c = c0; c <= c1; ++c)
+      if (row[c] >= limit) return false;
+  }
+  return true;
+}
+
+void OcclusionBuffer::Add(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount) {
+  if (!active_ || indexCount < 3 || !Project(vertices, indices, indexCount)) return;
+  for (int t = 0; t + 2 < indexCount; t += 3) {
+    const WindowPoint& a = points_[t];
+    const WindowPoint& b = points_[t + 1];
+    const WindowPoint& c = points_[t + 2];
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1.0f) continue;  // too small to cover a cell
+    const int winding = area > 0 ? 1 : -1;
+    if (winding == culledWinding_) continue;  // culled: leaves no depth
+    // The depth plane across the window, and each edge's inner side as a positive value.
+    const float dzdx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
+    const float dzdy = ((c.z - a.z) * (b.x - a.x) - (b.z - a.z) * (c.x - a.x)) / area;
+    const WindowPoint* corners[3] = {&a, &b, &c};
+    float edgeX[3], edgeY[3], edgeC[3];
+    for (int e = 0; e < 3; ++e) {
+      const WindowPoint& p = *corners[e];
+      const WindowPoint& q = *corners[(e + 1) % 3];
+      // Inside: winding x ((q - p) x (point - p)) >= 0.
+      edgeX[e] = -(q.y - p.y) * winding;
+      edgeY[e] = (q.x - p.x) * winding;
+      edgeC[e] = -(edgeX[e] * p.x + edgeY[e] * p.y);
+    }
+    const float minX = std::min({a.x, b.x, c.x}) - originX_, maxX = std::max({a.x, b.x, c.x}) - originX_;
+    const float minY = std::min({a.y, b.y, c.y}) - originY_, maxY = std::max({a.y, b.y, c.y}) - originY_;
+    const int c0 = std::max(0, static_cast<int>(std::floor(minX / cellWidth_)));
+    const int c1 = std::min(kColumns - 1, static_cast<int>(std::floor(maxX / cellWidth_)));
+    const int r0 = std::max(0, static_cast<int>(std::floor(minY / cellHeight_)));
+    const int r1 = std::min(kRows - 1, static_cast<int>(std::floor(maxY / cellHeight_)));
+    const float halfW = cellWidth_ / 2 + kEdgeSlack, halfH = cellHeight_ / 2 + kEdgeSlack;
+    for (int r = r0; r <= r1; ++r) {
+      const float y = originY_ + (r + 0.5f) * cellHeight_;
+      for (int col = c0; col <= c1; ++col) {
+        const float x = originX_ + (col + 0.5f) * cellWidth_;
+        // Wholly inside when the corner of the cell farthest out along each edge is inside.
+        bool inside = true;
+        for (int e = 0; e < 3 && inside; ++e)
+          inside =
+              edgeX[e] * x + edgeY[e] * y + edgeC[e] - std::fabs(edgeX[e]) * halfW - std::fabs(edgeY[e]) * halfH >= 0;
+        if (!inside) continue;
+        const float farthest =
+            a.z + dzdx * (x - a.x) + dzdy * (y - a.y) + std::fabs(dzdx) * halfW + std::fabs(dzdy) * halfH;
+        float& cell = depth_[static_cast<size_t>(r) * kColumns + col];
+        cell = std::min(cell, farthest);
+      }
+    }
+  }
+}

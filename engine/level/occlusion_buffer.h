@@ -1,0 +1,48 @@
+#pragma once
+// A coarse depth buffer kept on the CPU for one frame of the opaque pass. The pass offers it
+// the faces nearest first: a face whose every window cell is already covered by nearer faces
+// is left out (the depth test would reject each of its pixels, so the picture is the same and
+// the rasteriser never sees it), and each face that is drawn is added as an occluder. Both
+// answers are conservative: a cell counts as covered only when one triangle covers it wholly,
+// with the farthest depth that triangle has over it, and a face counts as hidden only when its
+// nearest depth lies behind every cell of its window rectangle.
+#include <cstdint>
+#include <vector>
+
+#include "engine/level/level_map.h"
+
+class OcclusionBuffer {
+public:
+  static constexpr int kColumns = 128;
+  static constexpr int kRows = 96;
+
+  // Starts a frame for the current GL state; false (and every face visible) when that state
+  // would let a hidden face change the picture: no depth test or depth writes, a depth test
+  // other than less or less-or-equal, alpha or stencil tests, polygons not filled, both windings
+  // culled, or an empty viewport.
+  bool Begin();
+  bool active() const { return active_; }
+  // Every face visible until the next Begin.
+  void Stop() { active_ = false; }
+
+  // Whether the face (its triangles given as indices into vertices) is certainly hidden by the
+  // faces added so far, or lies wholly outside the viewport.
+  bool IsHidden(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount);
+  // Adds the triangles that the rasteriser will draw (not culled) as occluders.
+  void Add(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount);
+
+private:
+  struct WindowPoint {
+    float x, y, z;  // window pixels; normalised depth, -1 near to 1 far
+  };
+  // False when a corner lies on or behind the eye plane.
+  bool Project(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount);
+
+  bool active_ = false;
+  float clip_[16] = {};  // projection x modelview, column by column
+  float originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
+  float cellWidth_ = 1, cellHeight_ = 1;
+  int culledWinding_ = 0;  // +1: counter-clockwise triangles (as seen in the window) are culled; -1 clockwise; 0 none
+  std::vector<float> depth_;         // per cell: the farthest depth of a triangle covering it wholly; 1 when none does
+  std::vector<WindowPoint> points_;  // the face being looked at, one per index
+};
