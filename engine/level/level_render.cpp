@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -321,48 +322,81 @@ int ClipPolygon(const ClipPoint* in, int count, const float (&plane)[5], ClipPoi
   return kept;
 }
 
-// Grows rect around the window pixels of a triangle's part inside the view (its clip-space
-// corners given); the four side planes and a plane just in front of the eye bound it.
-void GrowAroundTriangle(const ClipPoint (&corners)[3], const GLint (&viewport)[4], WindowRect& rect) {
-  static const float kPlanes[5][5] = {
-      {1, 0, 0, 1, 0}, {-1, 0, 0, 1, 0}, {0, 1, 0, 1, 0}, {0, -1, 0, 1, 0}, {0, 0, 0, 1, 1e-4f}};
-  // Each plane adds at most one corner.
-  ClipPoint a[8], b[8];
-  int count = 3;
-  std::copy_n(corners, 3, a);
-  for (const auto& plane : kPlanes) {
-    count = ClipPolygon(a, count, plane, b);
-    std::copy_n(b, count, a);
-    if (count == 0) return;
-  }
-  float minX = 1, minY = 1, maxX = -1, maxY = -1;
-  for (int i = 0; i < count; ++i) {
-    const float x = a[i].x / a[i].w, y = a[i].y / a[i].w;
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  // Whole pixels around the area, a pixel more on each side against rounding.
-  const auto toWindow = [](float ndc, GLint origin, GLint size) { return origin + (ndc + 1) * 0.5f * size; };
-  const int x0 = static_cast<int>(std::floor(toWindow(std::max(minX, -1.0f), viewport[0], viewport[2]))) - 1;
-  const int x1 = static_cast<int>(std::ceil(toWindow(std::min(maxX, 1.0f), viewport[0], viewport[2]))) + 1;
-  const int y0 = static_cast<int>(std::floor(toWindow(std::max(minY, -1.0f), viewport[1], viewport[3]))) - 1;
-  const int y1 = static_cast<int>(std::ceil(toWindow(std::min(maxY, 1.0f), viewport[1], viewport[3]))) + 1;
-  if (rect.Empty()) {
-    rect = WindowRect{x0, y0, x1, y1};
-  } else {
-    rect = WindowRect{std::min(rect.x0, x0), std::min(rect.y0, y0), std::max(rect.x1, x1), std::max(rect.y1, y1)};
-  }
-}
+// The window rows (those of the opaque pass's coarse depth buffer) and, per row, the span of
+// window x that the sky faces' parts inside the view reach. Kept between frames.
+struct SkyRows {
+  std::vector<float> minX, maxX;
+  float originX = 0, originY = 0, width = 0, height = 0, rowHeight = 1;
 
-// The part of the viewport that the sky faces of the visible leaves cover: in a closed level
-// the world leaves pixels empty only behind its sky faces, so the sky box need not be drawn
-// anywhere else, nor at all when no sky face is in view.
-WindowRect FindSkyArea(const LevelMap& map, LevelDrawData& data, const std::vector<int>& visible) {
-  WindowRect rect;
+  void Start(const GLint (&viewport)[4]) {
+    originX = static_cast<float>(viewport[0]);
+    originY = static_cast<float>(viewport[1]);
+    width = static_cast<float>(viewport[2]);
+    height = static_cast<float>(viewport[3]);
+    rowHeight = height / OcclusionBuffer::kRows;
+    minX.assign(OcclusionBuffer::kRows, std::numeric_limits<float>::max());
+    maxX.assign(OcclusionBuffer::kRows, -std::numeric_limits<float>::max());
+  }
+
+  // A triangle given by its clip-space corners: its part inside the view (the four side planes
+  // and a plane just in front of the eye) widens the rows it reaches, a pixel more each way.
+  void AddTriangle(const ClipPoint (&corners)[3]) {
+    static const float kPlanes[5][5] = {
+        {1, 0, 0, 1, 0}, {-1, 0, 0, 1, 0}, {0, 1, 0, 1, 0}, {0, -1, 0, 1, 0}, {0, 0, 0, 1, 1e-4f}};
+    // Each plane adds at most one corner.
+    ClipPoint a[8], b[8];
+    int count = 3;
+    std::copy_n(corners, 3, a);
+    for (const auto& plane : kPlanes) {
+      count = ClipPolygon(a, count, plane, b);
+      std::copy_n(b, count, a);
+      if (count == 0) return;
+    }
+    float x[8], y[8], lowY = height, highY = 0;
+    for (int i = 0; i < count; ++i) {
+      x[i] = (a[i].x / a[i].w + 1) * 0.5f * width;
+      y[i] = (a[i].y / a[i].w + 1) * 0.5f * height;
+      lowY = std::min(lowY, y[i]);
+      highY = std::max(highY, y[i]);
+    }
+    const int firstRow = std::max(0, static_cast<int>(std::floor((lowY - 1) / rowHeight)));
+    const int lastRow = std::min(OcclusionBuffer::kRows - 1, static_cast<int>(std::floor((highY + 1) / rowHeight)));
+    for (int r = firstRow; r <= lastRow; ++r) {
+      // The polygon's x over the row's band, widened by a pixel: its corners within the band
+      // and where its edges cross the band's bottom and top.
+      const float bottom = r * rowHeight - 1, top = (r + 1) * rowHeight + 1;
+      float low = std::numeric_limits<float>::max(), high = -low;
+      for (int i = 0; i < count; ++i) {
+        const int j = (i + 1) % count;
+        if (y[i] >= bottom && y[i] <= top) low = std::min(low, x[i]), high = std::max(high, x[i]);
+        for (float edgeY : {bottom, top}) {
+          if ((y[i] < edgeY) == (y[j] < edgeY)) continue;
+          const float crossX = x[i] + (edgeY - y[i]) / (y[j] - y[i]) * (x[j] - x[i]);
+          low = std::min(low, crossX);
+          high = std::max(high, crossX);
+        }
+      }
+      minX[r] = std::min(minX[r], low - 1);
+      maxX[r] = std::max(maxX[r], high + 1);
+    }
+  }
+};
+SkyRows gSkyRows;
+// The window rectangles the sky box is drawn in; kept between frames.
+std::vector<WindowRect> gSkyAreas;
+
+// Rows of the coarse depth buffer joined into one rectangle of the sky area.
+constexpr int kSkyBandRows = 8;
+
+// The part of the viewport where the sky may show, as a few rectangles: in a closed level the
+// world leaves pixels empty only behind its sky faces, so the sky box need not be drawn
+// anywhere else, nor at all when no sky face is in view; with the opaque pass's coarse depth
+// (occlusion active), cells that a drawn face covers wholly are left out as well.
+void FindSkyAreas(const LevelMap& map, LevelDrawData& data, const std::vector<int>& visible,
+                  const OcclusionBuffer* occlusion, std::vector<WindowRect>& areas) {
+  areas.clear();
   const LeafFaceList& list = data.skyFaces;
-  if (list.faces.empty()) return rect;
+  if (list.faces.empty()) return;
   if (++data.frame == 0) {  // the counter came round: no face may keep a stamp of this frame
     std::fill(data.skyFaceFrame.begin(), data.skyFaceFrame.end(), 0u);
     data.frame = 1;
@@ -372,6 +406,7 @@ WindowRect FindSkyArea(const LevelMap& map, LevelDrawData& data, const std::vect
   glGetFloatv(GL_MODELVIEW_MATRIX, model);
   glGetFloatv(GL_PROJECTION_MATRIX, projection);
   glGetIntegerv(GL_VIEWPORT, viewport);
+  if (viewport[2] <= 0 || viewport[3] <= 0) return;
   float m[16];  // projection x model, column by column
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) {
@@ -383,6 +418,8 @@ WindowRect FindSkyArea(const LevelMap& map, LevelDrawData& data, const std::vect
     return ClipPoint{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                      m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
   };
+  SkyRows& rows = gSkyRows;
+  rows.Start(viewport);
   for (int l : visible) {
     for (int k = list.leafStart[l]; k < list.leafStart[l + 1]; ++k) {
       const int face = list.faces[k];
@@ -393,15 +430,36 @@ WindowRect FindSkyArea(const LevelMap& map, LevelDrawData& data, const std::vect
         const ClipPoint corners[3] = {toClip(map.vertices[indices[i]].position),
                                       toClip(map.vertices[indices[i + 1]].position),
                                       toClip(map.vertices[indices[i + 2]].position)};
-        GrowAroundTriangle(corners, viewport, rect);
+        rows.AddTriangle(corners);
       }
     }
   }
-  rect.x0 = std::max(rect.x0, static_cast<int>(viewport[0]));
-  rect.y0 = std::max(rect.y0, static_cast<int>(viewport[1]));
-  rect.x1 = std::min(rect.x1, static_cast<int>(viewport[0] + viewport[2]));
-  rect.y1 = std::min(rect.y1, static_cast<int>(viewport[1] + viewport[3]));
-  return rect;
+  // Each row's span in whole cells, less the cells at its ends that drawn faces cover wholly;
+  // then kSkyBandRows rows at a time, one rectangle around their spans.
+  const bool useCover = occlusion && occlusion->active();
+  const float cellWidth = rows.width / OcclusionBuffer::kColumns;
+  WindowRect band;
+  for (int r = 0; r < OcclusionBuffer::kRows; ++r) {
+    if (rows.minX[r] <= rows.maxX[r]) {
+      int c0 = std::max(0, static_cast<int>(std::floor(rows.minX[r] / cellWidth)));
+      int c1 = std::min(OcclusionBuffer::kColumns - 1, static_cast<int>(std::floor(rows.maxX[r] / cellWidth)));
+      while (useCover && c0 <= c1 && occlusion->IsCovered(c0, r)) ++c0;
+      while (useCover && c1 >= c0 && occlusion->IsCovered(c1, r)) --c1;
+      if (c0 <= c1) {
+        const WindowRect span{viewport[0] + static_cast<int>(std::floor(c0 * cellWidth)),
+                              viewport[1] + static_cast<int>(std::floor(r * rows.rowHeight)),
+                              viewport[0] + static_cast<int>(std::ceil((c1 + 1) * cellWidth)),
+                              viewport[1] + static_cast<int>(std::ceil((r + 1) * rows.rowHeight))};
+        band = band.Empty() ? span
+                            : WindowRect{std::min(band.x0, span.x0), std::min(band.y0, span.y0),
+                                         std::max(band.x1, span.x1), std::max(band.y1, span.y1)};
+      }
+    }
+    if ((r + 1) % kSkyBandRows == 0 || r + 1 == OcclusionBuffer::kRows) {
+      if (!band.Empty()) areas.push_back(band);
+      band = WindowRect{};
+    }
+  }
 }
 
 // The sky box cut to area by the scissor test (within any scissor box the caller set).
@@ -435,7 +493,7 @@ bool DepthKeepsTheWorld() {
 // The sky box at the far plane (depth range 1, passing where the depth is still the cleared
 // 1), so that only the pixels the world left empty are shaded; unfogged, culling the back
 // faces, unit 0 alone.
-void DrawSkyBehindWorld(LevelMap& map, uint8_t fog, const WindowRect& area) {
+void DrawSkyBehindWorld(LevelMap& map, uint8_t fog, const std::vector<WindowRect>& areas) {
   GLint depthFunc = GL_LESS;
   GLfloat depthRange[2] = {0, 1};
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
@@ -447,7 +505,7 @@ void DrawSkyBehindWorld(LevelMap& map, uint8_t fog, const WindowRect& area) {
   SetGlTextureUnit(0, true);
   SetGlDepthFunc(GL_LEQUAL);
   glDepthRange(1, 1);
-  DrawSkyBoxIn(map, area);
+  for (const WindowRect& area : areas) DrawSkyBoxIn(map, area);
   glDepthRange(depthRange[0], depthRange[1]);
   SetGlDepthFunc(static_cast<GLenum>(depthFunc));
   if (fog) SetGlCap(GlCap::Fog, true);
@@ -480,21 +538,26 @@ void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   ResyncGlState();
   LevelDrawData& data = PreparedDrawData(*this);
   CollectVisibleLeaves(*this, position, gVisibleLeaves);
-  const WindowRect skyArea = gWireframe ? WindowRect{} : FindSkyArea(*this, data, gVisibleLeaves);
   SetGlCap(GlCap::Lighting, false);
   SetGlCap(GlCap::Light0, false);
   SetGlCullFace(GL_BACK);
   SetGlCap(GlCap::Fog, false);
   // Without depth to test against, the sky goes first and the world over it.
-  const bool skyFirst = !skyArea.Empty() && !DepthKeepsTheWorld();
-  if (skyFirst) DrawSkyBoxIn(*this, skyArea);
+  const bool skyFirst = !gWireframe && !DepthKeepsTheWorld();
+  if (skyFirst) {
+    FindSkyAreas(*this, data, gVisibleLeaves, nullptr, gSkyAreas);
+    for (const WindowRect& area : gSkyAreas) DrawSkyBoxIn(*this, area);
+  }
   if (fog) SetGlCap(GlCap::Fog, true);
   SetGlCullFace(GL_FRONT);
   SetGlCap(GlCap::Blend, false);
 
   gInsideRenderLevel = true;
   RenderOpaqueFaces(position);
-  if (!skyArea.Empty() && !skyFirst) DrawSkyBehindWorld(*this, fog, skyArea);
+  if (!gWireframe && !skyFirst) {
+    FindSkyAreas(*this, data, gVisibleLeaves, &data.occlusion, gSkyAreas);
+    if (!gSkyAreas.empty()) DrawSkyBehindWorld(*this, fog, gSkyAreas);
+  }
   RenderFogFaces(position);
   RenderWaterFaces(position);
   gInsideRenderLevel = false;

@@ -22,6 +22,10 @@ public:
   // culled, or an empty viewport.
   bool Begin();
   bool active() const { return active_; }
+  // Whether a drawn face covers the cell wholly (nothing behind it can show there).
+  bool IsCovered(int column, int row) const {
+    return active_ && depth_[static_cast<size_t>(row) * kColumns + column] < 1.0f;
+  }
   // Every face visible until the next Begin.
   void Stop() { active_ = false; }
 
