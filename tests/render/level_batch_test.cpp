@@ -288,14 +288,10 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
 TEST_F(LevelBatches, HiddenFacesAreLeftOutAndTheFramesStayTheSame) {
   TempWorkFolder folder;
   ASSERT_TRUE(folder.ok());
-  const char* names[] = {"textures/brivan/wall",  "textures/brivan/floor", "textures/brivan/ceiling",
-                         "textures/brivan/stone", "env/default_Bk",        "env/default_Ft",
-                         "env/default_Bm",        "env/default_Tp",        "env/default_Lt",
-                         "env/default_Rt"};
   int seed = 0;
-  for (const char* name : names) {
+  for (const std::string& name : lvl::BuiltLevelImageNames()) {
     const std::vector<uint8_t> rgb = Checker(seed++ % 8);
-    ASSERT_TRUE(WriteTga(std::string("base/") + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
+    ASSERT_TRUE(WriteTga("base/" + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
   }
   const bool statistics = std::strstr(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
                                       "GL_ARB_pipeline_statistics_query") != nullptr;

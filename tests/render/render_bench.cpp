@@ -110,12 +110,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 // sky box sides, under base/ of the working folder: each surface kind is drawn with a texture
 // of its own, as in a real level.
 void WriteBuiltLevelTextures() {
-  const char* names[] = {"textures/brivan/wall",  "textures/brivan/floor", "textures/brivan/ceiling",
-                         "textures/brivan/stone", "env/default_Bk",        "env/default_Ft",
-                         "env/default_Bm",        "env/default_Tp",        "env/default_Lt",
-                         "env/default_Rt"};
   int seed = 0;
-  for (const char* name : names) {
+  for (const std::string& name : lvl::BuiltLevelImageNames()) {
     std::vector<uint8_t> rgb(128 * 128 * 3);
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 128; ++x) {
@@ -125,9 +121,9 @@ void WriteBuiltLevelTextures() {
         p[1] = static_cast<uint8_t>(160 - 9 * seed + (x ^ y) % 32);
         p[2] = static_cast<uint8_t>(60 + 13 * seed + 40 * band);
       }
-    fs::create_directories(fs::path("base") / name / "..");
-    if (!WriteTga(std::string("base/") + name + ".tga", 128, 128, 3, rgb.data(), false))
-      std::fprintf(stderr, "cannot write the texture %s\n", name);
+    fs::create_directories((fs::path("base") / name).parent_path());
+    if (!WriteTga("base/" + name + ".tga", 128, 128, 3, rgb.data(), false))
+      std::fprintf(stderr, "cannot write the texture %s\n", name.c_str());
     ++seed;
   }
 }

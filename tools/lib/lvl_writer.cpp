@@ -684,6 +684,12 @@ LvlContents BuildLargeLevel(int faceTarget) {
   return b.Build();
 }
 
+std::vector<std::string> BuiltLevelImageNames() {
+  return {"textures/brivan/wall", "textures/brivan/floor", "textures/brivan/ceiling", "textures/brivan/stone",
+          "env/default_Bk",       "env/default_Ft",        "env/default_Bm",          "env/default_Tp",
+          "env/default_Lt",       "env/default_Rt"};
+}
+
 LvlContents BuildCorridorLevel() {
   LevelBuilder b;
   const int wall = b.AddShader("textures/brivan/wall");

@@ -179,6 +179,9 @@ LvlContents BuildCorridorLevel();
 // an open yard 3072 x 3072 under a sky ceiling 1024 up, with houses of several heights, low
 // walls and a few towers.
 LvlContents BuildYardLevel();
+// The image names (below base/, without extension) that the large level, the corridors and the
+// yard draw with: their shaders' textures and the six sides of the sky box.
+std::vector<std::string> BuiltLevelImageNames();
 // A patch bomb: one room holding patchCount 3 x 3 Bezier patches whose middle control point
 // bulges far out, so that each alone would be tessellated at the finest level (257 x 257
 // vertices) from a few hundred bytes of file.
