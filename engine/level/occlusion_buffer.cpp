@@ -107,51 +107,107 @@ bool OcclusionBuffer::IsHidden(const std::vector<MapVertex>& vertices, const uin
   return true;
 }
 
+namespace {
+
+// The depth across the window of one triangle: depth = z + dzdx (x - x0) + dzdy (y - y0).
+struct DepthPlane {
+  float x0, y0, z, dzdx, dzdy;
+};
+
+}  // namespace
+
 void OcclusionBuffer::Add(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount) {
   if (!active_ || indexCount < 3 || !Project(vertices, indices, indexCount)) return;
-  for (int t = 0; t + 2 < indexCount; t += 3) {
-    const WindowPoint& a = points_[t];
-    const WindowPoint& b = points_[t + 1];
-    const WindowPoint& c = points_[t + 2];
+  const int triangles = indexCount / 3;
+  // A convex face is usually stored as a fan from its first corner: then its outline, not each
+  // triangle, bounds the cells it covers (the cells along the inner edges are covered too).
+  bool fan = triangles > 1;
+  for (int t = 1; t < triangles && fan; ++t)
+    fan = indices[3 * t] == indices[0] && indices[3 * t + 1] == indices[3 * t - 1];
+  if (fan) {
+    ring_.clear();
+    ring_.push_back(points_[0]);
+    ring_.push_back(points_[1]);
+    for (int t = 0; t < triangles; ++t) ring_.push_back(points_[3 * t + 2]);
+    int winding = 0;
+    for (size_t i = 0; i < ring_.size() && fan; ++i) {
+      const WindowPoint& p = ring_[i];
+      const WindowPoint& q = ring_[(i + 1) % ring_.size()];
+      const WindowPoint& r = ring_[(i + 2) % ring_.size()];
+      const float turn = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+      if (std::fabs(turn) < 1e-3f) continue;  // corners on one line
+      const int sign = turn > 0 ? 1 : -1;
+      if (winding == 0) winding = sign;
+      fan = sign == winding;
+    }
+    if (fan && winding != 0) {
+      if (winding != culledWinding_) CoverPolygon(ring_.data(), static_cast<int>(ring_.size()), winding, 0, triangles);
+      return;
+    }
+  }
+  for (int t = 0; t < triangles; ++t) {
+    const WindowPoint& a = points_[3 * t];
+    const WindowPoint& b = points_[3 * t + 1];
+    const WindowPoint& c = points_[3 * t + 2];
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (std::fabs(area) < 1.0f) continue;  // too small to cover a cell
     const int winding = area > 0 ? 1 : -1;
     if (winding == culledWinding_) continue;  // culled: leaves no depth
-    // The depth plane across the window, and each edge's inner side as a positive value.
-    const float dzdx = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area;
-    const float dzdy = ((c.z - a.z) * (b.x - a.x) - (b.z - a.z) * (c.x - a.x)) / area;
-    const WindowPoint* corners[3] = {&a, &b, &c};
-    float edgeX[3], edgeY[3], edgeC[3];
-    for (int e = 0; e < 3; ++e) {
-      const WindowPoint& p = *corners[e];
-      const WindowPoint& q = *corners[(e + 1) % 3];
-      // Inside: winding x ((q - p) x (point - p)) >= 0.
-      edgeX[e] = -(q.y - p.y) * winding;
-      edgeY[e] = (q.x - p.x) * winding;
-      edgeC[e] = -(edgeX[e] * p.x + edgeY[e] * p.y);
-    }
-    const float minX = std::min({a.x, b.x, c.x}) - originX_, maxX = std::max({a.x, b.x, c.x}) - originX_;
-    const float minY = std::min({a.y, b.y, c.y}) - originY_, maxY = std::max({a.y, b.y, c.y}) - originY_;
-    const int c0 = std::max(0, static_cast<int>(std::floor(minX / cellWidth_)));
-    const int c1 = std::min(kColumns - 1, static_cast<int>(std::floor(maxX / cellWidth_)));
-    const int r0 = std::max(0, static_cast<int>(std::floor(minY / cellHeight_)));
-    const int r1 = std::min(kRows - 1, static_cast<int>(std::floor(maxY / cellHeight_)));
-    const float halfW = cellWidth_ / 2 + kEdgeSlack, halfH = cellHeight_ / 2 + kEdgeSlack;
-    for (int r = r0; r <= r1; ++r) {
-      const float y = originY_ + (r + 0.5f) * cellHeight_;
-      for (int col = c0; col <= c1; ++col) {
-        const float x = originX_ + (col + 0.5f) * cellWidth_;
-        // Wholly inside when the corner of the cell farthest out along each edge is inside.
-        bool inside = true;
-        for (int e = 0; e < 3 && inside; ++e)
-          inside =
-              edgeX[e] * x + edgeY[e] * y + edgeC[e] - std::fabs(edgeX[e]) * halfW - std::fabs(edgeY[e]) * halfH >= 0;
-        if (!inside) continue;
-        const float farthest =
-            a.z + dzdx * (x - a.x) + dzdy * (y - a.y) + std::fabs(dzdx) * halfW + std::fabs(dzdy) * halfH;
-        float& cell = depth_[static_cast<size_t>(r) * kColumns + col];
-        cell = std::min(cell, farthest);
+    CoverPolygon(&points_[3 * t], 3, winding, t, 1);
+  }
+}
+
+void OcclusionBuffer::CoverPolygon(const WindowPoint* ring, int count, int winding, int firstTriangle,
+                                   int triangleCount) {
+  // The depth planes of the triangles: over a cell the farthest of them all bounds the depth
+  // of the polygon (each point lies in one of the triangles).
+  DepthPlane planes[16];
+  int planeCount = 0;
+  for (int t = firstTriangle; t < firstTriangle + triangleCount; ++t) {
+    const WindowPoint& a = points_[3 * t];
+    const WindowPoint& b = points_[3 * t + 1];
+    const WindowPoint& c = points_[3 * t + 2];
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1e-6f) continue;  // no plane: its neighbours bound its points
+    if (planeCount == 16) return;           // more than a face's outline needs here: left as no occluder
+    planes[planeCount++] = DepthPlane{a.x, a.y, a.z, ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / area,
+                                      ((c.z - a.z) * (b.x - a.x) - (b.z - a.z) * (c.x - a.x)) / area};
+  }
+  if (planeCount == 0) return;
+  float minX = ring[0].x, maxX = minX, minY = ring[0].y, maxY = minY;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, ring[i].x);
+    maxX = std::max(maxX, ring[i].x);
+    minY = std::min(minY, ring[i].y);
+    maxY = std::max(maxY, ring[i].y);
+  }
+  const int c0 = std::max(0, static_cast<int>(std::floor((minX - originX_) / cellWidth_)));
+  const int c1 = std::min(kColumns - 1, static_cast<int>(std::floor((maxX - originX_) / cellWidth_)));
+  const int r0 = std::max(0, static_cast<int>(std::floor((minY - originY_) / cellHeight_)));
+  const int r1 = std::min(kRows - 1, static_cast<int>(std::floor((maxY - originY_) / cellHeight_)));
+  const float halfW = cellWidth_ / 2 + kEdgeSlack, halfH = cellHeight_ / 2 + kEdgeSlack;
+  for (int r = r0; r <= r1; ++r) {
+    const float y = originY_ + (r + 0.5f) * cellHeight_;
+    for (int col = c0; col <= c1; ++col) {
+      const float x = originX_ + (col + 0.5f) * cellWidth_;
+      // Wholly inside when, along each edge, the corner of the cell farthest out is inside:
+      // winding x ((q - p) x (corner - p)) >= 0.
+      bool inside = true;
+      for (int e = 0; e < count && inside; ++e) {
+        const WindowPoint& p = ring[e];
+        const WindowPoint& q = ring[(e + 1) % count];
+        const float ex = -(q.y - p.y) * winding, ey = (q.x - p.x) * winding;
+        inside = ex * (x - p.x) + ey * (y - p.y) - std::fabs(ex) * halfW - std::fabs(ey) * halfH >= 0;
       }
+      if (!inside) continue;
+      float farthest = -1e30f;
+      for (int k = 0; k < planeCount; ++k) {
+        const DepthPlane& d = planes[k];
+        farthest = std::max(farthest, d.z + d.dzdx * (x - d.x0) + d.dzdy * (y - d.y0) + std::fabs(d.dzdx) * halfW +
+                                          std::fabs(d.dzdy) * halfH);
+      }
+      float& cell = depth_[static_cast<size_t>(r) * kColumns + col];
+      cell = std::min(cell, farthest);
     }
   }
 }

@@ -39,6 +39,9 @@ private:
   struct WindowPoint {
     float x, y, z;  // window pixels; normalised depth, -1 near to 1 far
   };
+  // Lowers the cells that the convex polygon ring (count corners running the winding way round)
+  // covers wholly to the farthest depth there of triangles firstTriangle.. of the face.
+  void CoverPolygon(const WindowPoint* ring, int count, int winding, int firstTriangle, int triangleCount);
   // False when a corner lies on or behind the eye plane.
   bool Project(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount);
 
@@ -49,4 +52,5 @@ private:
   int culledWinding_ = 0;  // +1: counter-clockwise triangles (as seen in the window) are culled; -1 clockwise; 0 none
   std::vector<float> depth_;         // per cell: the farthest depth of a triangle covering it wholly; 1 when none does
   std::vector<WindowPoint> points_;  // the face being looked at, one per index
+  std::vector<WindowPoint> ring_;    // its outline when it is a convex fan
 };

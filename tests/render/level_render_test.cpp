@@ -314,6 +314,36 @@ TEST_F(LevelRender, WaterBlendsOverWhatIsBehind) {
   EXPECT_EQ(depth, 1) << "the water face's texture matrix was popped";
 }
 
+// A far wall behind a near one whose texture is see-through on its left half: nearest first
+// the near wall would hide the far one wholly, but under the alpha test (or with the near wall
+// drawn as lines) its holes show what is behind, so the far wall is drawn all the same.
+TEST_F(LevelRender, FacesBehindSeeThroughOnesAreDrawn) {
+  TestLevel level;
+  const int far = level.AddShader(kSolid);
+  const int near = level.AddShader(kSolid);
+  AddWall(level, far, 0, -400);
+  AddWall(level, near, 0, -200);  // listed last: gathered first
+  LevelMap& map = level.Finish();
+  map.shaderTextures[far].glName = Solid(0, 200, 0);
+  map.lightmapTextures[0].glName = Solid(255, 255, 255);
+  const unsigned char texels[8] = {200, 0, 0, 0, 200, 0, 0, 255};  // left texel clear, right solid
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  textures_.push_back(name);
+  map.shaderTextures[near].glName = name;
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.5f);
+  map.RenderLevel(kEyePos, 0);
+  glDisable(GL_ALPHA_TEST);
+  // The near wall spans x -400..400 at 200 away: its middle column is the texels' border.
+  ExpectPixelNear(300, 384, 0, 200, 0, 0, "the far wall through the near one's clear half");
+  ExpectPixelNear(700, 384, 200, 0, 0, 0, "the near wall's solid half");
+}
+
 TEST_F(LevelRender, WireframeDrawsNoSkyAndUntexturedFaces) {
   TestLevel level;
   const int shader = level.AddShader(kSolid);
