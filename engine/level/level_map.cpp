@@ -56,6 +56,7 @@ void LevelMap::UnloadLevel() {
   Release(shaderTextures);
   Release(detailTextures);
   Release(effectTextures);
+  Release(effectRecords);
   FreeSurfaceShaders();
   Release(meshIndices);
   Release(leafBrushes);
@@ -75,4 +76,5 @@ void LevelMap::UnloadLevel() {
   memset(waterFlags, 0, sizeof waterFlags);
   memset(fogFlags, 0, sizeof fogFlags);
   memset(mirrorFlags, 0, sizeof mirrorFlags);
+  memset(effectImageMissing, 0, sizeof effectImageMissing);
 }
