@@ -127,6 +127,7 @@ protected:
     Pk3Writer pk3;
     ASSERT_TRUE(pk3.Open("base/textures.pk3"));
     ASSERT_TRUE(pk3.AddMember("textures/p/f.jpg", EncodeJpeg(8, 8, Solid({200, 100, 0}).data(), 100)));
+    ASSERT_TRUE(pk3.AddMember("textures/p/k.jpg", EncodeJpeg(8, 8, Solid({100, 0, 150}).data(), 100)));
     ASSERT_TRUE(pk3.AddMember("Textures/Q/G.TGA", EncodeTga(8, 8, 3, Solid({0, 100, 200}).data(), true)));
     ASSERT_TRUE(pk3.Close());
 
@@ -144,7 +145,11 @@ protected:
       "t/archived\n{\n\tmap textures/p/f\n}\n"
       "t/emptyblock\n{\n\tmap t/none\n}\n"
       "t/staged\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap t/e.jpg\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n}\n"
-      "t/staged_archived\n{\n\t{\n\t\tclampMap textures/q/g.jpg\n\t}\n}\n";
+      "t/staged_archived\n{\n\t{\n\t\tclampMap textures/q/g.jpg\n\t}\n}\n"
+      "t/animated\n{\n\t{\n\t\tanimMap 8 t/a.tga t/e.tga\n\t}\n}\n"
+      "t/reflecting\n{\n\t{\n\t\tmap t/c.tga\n\t\ttcGen environment\n\t}\n\t{\n\t\tmap t/e.tga\n\t}\n}\n"
+      "textures/p/f\n{\n\tsurfaceparm fog\n\tfogparms ( .5 .5 .5 ) 512\n}\n"
+      "textures/p/k\n{\n\t{\n\t\tmap t/nowhere.tga\n\t}\n}\n";
 };
 
 TEST_P(LookupChain, PicksTheRightImage) {
@@ -214,6 +219,26 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    0,
                    "base/temp/textures/q/g.tga"},
+        LookupCase{"shader_animmap_first_image", "t/animated", true, {10, 20, 30}},
+        LookupCase{"shader_picture_under_a_reflection", "t/reflecting", true, {70, 80, 90}},
+        LookupCase{"block_without_image_leaves_the_archive",
+                   "textures/p/f",
+                   true,
+                   {200, 100, 0},
+                   false,
+                   0,
+                   0,
+                   0,
+                   "base/temp/textures/p/f.jpg"},
+        LookupCase{"block_image_nowhere_leaves_the_archive",
+                   "textures/p/k",
+                   true,
+                   {100, 0, 150},
+                   false,
+                   0,
+                   0,
+                   0,
+                   "base/temp/textures/p/k.jpg"},
         LookupCase{"env_clamps_to_edge", "base/env/h", true, {5, 50, 150}, false, 0, 0, 1},
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
         LookupCase{"shorter_than_base", "bas", false, kNotFound, false, 1}),
