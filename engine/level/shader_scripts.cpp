@@ -133,11 +133,19 @@ bool FindRotateValue(const char* block, int& degrees) {
   return false;
 }
 
+// What the "surfaceparm" lines of a block say, read in one pass over it.
+struct SurfaceParms {
+  int32_t kind = 0;
+  bool sky = false;
+};
+
 // The surface kind from every "surfaceparm" line of a block: 1 when a value contains
 // "water", then 2 when one contains "fog", then 3 when one contains "mirror" (letter case
-// ignored; a later kind overrides an earlier one, whatever the order of the lines).
-int32_t FindSurfaceKind(const char* block) {
+// ignored; a later kind overrides an earlier one, whatever the order of the lines); sky when
+// a value is the word "sky".
+SurfaceParms FindSurfaceParms(const char* block) {
   bool water = false, fog = false, mirror = false;
+  SurfaceParms parms;
   ShaderWordReader reader(block);
   for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
     if (!IsKeyword(word, "surfaceparm")) continue;
@@ -146,17 +154,10 @@ int32_t FindSurfaceKind(const char* block) {
     water = water || value.find("water") != std::string::npos;
     fog = fog || value.find("fog") != std::string::npos;
     mirror = mirror || value.find("mirror") != std::string::npos;
+    parms.sky = parms.sky || value == "sky";
   }
-  return mirror ? 3 : fog ? 2 : water ? 1 : 0;
-}
-
-// True when a "surfaceparm" line of the block is the word "sky" (any letter case).
-bool HasSkyParm(const char* block) {
-  ShaderWordReader reader(block);
-  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
-    if (IsKeyword(word, "surfaceparm") && IsKeyword(reader.WordOnLine(), "sky")) return true;
-  }
-  return false;
+  parms.kind = mirror ? 3 : fog ? 2 : water ? 1 : 0;
+  return parms;
 }
 
 }  // namespace
@@ -282,8 +283,9 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
   }
 
   // Real blocks carry several surfaceparm lines ("nolightmap", "trans", "water"): all count.
-  kind = FindSurfaceKind(block.c_str());
-  sky = HasSkyParm(block.c_str()) ? 1 : 0;
+  const SurfaceParms parms = FindSurfaceParms(block.c_str());
+  kind = parms.kind;
+  sky = parms.sky ? 1 : 0;
   return true;
 }
 
