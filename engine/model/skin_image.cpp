@@ -1,8 +1,11 @@
 #include "engine/model/skin_image.h"
 
+#include "engine/archive/pk3.h"
 #include "engine/engine_log.h"
 #include "engine/image/texture.h"
 #include "engine/image/texture_lookup.h"
+#include "engine/level/shader_scripts.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -51,12 +54,15 @@ std::string FindSkinImage(const std::string& image, const std::string& directory
     gEngineLog.WriteEngineLog("Skin image outside base/ refused: %s", image.c_str());
     return std::string();
   }
-  if (image.find('/') != std::string::npos) {
+  const size_t slash = image.find_last_of('/');
+  // Each probe of a missing file searches its folders for other letter cases: a folder that is
+  // not there (and no archive that could hold it) is not probed file by file.
+  if (slash != std::string::npos && (gPk3Archive || platform::IsFolder(kContentRoot + image.substr(0, slash)))) {
     const std::string written = ImageNameToLoad(kContentRoot + image);
     if (FindTextureSource(written.c_str()).kind != TextureSourceKind::kNotFound) return written;
   }
   const std::string block = WithoutImageExtension(image);
-  if (!block.empty()) {
+  if (!block.empty() && *gShaderScripts.FindShaderBlock(block.c_str())) {
     const TextureSource scripted = FindTextureSource(block.c_str());
     if (scripted.hasBlock && scripted.kind != TextureSourceKind::kNotFound) return block;
   }
