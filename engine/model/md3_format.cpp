@@ -1,5 +1,7 @@
 #include "engine/model/md3_format.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <strings.h>
 
 #include "engine/errors.h"
 #include "engine/model/model_bytes.h"
