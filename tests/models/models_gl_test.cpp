@@ -93,6 +93,15 @@ protected:
     return Classify(rgb);
   }
 
+  // The demo character drawn at the base modelview in its own colours: green legs and hips,
+  // a red torso, a blue head.
+  void ExpectDemoPartHues() const {
+    EXPECT_STREQ(HueName(HueAt(0, -15, 0)), "green");  // legs
+    EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");    // hips
+    EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");     // torso
+    EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
+  }
+
   // Colour of the texel in the middle of a texture's largest image.
   static Hue TextureCentreHue(GLuint name) {
     glBindTexture(GL_TEXTURE_2D, name);
@@ -168,10 +177,7 @@ TEST_F(ModelsGlTest, SkinNamesWithAnExtensionNotOnDiskFindTheImageThatIs) {
   model.SetTorsoAnimation("TORSO_STAND");
   model.SetLegsAnimation("LEGS_IDLE");
   model.DrawMd3Model();
-  EXPECT_STREQ(HueName(HueAt(0, -15, 0)), "green");  // legs
-  EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");    // hips
-  EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");     // torso
-  EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
+  ExpectDemoPartHues();
 }
 
 TEST_F(ModelsGlTest, EveryMeshOfACharacterLaidOutAsRealContentFindsItsImage) {
@@ -218,10 +224,7 @@ TEST_F(ModelsGlTest, EveryMeshOfACharacterLaidOutAsRealContentFindsItsImage) {
   model.SetTorsoAnimation("TORSO_STAND");
   model.SetLegsAnimation("LEGS_IDLE");
   model.DrawMd3Model();
-  EXPECT_STREQ(HueName(HueAt(0, -15, 0)), "green");  // legs
-  EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");    // hips
-  EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");     // torso
-  EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
+  ExpectDemoPartHues();
 
   // Every mesh is bound to a texture of its own image.
   struct Expected {
