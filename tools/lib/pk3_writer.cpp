@@ -34,6 +34,24 @@ bool Pk3Writer::AddMember(const std::string& name, const void* data, size_t size
   return written && closed;
 }
 
+bool Pk3Writer::AddRawMember(const std::string& name, const std::vector<unsigned char>& deflated, unsigned long size,
+                             unsigned long crc) {
+  if (!zip_ || name.empty() || deflated.size() > 0xFFFFFFFFu) return false;
+  zip_fileinfo info;
+  memset(&info, 0, sizeof info);
+  info.tmz_date.tm_year = 2026;
+  info.tmz_date.tm_mon = 0;
+  info.tmz_date.tm_mday = 1;
+  zipFile zip = static_cast<zipFile>(zip_);
+  if (zipOpenNewFileInZip2(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
+                           1) != ZIP_OK)
+    return false;
+  const bool written =
+      deflated.empty() || zipWriteInFileInZip(zip, deflated.data(), static_cast<unsigned>(deflated.size())) == ZIP_OK;
+  const bool closed = zipCloseFileInZipRaw(zip, size, crc) == ZIP_OK;
+  return written && closed;
+}
+
 bool Pk3Writer::Close() {
   if (!zip_) return true;
   const bool closed = zipClose(static_cast<zipFile>(zip_), nullptr) == ZIP_OK;
