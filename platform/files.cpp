@@ -192,6 +192,61 @@ bool ReplaceFile(const char* from, const char* to) {
   return rename(WritablePath(from).c_str(), WritablePath(to).c_str()) == 0;
 }
 
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Fail(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
+bool ReplacingFile::Open(const char* target, const char* mode) {
+  Abandon();
+  error_ = 0;
+  if (!target || !*target || !mode) {
+    Fail(EINVAL);
+    return false;
+  }
+  target_ = target;
+  temporary_ = target_ + ".tmp";
+  struct stat info;
+  if (stat(WritablePath(target).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    Fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    return false;
+  }
+  file_ = OpenFile(temporary_.c_str(), mode);
+  if (!file_) {
+    Fail(errno);
+    return false;
+  }
+  return true;
+}
+
+void ReplacingFile::CheckWrites() {
+  if (file_ && (fflush(file_) != 0 || ferror(file_))) Fail(errno);
+}
+
+bool ReplacingFile::Commit() {
+  if (!file_) {
+    Fail(EBADF);
+    return false;
+  }
+  CheckWrites();
+  if (fclose(file_) != 0) Fail(errno);
+  file_ = nullptr;
+  if (error_ == 0 && !ReplaceFile(temporary_.c_str(), target_.c_str())) Fail(errno);
+  if (error_ != 0) {
+    RemoveFile(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+void ReplacingFile::Abandon() {
+  if (!file_) return;
+  fclose(file_);
+  file_ = nullptr;
+  RemoveFile(temporary_.c_str());
+}
+
 void RemoveFile(const char* path) {
   if (path) unlink(WritablePath(path).c_str());
 }
