@@ -14,7 +14,8 @@ namespace platform {
 // comes back normalised but otherwise unchanged (so a file can be created there).
 std::string ResolvePath(const std::string& path);
 
-// fopen() on the resolved path. For a writing mode only the folder part is resolved.
+// fopen() on the resolved path. For a writing mode only the folder part is resolved. Only a
+// regular file is opened: a folder, a device or a named pipe (which would block) gives null.
 FILE* OpenFile(const char* path, const char* mode);
 
 // Renames from over to, both resolved as for writing: readers of to see the old file or the

@@ -20,7 +20,8 @@ constexpr int kCaseInsensitive = 2;
 }  // namespace
 
 void OpenPk3(const char* path) {
-  gPk3Archive = unzOpen(path ? platform::ResolvePath(path).c_str() : nullptr);
+  // Only a regular file: opening a named pipe would wait for ever.
+  gPk3Archive = path && platform::IsRegularFile(path) ? unzOpen(platform::ResolvePath(path).c_str()) : nullptr;
   if (!gPk3Archive) DebugMessage("Failed to open pk3 file %s\n", path ? path : "");
 }
 
