@@ -265,6 +265,8 @@ bool ReplacingFile::Open(const char* target, const char* mode) {
   file_ = OpenFile(temporary_.c_str(), mode);
   if (!file_) {
     Fail(errno);
+    // Whatever holds the temporary name (a leftover that is no file) is ours to clear.
+    RemoveFile(temporary_.c_str());
     return false;
   }
   return true;
