@@ -316,22 +316,15 @@ Deflated DeflateHeadAndZeros(const Bytes& head, size_t total) {
   return out;
 }
 
-// The peak resident memory since the last ResetPeakMemory, in KB.
+// A "Vm..." figure of this process in KB (VmHWM: the peak since the last ResetPeakMemory).
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(strlen(key)));
+  return -1;
+}
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-long PeakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-long CurrentMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 struct MemberBomb {
   const char* label;
@@ -382,12 +375,13 @@ TEST_P(ArchiveBomb, IsRefusedWithLittleMemory) {
   ASSERT_NE(gPk3Archive, nullptr);
   ASSERT_TRUE(gEngineLog.OpenEngineLog());
 
-  const long before = CurrentMemoryKb();
+  const long before = StatusKb("VmRSS:");
   ResetPeakMemory();
   Texture texture;
   EXPECT_FALSE(LoadTexture(texture, bomb.name));
-  const long grownKb = PeakMemoryKb() - before;
+  const long grownKb = StatusKb("VmHWM:") - before;
   gEngineLog.CloseEngineLog();
+  printf("archive bomb %s: peak memory grew by %ld KB\n", bomb.label, grownKb);
 
   EXPECT_EQ(texture.glName, gNotFoundTexture.glName);
   EXPECT_EQ(texture.pixels, nullptr);
