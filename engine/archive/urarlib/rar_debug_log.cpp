@@ -6,7 +6,6 @@
 
 #include "engine/archive/urarlib/urarlib.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void OpenRarDebugLog() {
   if (gLogOpenTried || gLogPath.empty()) return;
   gLogOpenTried = true;
   gLogStartMs = platform::TickCountMs();
-  FILE* file = platform::OpenFile(gLogPath.c_str(), "w");
+  FILE* file = std::fopen(gLogPath.c_str(), "w");
   if (!file) return;  // no such folder: stays off for this path
   gLogOn = true;
   std::fputs("   urarlib - RAR 2.0 archive reader, debug log of its steps\n", file);
@@ -38,7 +37,7 @@ void OpenRarDebugLog() {
 
 void RarDebugLog(const char* message, const char* sourceFile, unsigned sourceLine) {
   if (!gLogOn) return;
-  FILE* file = platform::OpenFile(gLogPath.c_str(), "at");
+  FILE* file = std::fopen(gLogPath.c_str(), "at");
   if (!file) return;
   const unsigned elapsed = static_cast<unsigned>(platform::TickCountMs() - gLogStartMs);
   std::fprintf(file, " %8u ms (line %u in %s):\n              - %s\n", elapsed, sourceLine, sourceFile, message);
