@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -61,13 +62,30 @@ int64_t TimerNow() { return static_cast<int64_t>(GetTimerTicks()); }
 
 void Say(const char* line) { gEngineLog.WriteEngineLog("%s", line); }
 
-// A window with no size would have no client area and zero screen scales.
+void UseWindowSize(int width, int height, const char* why) {
+  gEngineLog.WriteEngineLog("Window size %dx%d %s, using %dx%d", gScreenWidth, gScreenHeight, why, width, height);
+  gScreenWidth = width;
+  gScreenHeight = height;
+}
+
+// The largest window the display allows: the desktop, as far as a window can be that large.
+void UseLargestWindowSize(const char* why) {
+  int width = 0, height = 0;
+  if (!platform::GetDesktopSize(width, height) || width <= 0 || height <= 0) {
+    width = kFallbackWidth;
+    height = kFallbackHeight;
+  }
+  UseWindowSize(std::min(width, platform::kMaxWindowSide), std::min(height, platform::kMaxWindowSide), why);
+}
+
+// A window with no size would have no client area and zero screen scales; one larger than a
+// window can be (a typo such as 19200 for 1920) would end the start-up.
 void EnsureWindowSize() {
-  if (gScreenWidth > 0 && gScreenHeight > 0) return;
-  gEngineLog.WriteEngineLog("Window size %dx%d unusable, using %dx%d", gScreenWidth, gScreenHeight, kFallbackWidth,
-                            kFallbackHeight);
-  gScreenWidth = kFallbackWidth;
-  gScreenHeight = kFallbackHeight;
+  if (gScreenWidth <= 0 || gScreenHeight <= 0) {
+    UseWindowSize(kFallbackWidth, kFallbackHeight, "unusable");
+  } else if (gScreenWidth > platform::kMaxWindowSide || gScreenHeight > platform::kMaxWindowSide) {
+    UseLargestWindowSize("too large for a window");
+  }
 }
 
 platform::WindowHandle CreateEngineWindow() {
@@ -281,6 +299,21 @@ int RunEngine(const char* commandLine) {
   fprintf(stderr, "Brivan: Video driver: %s\n", platform::GetVideoDriverName());
   EnsureWindowSize();
   gMainWindow = CreateEngineWindow();
+  // A size the display cannot make, or no GL context at that size: the largest size the
+  // display allows, then the smallest size, before giving up.
+  for (int fallback = 0; (!gMainWindow || !gRenderContext) && fallback < 2; ++fallback) {
+    gEngineLog.WriteEngineLog("%s: %s", gMainWindow ? "OpenGL context creation failed" : "Window creation failed",
+                              platform::LastError());
+    ReleaseWindow();
+    if (fallback == 0) {
+      UseLargestWindowSize("could not be made");
+    } else if (gScreenWidth != kFallbackWidth || gScreenHeight != kFallbackHeight) {
+      UseWindowSize(kFallbackWidth, kFallbackHeight, "could not be made");
+    } else {
+      break;
+    }
+    gMainWindow = CreateEngineWindow();
+  }
   if (!gMainWindow) return FailStartup("Window creation failed");
   if (!gRenderContext) return FailStartup("OpenGL context creation failed");
 

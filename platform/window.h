@@ -37,6 +37,8 @@ const char* LastError();
 
 // The desktop's current mode.
 bool GetDesktopSize(int& width, int& height);
+// The widest and tallest window SDL makes; a larger one is refused.
+constexpr int kMaxWindowSide = 16384;
 
 enum class WindowStyle { Bordered, TopmostPopup };
 

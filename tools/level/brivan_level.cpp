@@ -30,6 +30,7 @@
 #include "engine/utils.h"
 #include "engine/vec3.h"
 #include "game/camera.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +87,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 
 // The vertex count as the file states it, before the patches add theirs.
 long CountFileVertices(const std::string& path) {
-  FILE* file = fopen(path.c_str(), "rb");
+  FILE* file = platform::OpenFile(path.c_str(), "rb");
   if (!file) return 0;
   uint8_t header[kLvlHeaderBytes];
   const bool read = fread(header, 1, sizeof header, file) == sizeof header;
