@@ -21,6 +21,18 @@ namespace {
 using e2e::Sleep;
 using e2e::WaitFor;
 
+// The console's panel or its red edge anywhere down the column at x 700.
+bool ConsoleShown(const e2e::Tga& shot) {
+  int rgb[3];
+  shot.Pixel(700, 150, rgb);
+  if (rgb[2] > 40 && rgb[2] > rgb[0]) return true;
+  for (int row = 0; row < shot.height; ++row) {
+    shot.Pixel(700, row, rgb);
+    if (rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60) return true;
+  }
+  return false;
+}
+
 class BrivanE2e : public e2e::DemoTreeTest {
 protected:
   // Typed keys reach the text entry as window messages, one per pass, while Enter is read
@@ -121,9 +133,13 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
   EXPECT_EQ(log.find("unknown Command!"), std::string::npos) << "no line was cut short";
 
   // The panel slides in real time whatever the time factor: it closes and opens again at
-  // once, and the factor can be typed back.
+  // once, and the factor can be typed back. The key toggles it only at the ends of its slide,
+  // and a program held up by a busy machine takes keys pressed a second apart on consecutive
+  // passes: the second press waits until a picture shows the panel gone.
   Press("grave");
-  Sleep(800);
+  const e2e::Tga closed = e2e::TakeUntil<e2e::Tga>([&] { return e2e::ReadTga(Base(TakeShot())); },
+                                                   [](const e2e::Tga& shot) { return !ConsoleShown(shot); }, 60);
+  ASSERT_FALSE(ConsoleShown(closed)) << "the console key closed the console";
   Press("grave");
   Run("xdotool type --delay 50 'timefactor 1000'");
   Run("xdotool key Return sleep 0.05 type --delay 50 'echo third'");
