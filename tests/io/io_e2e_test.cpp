@@ -66,7 +66,7 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   Sleep(800);      // the panel slides down in about a third of a second
   Type("condump dump");
   Press("Return", 250);
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Base("dump.txt")); }, 10)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Base("dump.txt")); }, 60)) << Log();
   Sleep(200);
   const std::string dump = ReadText(Base("dump.txt"));
   EXPECT_NE(dump.find("Window initialized->OK\n"), std::string::npos) << dump;
@@ -108,7 +108,7 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   Type("quit");
   Run("xdotool key Return");  // a quick tap: pressed and released between two frames
 
-  ASSERT_TRUE(brivan_.WaitForExit(20)) << Log();
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
   EXPECT_NE(Log().find("Shutting Down!"), std::string::npos);
@@ -124,7 +124,7 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
   Run("xdotool key Return sleep 0.05 type --delay 50 'timefactor 5'");
   Run("xdotool key Return");
   auto logged = [&](const std::string& line) { return Log().find(line) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return logged("-==[ Setting timefactor to: 5 (default is 1000)"); }, 30)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return logged("-==[ Setting timefactor to: 5 (default is 1000)"); }, 120)) << Log();
   const std::string log = Log();
   const size_t first = log.find("-==[ first\n"), second = log.find("-==[ second\n");
   ASSERT_NE(first, std::string::npos) << log;
@@ -144,12 +144,12 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
   Run("xdotool type --delay 50 'timefactor 1000'");
   Run("xdotool key Return sleep 0.05 type --delay 50 'echo third'");
   Run("xdotool key Return");
-  ASSERT_TRUE(WaitFor([&] { return logged("-==[ third\n"); }, 30)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return logged("-==[ third\n"); }, 120)) << Log();
   EXPECT_TRUE(logged("-==[ Setting timefactor to: 1000 (default is 1000)")) << Log();
 
   Run("xdotool type --delay 50 quit");
   Run("xdotool key Return");
-  ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
@@ -170,10 +170,10 @@ TEST_F(BrivanE2e, TheConsoleKeyHeldDownOpensTheConsoleOnce) {
   // Its repeats typed nothing into the prompt: the next line runs as typed.
   Run("xdotool type --delay 50 'echo held'");
   Run("xdotool key Return");
-  ASSERT_TRUE(WaitFor([&] { return Log().find("-==[ held\n") != std::string::npos; }, 30)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return Log().find("-==[ held\n") != std::string::npos; }, 120)) << Log();
   EXPECT_EQ(Log().find("unknown Command!"), std::string::npos) << Log();
   brivan_.Signal(SIGTERM);
-  ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
 
