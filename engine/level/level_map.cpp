@@ -62,7 +62,7 @@ void LevelMap::UnloadLevel() {
   Release(brushes);
   Release(brushSides);
   patchCollision.ClearPatchCollision();
-  brushTraceIndex.ClearBrushTraceIndex();
+  traceIndex.ClearTraceIndex();
   // The counts go with the arrays, so that nothing can index an array that is gone.
   vertexCount = faceCount = shaderCount = lightmapCount = effectCount = meshIndexCount = patchCount = 0;
   nodeCount = leafCount = leafFaceCount = planeCount = 0;

@@ -313,8 +313,8 @@ public:
   FaceBitset drawnFaces;
   // The solid patches' triangles as the traces test them, built at load.
   PatchCollision patchCollision;
-  // The brushes' bounds and per-trace stamps, built at load.
-  BrushTraceIndex brushTraceIndex;
+  // The tree and the brushes as the traces read them, built at load.
+  TraceIndex traceIndex;
   // The renderer's vertex buffer, index arrays and fog and water lists: built at the end of a
   // full load (or by the first draw of a map filled another way), freed by UnloadLevel.
   std::unique_ptr<LevelDrawData> drawData;

@@ -103,9 +103,9 @@ void SetUpSweepBounds(TraceWork& work) {
 // Walks the tree from the root and sets where the sweep stopped.
 TraceResult FinishTrace(LevelMap& map, TraceWork& work) {
   if (!map.nodes.empty()) {
-    BrushTraceIndex& index = map.brushTraceIndex;
+    TraceIndex& index = map.traceIndex;
     // A map filled without the loader gets its index on its first trace.
-    if (!index.Matches(map)) index.BuildBrushTraceIndex(map);
+    if (!index.Matches(map)) index.BuildTraceIndex(map);
     if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
       std::fill(index.stamps.begin(), index.stamps.end(), 0u);
       index.currentStamp = 1;
@@ -128,19 +128,30 @@ TraceResult FinishTrace(LevelMap& map, TraceWork& work) {
 
 }  // namespace
 
-void BrushTraceIndex::ClearBrushTraceIndex() {
+void TraceIndex::ClearTraceIndex() {
+  std::vector<Node>().swap(nodes);
   std::vector<Bounds>().swap(bounds);
   std::vector<uint32_t>().swap(stamps);
   currentStamp = 0;
 }
 
-bool BrushTraceIndex::Matches(const LevelMap& map) const { return bounds.size() == map.brushes.size(); }
+bool TraceIndex::Matches(const LevelMap& map) const {
+  return bounds.size() == map.brushes.size() && nodes.size() == map.nodes.size();
+}
 
-void BrushTraceIndex::BuildBrushTraceIndex(const LevelMap& map) {
+void TraceIndex::BuildTraceIndex(const LevelMap& map) {
   const float inf = std::numeric_limits<float>::infinity();
   bounds.assign(map.brushes.size(), Bounds{{-inf, -inf, -inf}, {inf, inf, inf}});
   stamps.assign(map.brushes.size(), 0u);
   currentStamp = 0;
+  nodes.clear();
+  nodes.reserve(map.nodes.size());
+  for (const MapNode& node : map.nodes) {
+    // The loader has checked the plane indices; a map filled another way is checked here.
+    const bool known = node.plane >= 0 && node.plane < static_cast<int32_t>(map.planes.size());
+    const MapPlane plane = known ? map.planes[node.plane] : MapPlane{Vec3(1, 0, 0), 0.0f};
+    nodes.push_back(Node{plane.normal, plane.distance, node.front, node.back});
+  }
   for (size_t b = 0; b < map.brushes.size(); ++b) {
     const MapBrush& brush = map.brushes[b];
     Bounds& box = bounds[b];
@@ -195,7 +206,7 @@ void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, fl
 
     if (nodeIndex < 0) {
       const MapLeaf& leaf = leaves[-(nodeIndex + 1)];
-      BrushTraceIndex& index = brushTraceIndex;
+      TraceIndex& index = traceIndex;
       for (int i = 0; i < leaf.leafBrushCount; ++i) {
         const int32_t b = leafBrushes[leaf.firstLeafBrush + i];
         // A brush listed in several leaves is tested once a trace: a second test would find
@@ -209,7 +220,7 @@ void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, fl
         if (!(shaderRecords[shader].contents & kContentsSolid) || waterFlags[shader]) continue;
         // Wholly in front of one of its axis-aligned sides, at the start and at the end: the
         // side test would return at that side with nothing found, so the sides are not read.
-        const BrushTraceIndex::Bounds& box = index.bounds[b];
+        const TraceIndex::Bounds& box = index.bounds[b];
         const float reach = work.brushReach;
         if ((work.sweepMins[0] - box.maxs[0]) - reach > 0 || (box.mins[0] - work.sweepMaxs[0]) - reach > 0 ||
             (work.sweepMins[1] - box.maxs[1]) - reach > 0 || (box.mins[1] - work.sweepMaxs[1]) - reach > 0 ||
@@ -221,14 +232,14 @@ void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, fl
       return;
     }
 
-    const MapNode& node = nodes[nodeIndex];
-    const MapPlane& plane = planes[node.plane];
-    const float sd = Dot(plane.normal, start) - plane.distance;
-    const float ed = Dot(plane.normal, end) - plane.distance;
+    const TraceIndex::Node& node = traceIndex.nodes[nodeIndex];
+    const Vec3& normal = node.normal;
+    const float sd = Dot(normal, start) - node.distance;
+    const float ed = Dot(normal, end) - node.distance;
     // A box reaches this far along the plane's normal; a ray or sphere by its radius.
-    const float r = work.isBox ? Abs(work.extents.x * plane.normal.x) + Abs(work.extents.y * plane.normal.y) +
-                                     Abs(work.extents.z * plane.normal.z)
-                               : work.radius;
+    const float r =
+        work.isBox ? Abs(work.extents.x * normal.x) + Abs(work.extents.y * normal.y) + Abs(work.extents.z * normal.z)
+                   : work.radius;
 
     // Wholly on one side: go on down that side without a call.
     if (sd >= r && ed >= r) {

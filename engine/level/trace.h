@@ -28,20 +28,27 @@ constexpr float TraceEpsilon = 0.03125f;
 // traces).
 struct TraceWork;
 
-// What the traces keep beside the level's brushes, built at load: each brush's bounds from its
-// axis-aligned sides (a brush lies behind every one of its sides, so a sweep wholly in front of
-// one of them misses it, which the bounds tell without reading the sides), and the number of
-// the latest trace that tested it, as a brush is listed in every leaf it reaches and a long
-// sweep meets it in many of them.
-class BrushTraceIndex {
+// What the traces keep beside the level's tree and brushes, built at load. The nodes with
+// their planes in one record, so the walk reads one record a node. Each brush's bounds from
+// its axis-aligned sides (a brush lies behind every one of its sides, so a sweep wholly in
+// front of one of them misses it, which the bounds tell without reading the sides), and the
+// number of the latest trace that tested it, as a brush is listed in every leaf it reaches
+// and a long sweep meets it in many of them.
+class TraceIndex {
 public:
-  void BuildBrushTraceIndex(const LevelMap& map);
-  void ClearBrushTraceIndex();
+  void BuildTraceIndex(const LevelMap& map);
+  void ClearTraceIndex();
   bool Matches(const LevelMap& map) const;
 
+  struct Node {
+    Vec3 normal;
+    float distance;
+    int32_t front, back;
+  };
   struct Bounds {
     float mins[3], maxs[3];  // infinite where the brush has no side upright on that axis
   };
+  std::vector<Node> nodes;
   std::vector<Bounds> bounds;
   std::vector<uint32_t> stamps;  // per brush: the trace that tested it last
   uint32_t currentStamp = 0;
