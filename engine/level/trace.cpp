@@ -32,6 +32,10 @@ namespace {
 
 // Brush contents bit of solid space.
 constexpr int32_t kContentsSolid = 1;
+// How deep inside a brush a start may lie and still count as touching it from outside: a
+// shape placed on a floor or against a wall, exactly or with a little rounding, is stopped
+// by it rather than let through.
+constexpr float kTouchDepth = 0.5f;
 
 // Kept inline here: the node walk runs these for every plane it visits.
 inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -295,6 +299,11 @@ void LevelMap::CheckBrush(TraceWork& work, const MapBrush& brush) {
   bool endsOut = false;
   bool haveNormal = false;
   Vec3 candidateNormal(0, 0, 0);
+  // The sides a start on or just inside the brush lies near: whether the sweep moves away
+  // from any of them, and the one it moves furthest in through.
+  bool leavesNearSide = false;
+  float deepestStep = 0.0f;
+  Vec3 nearNormal(0, 0, 0);
 
   for (int i = 0; i < brush.sideCount; ++i) {
     const MapBrushSide& side = brushSides[brush.firstSide + i];
@@ -310,6 +319,14 @@ void LevelMap::CheckBrush(TraceWork& work, const MapBrush& brush) {
     } else {
       sd = Dot(n, work.start) - plane.distance - work.radius;
       ed = Dot(n, work.end) - plane.distance - work.radius;
+    }
+    if (sd >= -kTouchDepth) {
+      if (ed > sd) {
+        leavesNearSide = true;
+      } else if (ed - sd < deepestStep) {
+        deepestStep = ed - sd;
+        nearNormal = n;
+      }
     }
     if (sd > 0) startsOut = true;
     if (ed > 0) endsOut = true;
@@ -341,6 +358,13 @@ void LevelMap::CheckBrush(TraceWork& work, const MapBrush& brush) {
   if (!startsOut) {
     work.result.startOut = 0;
     if (!endsOut) work.result.allSolid = 1;
+    // A start that touches the brush or lies barely inside it (a start point standing on its
+    // floor, a box placed against a wall) may move along it or away from it but not further
+    // in: it is stopped at once by the side it moves in through.
+    if (!leavesNearSide && deepestStep < 0.0f && work.result.fraction > 0.0f) {
+      work.result.fraction = 0.0f;
+      work.result.normal = nearNormal;
+    }
     return;
   }
   if (entry < exit && entry > -1.0f && entry < work.result.fraction) {

@@ -82,6 +82,23 @@ void RunTraceTable(LevelMap& map) {
        towardsViewer, 1, 0},
       {"player box along a wall it does not touch", Sweep::Box, Vec3(0, kEye, 0), Vec3(200, kEye, 0), 16, 1, kept, 1,
        0},
+      // A start on a brush or barely inside it: stopped at once going further in, free along
+      // it or away from it; deeper inside, the brush no longer holds it.
+      {"ray on a wall's plane, moving in", Sweep::Ray, Vec3(0, kEye, -256), Vec3(0, kEye, -300), 0, 0, towardsViewer, 0,
+       0},
+      {"box standing on the floor, pushed down", Sweep::Box, Vec3(10, 16, 10), Vec3(10, -100, 10), 16, 0, up, 0, 0},
+      {"box sunk 0.4 into the floor, pushed down", Sweep::Box, Vec3(10, 15.6f, 10), Vec3(10, -100, 10), 16, 0, up, 0,
+       0},
+      {"box sunk 0.6 into the floor, pushed down", Sweep::Box, Vec3(10, 15.4f, 10), Vec3(10, -100, 10), 16, 1, kept, 0,
+       0},
+      {"box standing on the floor, moving along it", Sweep::Box, Vec3(10, 16, 10), Vec3(100, 16, 10), 16, 1, kept, 0,
+       1},
+      {"box standing on the floor, stepping up", Sweep::Box, Vec3(10, 16, 10), Vec3(10, 26, 10), 16, 1, kept, 0, 0},
+      {"box against a wall, pushed into it", Sweep::Box, Vec3(0, kEye, -240), Vec3(0, kEye, -300), 16, 0, towardsViewer,
+       0, 0},
+      {"box against a wall, moving away", Sweep::Box, Vec3(0, kEye, -240), Vec3(0, kEye, 0), 16, 1, kept, 0, 0},
+      {"box in a corner, pushed into the wall and deep into the floor", Sweep::Box, Vec3(0, 16, -240), Vec3(0, 0, -250),
+       16, 0, up, 0, 1},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -456,7 +473,7 @@ TEST(Traces, RandomSweepsGiveTheRecordedResults) {
     uint64_t sum;
   };
   const Case cases[] = {
-      {"a large brush level", lvl::BuildLargeLevel(4000), 11773, 0x18b1c7903c148a4dull},
+      {"a large brush level", lvl::BuildLargeLevel(4000), 11818, 0xa025bcdddc94cdeull},
       {"a level of curved patches", lvl::BuildPatchLevel(60), 6992, 0xb129142ce61bdbb4ull},
   };
   for (const Case& c : cases) {
