@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bench_frames.h"
 #include "engine/colors.h"
 #include "engine/console.h"
 #include "engine/gl_state.h"
@@ -66,6 +67,31 @@ constexpr int kCreditsSlotOffset = 1;  // after the last mission and one empty s
 constexpr int kExitSlotOffset = 2;
 const Vec3 kButtonColour(0.0f, 0.51171875f, 0.765625f);
 const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
+// The loading picture covers the menu's background wholly when none of it can be seen
+// through: then a loading pass draws neither the background beneath it nor blends it, which
+// on a software rasterizer are most of the pass's cost, and the picture stays the same.
+bool gLoadScreenOpaque = false;
+
+// Whether every texel of the texture is opaque: it has no alpha, or all of it is 255.
+bool IsTextureOpaque(GLuint name) {
+  if (name == 0) return false;
+  BindGlTextureToFill(name);
+  GLint alphaBits = 0, width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (alphaBits == 0) return true;
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+  std::vector<unsigned char> alpha(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  for (unsigned char a : alpha) {
+    if (a != 255) return false;
+  }
+  return true;
+}
+
 constexpr float kLoadingStep = 1.15f;  // progress per drawn loading frame (truncated: 1)
 constexpr float kLoadingBarScale = 3.591f;
 
@@ -111,23 +137,49 @@ void AbandonLoading() {
   if (gMenuRun == 0) platform::PostQuitMessage(1);
 }
 
+// The loading screen's clock, in engine milliseconds: when its first pass began and how much
+// of the time since went to the stages, so the passes' own cost can be noted apart.
+double gLoadingStartMs = -1;
+double gLoadingStagesMs = 0;
+long gLoadingPasses = 0;
+
+double NowMs() { return GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond; }
+
+// Runs one loading stage and notes its time.
+template <typename Stage>
+bool RunTimedStage(const char* name, Stage stage) {
+  const double start = NowMs();
+  const bool ok = stage();
+  const double ms = NowMs() - start;
+  gLoadingStagesMs += ms;
+  NoteLoadingStage(name, ms);
+  return ok;
+}
+
 void RunLoadingStages() {
   if (gLoadingProgress > 34 && !gSceneStarted) {
-    InitScene();
+    RunTimedStage("scene", [] {
+      InitScene();
+      return true;
+    });
     gSceneStarted = 1;
   }
   if (gLoadingProgress > 75 && !gGlStateSet) {
-    InitGlState();
+    RunTimedStage("GL state", [] {
+      InitGlState();
+      return true;
+    });
     gGlStateSet = 1;
   }
   if (gLoadingProgress > 113 && !gMapStarted) {
-    if (!StartMap(LevelToStart())) {
+    if (!RunTimedStage("level start", [] { return StartMap(LevelToStart()); })) {
       AbandonLoading();
       return;
     }
     gMapStarted = 1;
   }
   if (gLoadingProgress > 150) {
+    if (gLoadingStartMs >= 0) NoteLoadingPasses(gLoadingPasses, NowMs() - gLoadingStartMs - gLoadingStagesMs);
     gLoadingLevel = 0;
     gLoadingProgress = 0;
     gGameRunning = 1;
@@ -146,8 +198,23 @@ void DrawCredits() {
 }
 
 void DrawLoadingScreen() {
+  if (gLoadingProgress == 0) {  // the first pass of a loading
+    gLoadingStartMs = NowMs();
+    gLoadingStagesMs = 0;
+    gLoadingPasses = 0;
+  }
+  ++gLoadingPasses;
   gShowMenuCursor = 0;
-  DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+  if (gLoadScreenOpaque) {
+    // Blending an opaque picture leaves it as it is: drawn without, it costs less.
+    SetGlCap(GlCap::Blend, false);
+    SetGlCap(GlCap::AlphaTest, false);
+    DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+    SetGlCap(GlCap::AlphaTest, true);
+    SetGlCap(GlCap::Blend, true);
+  } else {
+    DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+  }
   DrawScreenQuad(256, 722, 544, 10, gLoadBackTexture.glName);
   DrawScreenQuad(260, 723, LoadingBarWidth(gLoadingProgress), 8, gLoadBarTexture.glName);
   gLoadingProgress = static_cast<int>(static_cast<float>(gLoadingProgress) + kLoadingStep);
@@ -171,6 +238,7 @@ void MainMenu::InitMainMenu() {
   LoadTexture(gMenuBackTexture, "base/menu/menuback2");
   LoadTexture(gLoadBarTexture, "base/menu/load_bar");
   LoadTexture(gLoadBackTexture, "base/menu/load_back");
+  gLoadScreenOpaque = IsTextureOpaque(gLoadScreenTexture.glName);
   LoadTextFont(gMenuFont, "base/menu/font.fnt", 12);
 
   for (int i = 0; i < gMissionButtonCount; ++i) SetupButton(i, gMissionNames[i], ButtonWidth(strlen(gMissionNames[i])));
@@ -217,7 +285,8 @@ void MainMenu::DrawMainMenu() {
   ResyncGlState();
   glColor3f(1.0f, 1.0f, 1.0f);
   gMenuScene.DrawMenuScene();
-  DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName);
+  // While loading, an opaque loading picture covers the background wholly.
+  if (!(gLoadingLevel && gLoadScreenOpaque)) DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName);
   EnableAlphaBlend();
 
   glPushMatrix();
