@@ -2,7 +2,9 @@
 // stages that hand the program over to the game frame.
 #include "game/main_menu.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <cstring>
@@ -92,6 +94,74 @@ bool IsTextureOpaque(GLuint name) {
   return true;
 }
 
+// The opaque loading picture as the last pass drew it, kept in a framebuffer of its own: the
+// passes between the stages draw the same picture, so they copy it (on a software rasterizer
+// a copy costs a fraction of sampling the picture anew). It is taken again after every stage
+// and on the second pass (a stage may change what the picture's pass draws under it, such as
+// the clear colour, which shows at the screen's edge, or the lights), and used only at the
+// size it was taken.
+struct LoadingPictureCache {
+  GLuint framebuffer = 0, colour = 0;
+  GLint viewport[4] = {0, 0, 0, 0};
+  bool valid = false;
+};
+LoadingPictureCache gLoadingPicture;
+long gLastStagePass = 0;  // the loading pass in whose update a stage last ran
+
+void ReleaseLoadingPicture() {
+  if (gLoadingPicture.framebuffer) glDeleteFramebuffers(1, &gLoadingPicture.framebuffer);
+  if (gLoadingPicture.colour) glDeleteRenderbuffers(1, &gLoadingPicture.colour);
+  gLoadingPicture = LoadingPictureCache();
+}
+
+// Copies the viewport's pixels between the window's back buffer and the cache.
+void CopyLoadingPicture(bool intoCache) {
+  const GLint* v = gLoadingPicture.viewport;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, intoCache ? 0 : gLoadingPicture.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoCache ? gLoadingPicture.framebuffer : 0);
+  glBlitFramebuffer(v[0], v[1], v[0] + v[2], v[1] + v[3], v[0], v[1], v[0] + v[2], v[1] + v[3], GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Takes the picture just drawn into the cache; false when there is no framebuffer to hold it.
+bool TakeLoadingPicture() {
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (viewport[2] <= 0 || viewport[3] <= 0) return false;
+  if (!gLoadingPicture.framebuffer || viewport[0] != gLoadingPicture.viewport[0] ||
+      viewport[1] != gLoadingPicture.viewport[1] || viewport[2] != gLoadingPicture.viewport[2] ||
+      viewport[3] != gLoadingPicture.viewport[3]) {
+    ReleaseLoadingPicture();
+    glGenFramebuffers(1, &gLoadingPicture.framebuffer);
+    glGenRenderbuffers(1, &gLoadingPicture.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, gLoadingPicture.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, viewport[0] + viewport[2], viewport[1] + viewport[3]);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, gLoadingPicture.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gLoadingPicture.colour);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      ReleaseLoadingPicture();
+      return false;
+    }
+    for (int i = 0; i < 4; ++i) gLoadingPicture.viewport[i] = viewport[i];
+  }
+  CopyLoadingPicture(true);
+  return true;
+}
+
+bool LoadingPictureFits() {
+  if (!gLoadingPicture.valid) return false;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  for (int i = 0; i < 4; ++i) {
+    if (viewport[i] != gLoadingPicture.viewport[i]) return false;
+  }
+  return true;
+}
+
 constexpr float kLoadingStep = 1.15f;  // progress per drawn loading frame (truncated: 1)
 constexpr float kLoadingBarScale = 3.591f;
 
@@ -148,6 +218,8 @@ double NowMs() { return GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond; }
 // Runs one loading stage and notes its time.
 template <typename Stage>
 bool RunTimedStage(const char* name, Stage stage) {
+  gLastStagePass = gLoadingPasses + 1;  // this update's pass draws next
+  gLoadingPicture.valid = false;
   const double start = NowMs();
   const bool ok = stage();
   const double ms = NowMs() - start;
@@ -180,6 +252,7 @@ void RunLoadingStages() {
   }
   if (gLoadingProgress > 150) {
     if (gLoadingStartMs >= 0) NoteLoadingPasses(gLoadingPasses, NowMs() - gLoadingStartMs - gLoadingStagesMs);
+    ReleaseLoadingPicture();
     gLoadingLevel = 0;
     gLoadingProgress = 0;
     gGameRunning = 1;
@@ -202,16 +275,24 @@ void DrawLoadingScreen() {
     gLoadingStartMs = NowMs();
     gLoadingStagesMs = 0;
     gLoadingPasses = 0;
+    gLastStagePass = 1;  // what the menu drew before differs: the picture is taken from the second pass on
+    gLoadingPicture.valid = false;
   }
   ++gLoadingPasses;
   gShowMenuCursor = 0;
   if (gLoadScreenOpaque) {
     // Blending an opaque picture leaves it as it is: drawn without, it costs less.
-    SetGlCap(GlCap::Blend, false);
-    SetGlCap(GlCap::AlphaTest, false);
-    DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
-    SetGlCap(GlCap::AlphaTest, true);
-    SetGlCap(GlCap::Blend, true);
+    const bool steady = gLoadingPasses - gLastStagePass > 1;  // no stage in this pass or the last
+    if (steady && LoadingPictureFits()) {
+      CopyLoadingPicture(false);
+    } else {
+      SetGlCap(GlCap::Blend, false);
+      SetGlCap(GlCap::AlphaTest, false);
+      DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+      SetGlCap(GlCap::AlphaTest, true);
+      SetGlCap(GlCap::Blend, true);
+      if (steady) gLoadingPicture.valid = TakeLoadingPicture();
+    }
   } else {
     DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
   }
@@ -231,6 +312,7 @@ int LoadingBarWidth(int progress) { return static_cast<int>(static_cast<float>(p
 
 void MainMenu::InitMainMenu() {
   ResyncGlState();
+  ReleaseLoadingPicture();  // taken of the textures loaded below, when loading comes
   ListMissions();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   LoadTexture(gMenuFont2Texture, "base/menu/font2");

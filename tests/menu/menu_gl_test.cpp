@@ -440,18 +440,30 @@ TEST_F(MenuGl, ALoadingPassShowsTheSamePictureOverAnyBackground) {
     rgba[i * 4 + 3] = i == 0 ? 254 : 255;
   }
   ASSERT_TRUE(WriteTga(menuback, size, size, 3, back.data(), false));
-  const auto loadingFrame = [] {
-    gMainMenu.InitMainMenu();
-    gCreditsShown = 0;
-    gLoadingLevel = 1;
-    gLoadingProgress = 20;  // before the first stage
-    MenuPass();
+  const auto readFrame = [] {
     std::vector<unsigned char> pixels(1024 * 768 * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  // The first pass of a loading draws the picture; from the fourth on, the passes copy it as
+  // they took it: the frames agree but for the bar (virtual y 722..733, 16 pixels up from the
+  // bottom of the window).
+  const auto loadingFrame = [&readFrame] {
+    gMainMenu.InitMainMenu();
+    gCreditsShown = 0;
+    gLoadingLevel = 1;
+    gLoadingProgress = 0;
+    MenuPass();
+    const std::vector<unsigned char> first = readFrame();
+    for (int pass = 2; pass <= 5; ++pass) MenuPass();
+    const std::vector<unsigned char> fifth = readFrame();
+    const size_t barRows = 768 - 720;
+    EXPECT_TRUE(std::equal(first.begin() + barRows * 1024 * 3, first.end(), fifth.begin() + barRows * 1024 * 3));
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + 30 * 1024 * 3, fifth.begin()));
     gLoadingLevel = 0;
     gLoadingProgress = 0;
-    return pixels;
+    return first;
   };
   ASSERT_TRUE(WriteTga(loadscreen, size, size, 3, rgb.data(), false));
   const std::vector<unsigned char> opaque = loadingFrame();
