@@ -68,7 +68,8 @@ std::string LoadingNotes(const std::string& err, double* passMs) {
   return notes;
 }
 
-// Milliseconds of a frame that only clears and swaps, in a shown window of the game's size.
+// Milliseconds of a frame that only clears and swaps, in a shown window of the game's size:
+// the median of several batches, as other work on the machine makes single batches vary.
 double EmptyFrameMs(int frames) {
   GlTestContext gl(1024, 768, GlTestContext::Window::kShown);
   if (!gl.ok()) return -1;
@@ -77,13 +78,19 @@ double EmptyFrameMs(int frames) {
     gl.SwapBuffers();
   }
   glFinish();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.SwapBuffers();
+  std::vector<double> batches;
+  for (int batch = 0; batch < 7; ++batch) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      gl.SwapBuffers();
+    }
+    glFinish();
+    batches.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                      frames);
   }
-  glFinish();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+  std::sort(batches.begin(), batches.end());
+  return batches[batches.size() / 2];
 }
 
 // The milliseconds the program noted for level frame `frame`; negative when it did not.
@@ -169,7 +176,7 @@ int main(int argc, char** argv) {
   double emptyMs = -1;
   for (const Case& benchCase : kCases) {
     if (emptyMs < 0) {  // measured once the program has had the server to itself
-      emptyMs = EmptyFrameMs(300);
+      emptyMs = EmptyFrameMs(60);
       std::printf("empty frame: %.2f ms at 1024 x 768\n", emptyMs);
     }
     if (!PrepareCase(folder.path(), benchCase)) {
