@@ -15,11 +15,12 @@ TraceResult gTraceResult;
 // its shape, the bounds the brushes are tested against, and the result so far. Only the
 // finished result goes into gTraceResult.
 struct TraceWork {
-  Vec3 start, end;  // the whole sweep
+  Vec3 start = Vec3(0, 0, 0), end = Vec3(0, 0, 0);  // the whole sweep
   bool isBox = false;
-  float radius = 0.0f;  // a sphere's radius, 0 for a ray and a box
-  Vec3 mins, maxs;      // a box's
-  Vec3 extents;         // a box's reach along each axis; the walk turns it into a reach per plane
+  float radius = 0.0f;                              // a sphere's radius, 0 for a ray and a box
+  Vec3 mins = Vec3(0, 0, 0), maxs = Vec3(0, 0, 0);  // a box's
+  // A box's reach along each axis; the walk turns it into a reach per plane.
+  Vec3 extents = Vec3(0, 0, 0);
   // Everything the shape passes through (for a ray or a sphere without its radius, which
   // brushReach adds): a brush whose bounds lie beyond it on some axis is missed.
   float sweepMins[3], sweepMaxs[3];
