@@ -476,6 +476,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   brushCount = static_cast<int32_t>(brushes.size());
   brushSides = std::move(d.brushSides);
   brushSideCount = static_cast<int32_t>(brushSides.size());
+  traceIndex.BuildTraceIndex(*this);
 
   // 22-23. Bezier patches, on one vertex budget for the level.
   LimitPatchLevels(1);

@@ -63,6 +63,7 @@ void LevelMap::UnloadLevel() {
   Release(brushes);
   Release(brushSides);
   patchCollision.ClearPatchCollision();
+  traceIndex.ClearTraceIndex();
   // The counts go with the arrays, so that nothing can index an array that is gone.
   vertexCount = faceCount = shaderCount = lightmapCount = effectCount = meshIndexCount = patchCount = 0;
   nodeCount = leafCount = leafFaceCount = planeCount = 0;

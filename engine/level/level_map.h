@@ -272,8 +272,8 @@ public:
   TraceResult TraceRay(Vec3 start, Vec3 end);
   TraceResult TraceSphere(Vec3 start, Vec3 end, float radius);
   TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs);
-  void CheckNode(int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
-  void CheckBrush(const MapBrush& brush);
+  void CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
+  void CheckBrush(TraceWork& work, const MapBrush& brush);
 
   // ---- Data ----
   std::unique_ptr<EntityList> entityList;
@@ -328,6 +328,8 @@ public:
   FaceBitset drawnFaces;
   // The solid patches' triangles as the traces test them, built at load.
   PatchCollision patchCollision;
+  // The tree and the brushes as the traces read them, built at load.
+  TraceIndex traceIndex;
   // The renderer's vertex buffer, index arrays and fog and water lists: built at the end of a
   // full load (or by the first draw of a map filled another way), freed by UnloadLevel.
   std::unique_ptr<LevelDrawData> drawData;

@@ -147,4 +147,37 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   EXPECT_FALSE(std::filesystem::exists("scripted/base/temp"));
 }
 
+// Start points stand 24 units above their floors, so the player's box touches the floor
+// exactly (or, with rounding in the file, lies a little into it): the game keeps such a
+// player standing, and the tool's drop lands on the floor where it stands, on a brush and on
+// a patch alike, also from half a unit into the floor.
+TEST(LevelTool, StartPointsTouchingTheirFloorsStandOnThem) {
+  TempWorkFolder folder;
+  lvl::LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int stone = b.AddShader("textures/brivan/stone");
+  b.AddRoom(lvl::V3{0, 0, 0}, lvl::V3{1024, 512, 256}, wall);
+  b.AddBlock(lvl::V3{0, 0, 0}, lvl::V3{200, 512, 32}, stone);  // a step with its top at z 32
+  // A flat patch shelf at z 64 with the room's floor far beneath it.
+  std::vector<lvl::V3> controls;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) controls.push_back({512.0f + 128.0f * i, 128.0f + 128.0f * j, 64.0f});
+  b.AddPatch(3, 3, controls, stone);
+  const char* const starts[] = {"300 256 24",   "350 256 23.6", "100 256 56",
+                                "150 256 55.5", "640 256 88",   "700 256 87.6"};
+  for (const char* origin : starts) b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", origin}});
+  ASSERT_TRUE(lvl::SaveLvl("shelf.lvl", b.Build()));
+  EXPECT_EQ(RunLevelTool("shelf.lvl --drop-starts"),
+            "loaded: yes\n"
+            "faces: 12\nvertices: 53\npatches: 1\nshaders: 2\nlightmaps: 0\neffects: 0\nbrushes: 7\nentities: 6\n"
+            "starts: 6\n"
+            "drop 300 256 24: lands at 24.00, fell 0.00, on brush\n"
+            "drop 350 256 23.6: lands at 23.60, fell 0.00, on brush\n"
+            "drop 100 256 56: lands at 56.00, fell 0.00, on brush\n"
+            "drop 150 256 55.5: lands at 55.50, fell 0.00, on brush\n"
+            "drop 640 256 88: lands at 88.00, fell 0.00, on patch\n"
+            "drop 700 256 87.6: lands at 87.60, fell 0.00, on patch\n"
+            "status 0\n");
+}
+
 }  // namespace
