@@ -39,3 +39,14 @@ bool CountBenchFrame() {
   if (gFramesShown == 1 || gFramesShown == gBenchFrames) SayFrame();
   return gFramesShown == gBenchFrames;
 }
+
+void NoteLoadingStage(const char* name, double milliseconds) {
+  if (gBenchFrames == 0) return;
+  fprintf(stderr, "Brivan: loading stage %s %.1f ms\n", name, milliseconds);
+}
+
+void NoteLoadingPasses(long passes, double milliseconds) {
+  if (gBenchFrames == 0 || passes <= 0) return;
+  fprintf(stderr, "Brivan: loading passes %ld in %.1f ms, %.2f ms a pass\n", passes, milliseconds,
+          milliseconds / static_cast<double>(passes));
+}

@@ -7,9 +7,17 @@
 //   Brivan: level frame 1 at T ms
 //   Brivan: level frame n at T ms
 //
-// and then ends as the window's close box would end it.
+// and then ends as the window's close box would end it. Before that, it notes how long each
+// loading stage took and what the loading screen's passes cost apart from the stages:
+//
+//   Brivan: loading stage NAME S ms
+//   Brivan: loading passes P in T ms, M ms a pass
 
 // Reads the environment; once, at start-up.
 void InitBenchFrames();
 // Counts a level frame that has been shown; true when the program should now end.
 bool CountBenchFrame();
+// Notes a loading stage's time in milliseconds (when the hook is on).
+void NoteLoadingStage(const char* name, double milliseconds);
+// Notes the loading passes: how many, and their time without the stages'.
+void NoteLoadingPasses(long passes, double milliseconds);

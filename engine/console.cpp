@@ -277,44 +277,51 @@ void Console::ExecuteConsoleCommand(const char* line) {
   }
 }
 
-// Opens base/<name>.txt for "text" or "condump", in whatever letter case it has on disk (the
-// typed line is lower case). A name that is not a plain file name is refused with a line;
-// a file that cannot be opened prints failureMessage.
-FILE* Console::OpenTypedFile(const char* name, const char* mode, const char* failureMessage) {
+// The path base/<name>.txt for "text" or "condump" (the typed line is lower case; the file is
+// found in whatever letter case it has on disk). A name that is not a plain file name is
+// refused with a line, and the path is then empty.
+std::string Console::TypedFilePath(const char* name) {
   if (!IsPlainFileName(name)) {
     if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", name);
-    return nullptr;
+    return std::string();
   }
   char path[kLineSize];
   snprintf(path, sizeof path, "base/%s.txt", name);
-  FILE* file = platform::OpenFile(path, mode);
-  if (!file && IntervalElapsed(kCommandInterval)) PrintToConsole("%s", failureMessage);
-  return file;
+  return path;
 }
 
 // "text": prints base/<name>.txt in chunks of at most 112 characters.
 void Console::PrintTextFile(const char* name) {
-  FILE* file = OpenTypedFile(name, "r", "File not found\n");
-  if (!file) return;
+  const std::string path = TypedFilePath(name);
+  if (path.empty()) return;
+  FILE* file = platform::OpenFile(path.c_str(), "r");
+  if (!file) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("File not found\n");
+    return;
+  }
   char chunk[113];
   while (fgets(chunk, sizeof chunk, file)) PrintToConsole("%s\n", chunk);
   fclose(file);
 }
 
-// "condump": writes lines 0 to current - 1, each exactly as stored, to base/<name>.txt.
+// "condump": writes lines 0 to current - 1, each exactly as stored, to base/<name>.txt. The
+// dump replaces an old one only when it was written whole.
 void Console::DumpLines(const char* name) {
-  FILE* file = OpenTypedFile(name, "w", "Invalid file\n");
-  if (!file) return;
-  bool written = true;
+  const std::string path = TypedFilePath(name);
+  if (path.empty()) return;
+  platform::ReplacingFile file;
+  if (!file.Open(path.c_str(), "w")) {
+    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file\n");
+    return;
+  }
   for (int i = 0; i < current; ++i) {
     const size_t length = strlen(lines[i]);
-    if (length > 0 && fwrite(lines[i], 1, length, file) != length) written = false;
+    if (length > 0) fwrite(lines[i], 1, length, file.file());
   }
-  if (fclose(file) != 0) written = false;
-  if (written) {
+  if (file.Commit()) {
     PrintToConsole("wrote dump file to base/%s.txt\n", name);
   } else {
-    PrintToConsole("@1condump failed: base/%s.txt\n", name);
+    PrintToConsole("@1condump failed: base/%s.txt (%s)\n", name, strerror(file.error()));
   }
 }
 

@@ -5,6 +5,7 @@
 // Its draw also puts the menu's mouse cursor (menu_cursor.h) over the menu.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "engine/font.h"
 #include "engine/image/texture.h"
@@ -47,7 +48,7 @@ public:
   char typedText[kLineSize];  // written only by TypeConsoleChar
 
 private:
-  FILE* OpenTypedFile(const char* name, const char* mode, const char* failureMessage);
+  std::string TypedFilePath(const char* name);
   void PrintTextFile(const char* name);
   void DumpLines(const char* name);
   void RunTypedLine();

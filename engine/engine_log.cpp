@@ -18,10 +18,7 @@ namespace {
 FILE* gLogFile = nullptr;
 // The text file is written beside its target under a temporary name and renamed over the
 // target when it is closed whole: a full disk or a crash never leaves a file cut short.
-FILE* gTextFile = nullptr;
-std::string gTextFilePath;
-std::string gTextFileTemp;
-int gTextFileError = 0;  // the first failure while writing it (errno)
+platform::ReplacingFile gTextFile;
 constexpr const char* kLogPath = "base/engine.log";
 
 // The current local time in asctime form ("Sat Dec 12 18:38:27 2026\n").
@@ -29,13 +26,6 @@ void FormatNow(char (&out)[64]) {
   const time_t now = time(nullptr);
   struct tm local;
   if (!localtime_r(&now, &local) || !asctime_r(&local, out)) snprintf(out, sizeof out, "?\n");
-}
-
-// Flushes the text file and keeps the first write error for CloseTextFile.
-void NoteWriteError() {
-  if (fflush(gTextFile) != 0 || ferror(gTextFile)) {
-    if (gTextFileError == 0) gTextFileError = errno ? errno : EIO;
-  }
 }
 
 void LogBoxLine(const char* line) { gEngineLog.WriteEngineLog("%s", line); }
@@ -102,40 +92,30 @@ void WriteTextFile(const char* path, const char* text) {
   // complete (every write is flushed) and is closed rather than leaked.
   CloseTextFile();
   if (!path) return;
-  gTextFilePath = path;
-  gTextFileTemp = gTextFilePath + ".tmp";
-  gTextFileError = 0;
-  gTextFile = platform::OpenFile(gTextFileTemp.c_str(), "w");
-  if (!gTextFile) {
-    gEngineLog.WriteEngineLog("Text file %s not written: %s", path, strerror(errno));
+  if (!gTextFile.Open(path, "w")) {
+    gEngineLog.WriteEngineLog("Text file %s not written: %s", path, strerror(gTextFile.error()));
     return;
   }
-  if (text) fputs(text, gTextFile);  // data, not a format: "%" is written as it stands
-  NoteWriteError();
+  if (text) fputs(text, gTextFile.file());  // data, not a format: "%" is written as it stands
+  gTextFile.CheckWrites();
 }
 
 void PrintTextFileLine(const char* format, ...) {
-  if (!gTextFile || !format) return;
+  if (!gTextFile.IsOpen() || !format) return;
   char line[1024];
   va_list args;
   va_start(args, format);
   vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  fputs(line, gTextFile);
-  fputc('\n', gTextFile);
-  NoteWriteError();
+  fputs(line, gTextFile.file());
+  fputc('\n', gTextFile.file());
+  gTextFile.CheckWrites();
 }
 
 void CloseTextFile() {
-  if (!gTextFile) return;
-  NoteWriteError();
-  if (fclose(gTextFile) != 0 && gTextFileError == 0) gTextFileError = errno ? errno : EIO;
-  gTextFile = nullptr;
-  if (gTextFileError == 0 && !platform::ReplaceFile(gTextFileTemp.c_str(), gTextFilePath.c_str()))
-    gTextFileError = errno;
-  if (gTextFileError != 0) {
-    platform::RemoveFile(gTextFileTemp.c_str());
-    gEngineLog.WriteEngineLog("Text file %s not written, the old one is kept: %s", gTextFilePath.c_str(),
-                              strerror(gTextFileError));
+  if (!gTextFile.IsOpen()) return;
+  if (!gTextFile.Commit()) {
+    gEngineLog.WriteEngineLog("Text file %s not written, the old one is kept: %s", gTextFile.target().c_str(),
+                              strerror(gTextFile.error()));
   }
 }

@@ -317,7 +317,9 @@ void InitGlyphFont(GlyphFont& font, const char* path, unsigned int h) {
   FreeTypeSession session;
   if (FT_Init_FreeType(&session.library)) throw std::runtime_error("FT_Init_FreeType failed");
   // Faces made on Windows may differ from the name asked for in letter case.
-  if (!path || FT_New_Face(session.library, platform::ResolvePath(path).c_str(), 0, &session.face))
+  // Only a regular file: FreeType would wait for ever on a named pipe.
+  if (!path || !platform::IsRegularFile(path) ||
+      FT_New_Face(session.library, platform::ResolvePath(path).c_str(), 0, &session.face))
     throw std::runtime_error("FT_New_Face failed (there is probably a problem with your font file)");
   // A size of 0 (no screen height configured) would leave FreeType without a size at all.
   const FT_F26Dot6 size = static_cast<FT_F26Dot6>(h > 0 ? h : 1) * 64;

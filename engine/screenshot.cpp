@@ -26,11 +26,16 @@ void PutLittleEndian16(uint8_t* out, int value) {
   out[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// Writes everything and closes; false when either went wrong.
-bool FinishFile(FILE* file, bool written) {
-  const bool flushed = fflush(file) == 0 && !ferror(file);
-  const bool closed = fclose(file) == 0;
-  return written && flushed && closed;
+// A shot goes to a temporary file that takes the shot's name only when it was written whole:
+// a full disk leaves neither an empty nor a cut-short picture behind.
+bool FinishFile(platform::ReplacingFile& file, bool written) {
+  if (!written) {
+    file.Abandon();
+    return false;
+  }
+  if (file.Commit()) return true;
+  fprintf(stderr, "screenshot: %s not written: %s\n", file.target().c_str(), strerror(file.error()));
+  return false;
 }
 
 struct JpegErrorManager {
@@ -143,7 +148,8 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
   const int16_t h = static_cast<int16_t>(height);
   const bool written =
       gShotAsTga ? WriteTga(path.c_str(), w, h, capture_.data()) : WriteJpeg(path.c_str(), w, h, capture_.data());
-  nextNumber = number + 1;
+  // A failed shot leaves its number free for the next one.
+  nextNumber = written ? number + 1 : number;
   if (written) {
     gConsole.PrintToConsole("@5Wrote Screenshot: %s\n", path.c_str());
   } else {
@@ -154,8 +160,8 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
 
 bool WriteTga(const char* path, int16_t width, int16_t height, uint8_t* pixels) {
   if (!path || !pixels || width <= 0 || height <= 0) return false;
-  FILE* file = platform::OpenFile(path, "wb");
-  if (!file) return false;
+  platform::ReplacingFile file;
+  if (!file.Open(path, "wb")) return false;
   uint8_t header[18] = {};
   header[2] = 2;  // uncompressed true colour
   PutLittleEndian16(header + 12, width);
@@ -170,18 +176,18 @@ bool WriteTga(const char* path, int16_t width, int16_t height, uint8_t* pixels) 
     pixel[0] = pixel[2];
     pixel[2] = red;
   }
-  const bool written =
-      fwrite(header, 1, sizeof header, file) == sizeof header && fwrite(pixels, 1, count * 3u, file) == count * 3u;
+  const bool written = fwrite(header, 1, sizeof header, file.file()) == sizeof header &&
+                       fwrite(pixels, 1, count * 3u, file.file()) == count * 3u;
   return FinishFile(file, written);
 }
 
 bool WriteJpeg(const char* path, int16_t width, int16_t height, const uint8_t* pixels) {
   if (!path || !pixels || width <= 0 || height <= 0) return false;
-  FILE* file = platform::OpenFile(path, "wb");
-  if (!file) {
+  platform::ReplacingFile file;
+  if (!file.Open(path, "wb")) {
     ShowErrorBox("unable to create file!", "Error");
     return false;
   }
-  const bool compressed = CompressJpeg(file, width, height, pixels);
+  const bool compressed = CompressJpeg(file.file(), width, height, pixels);
   return FinishFile(file, compressed);
 }

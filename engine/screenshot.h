@@ -47,6 +47,7 @@ std::string FindScreenshotPath(const char* prefix, const char* extension, int fi
 
 // Pixels are tightly packed RGB rows from the bottom up, as the colour buffer is read.
 // WriteTga turns the caller's buffer into BGR in place. Both are true only when every byte
-// was written and the file closed cleanly; a failure removes nothing but says so.
+// was written and the file closed cleanly; on a failure the path keeps what it held before
+// (nothing, or an older file).
 bool WriteTga(const char* path, int16_t width, int16_t height, uint8_t* pixels);
 bool WriteJpeg(const char* path, int16_t width, int16_t height, const uint8_t* pixels);

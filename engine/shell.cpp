@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -61,13 +62,30 @@ int64_t TimerNow() { return static_cast<int64_t>(GetTimerTicks()); }
 
 void Say(const char* line) { gEngineLog.WriteEngineLog("%s", line); }
 
-// A window with no size would have no client area and zero screen scales.
+void UseWindowSize(int width, int height, const char* why) {
+  gEngineLog.WriteEngineLog("Window size %dx%d %s, using %dx%d", gScreenWidth, gScreenHeight, why, width, height);
+  gScreenWidth = width;
+  gScreenHeight = height;
+}
+
+// The largest window the display allows: the desktop, as far as a window can be that large.
+void UseLargestWindowSize(const char* why) {
+  int width = 0, height = 0;
+  if (!platform::GetDesktopSize(width, height) || width <= 0 || height <= 0) {
+    width = kFallbackWidth;
+    height = kFallbackHeight;
+  }
+  UseWindowSize(std::min(width, platform::kMaxWindowSide), std::min(height, platform::kMaxWindowSide), why);
+}
+
+// A window with no size would have no client area and zero screen scales; one larger than a
+// window can be (a typo such as 19200 for 1920) would end the start-up.
 void EnsureWindowSize() {
-  if (gScreenWidth > 0 && gScreenHeight > 0) return;
-  gEngineLog.WriteEngineLog("Window size %dx%d unusable, using %dx%d", gScreenWidth, gScreenHeight, kFallbackWidth,
-                            kFallbackHeight);
-  gScreenWidth = kFallbackWidth;
-  gScreenHeight = kFallbackHeight;
+  if (gScreenWidth <= 0 || gScreenHeight <= 0) {
+    UseWindowSize(kFallbackWidth, kFallbackHeight, "unusable");
+  } else if (gScreenWidth > platform::kMaxWindowSide || gScreenHeight > platform::kMaxWindowSide) {
+    UseLargestWindowSize("too large for a window");
+  }
 }
 
 platform::WindowHandle CreateEngineWindow() {
@@ -127,15 +145,24 @@ void OnSize(int width, int height) {
 // The key-down message of a key held past the keyboard's repeat delay carries bit 30.
 bool IsAutoRepeat(intptr_t lParam) { return (static_cast<uintptr_t>(lParam) >> 30 & 1u) != 0; }
 
+// How many key-downs one message stands for: a held key's repeats that arrived while the
+// message waited are counted in it (bits 0-15); a message sent with no count is one.
+int RepeatCount(intptr_t lParam) {
+  const int count = static_cast<int>(static_cast<uintptr_t>(lParam) & 0xFFFFu);
+  return count > 0 ? count : 1;
+}
+
 bool IsConsoleKey(uintptr_t key) { return key == VK_OEM_3 || key == VK_OEM_5 || key == VK_OEM_8; }
 
-// Text entry takes every key-down, repeats included, so that a held key types on; only a held
-// console key types nothing, since its repeats arrive after it has opened the prompt. The two
-// toggles (pause and console) flip on a press only: the keyboard repeats a key held past its
-// delay, and on a slow pass a tap held that long came back as repeats that shut the console
-// again the moment it had opened, or lifted the pause it had just set.
-void OnKeyDown(uintptr_t key, bool repeat) {
-  if (!(repeat && IsConsoleKey(key))) gTextEntry.HandleTextEntryKey(static_cast<int>(key));
+// Text entry takes every key-down, repeats included (each one counted in the message), so that
+// a held key types on as fast whatever the pass rate; only a held console key types nothing,
+// since its repeats arrive after it has opened the prompt. The two toggles (pause and console)
+// flip on a press only: the keyboard repeats a key held past its delay, and on a slow pass a tap
+// held that long came back as repeats that shut the console again the moment it had opened, or
+// lifted the pause it had just set. F11 takes a shot for every key-down it stands for.
+void OnKeyDown(uintptr_t key, bool repeat, int count) {
+  const int typed = IsConsoleKey(key) ? (repeat ? 0 : 1) : count;
+  for (int i = 0; i < typed; ++i) gTextEntry.HandleTextEntryKey(static_cast<int>(key));
   switch (key) {
     case VK_PAUSE:
       if (repeat) break;
@@ -152,7 +179,7 @@ void OnKeyDown(uintptr_t key, bool repeat) {
       if (IntervalElapsed(300)) gCaptureFrames = 1;
       break;
     case VK_F11:
-      if (gPendingShots < kMaxPendingShots) ++gPendingShots;
+      gPendingShots = gPendingShots + count < kMaxPendingShots ? gPendingShots + count : kMaxPendingShots;
       break;
     case VK_OEM_3:
     case VK_OEM_5:
@@ -260,7 +287,7 @@ intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintp
       gMouseY = static_cast<int>(HighWord(lParam) / GetScreenScaleY());
       return 0;
     case WM_KEYDOWN:
-      OnKeyDown(wParam, IsAutoRepeat(lParam));
+      OnKeyDown(wParam, IsAutoRepeat(lParam), RepeatCount(lParam));
       return platform::DefWindowProc(window, message, wParam, lParam);
     default: return platform::DefWindowProc(window, message, wParam, lParam);
   }
@@ -281,6 +308,21 @@ int RunEngine(const char* commandLine) {
   fprintf(stderr, "Brivan: Video driver: %s\n", platform::GetVideoDriverName());
   EnsureWindowSize();
   gMainWindow = CreateEngineWindow();
+  // A size the display cannot make, or no GL context at that size: the largest size the
+  // display allows, then the smallest size, before giving up.
+  for (int fallback = 0; (!gMainWindow || !gRenderContext) && fallback < 2; ++fallback) {
+    gEngineLog.WriteEngineLog("%s: %s", gMainWindow ? "OpenGL context creation failed" : "Window creation failed",
+                              platform::LastError());
+    ReleaseWindow();
+    if (fallback == 0) {
+      UseLargestWindowSize("could not be made");
+    } else if (gScreenWidth != kFallbackWidth || gScreenHeight != kFallbackHeight) {
+      UseWindowSize(kFallbackWidth, kFallbackHeight, "could not be made");
+    } else {
+      break;
+    }
+    gMainWindow = CreateEngineWindow();
+  }
   if (!gMainWindow) return FailStartup("Window creation failed");
   if (!gRenderContext) return FailStartup("OpenGL context creation failed");
 

@@ -9,8 +9,6 @@ void DebugMessage(const char* format, ...) __attribute__((format(printf, 1, 2)))
 bool StringContains(const std::string& text, const std::string& part);
 std::string ToLowerString(std::string text);
 bool HasFillByte(const char* text);
-// Copies a member of "base/textures.pk3" to "base/temp/" + member (implemented with the pk3 layer).
-bool ExtractPk3MemberToTemp(const char* member);
 // head/tail may be null; source and tail may be the same buffer. Outputs hold 256 bytes.
 void SplitAtFirst(const char* source, char separator, char* head, char* tail);
 void SplitAtFirst(const char* source, char separator, char* head, size_t headSize, char* tail, size_t tailSize);

@@ -2,13 +2,16 @@
 // stages that hand the program over to the game frame.
 #include "game/main_menu.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/bench_frames.h"
 #include "engine/colors.h"
 #include "engine/console.h"
 #include "engine/gl_state.h"
@@ -66,6 +69,99 @@ constexpr int kCreditsSlotOffset = 1;  // after the last mission and one empty s
 constexpr int kExitSlotOffset = 2;
 const Vec3 kButtonColour(0.0f, 0.51171875f, 0.765625f);
 const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
+// The loading picture covers the menu's background wholly when none of it can be seen
+// through: then a loading pass draws neither the background beneath it nor blends it, which
+// on a software rasterizer are most of the pass's cost, and the picture stays the same.
+bool gLoadScreenOpaque = false;
+
+// Whether every texel of the texture is opaque: it has no alpha, or all of it is 255.
+bool IsTextureOpaque(GLuint name) {
+  if (name == 0) return false;
+  BindGlTextureToFill(name);
+  GLint alphaBits = 0, width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (alphaBits == 0) return true;
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+  std::vector<unsigned char> alpha(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  for (unsigned char a : alpha) {
+    if (a != 255) return false;
+  }
+  return true;
+}
+
+// The opaque loading picture as the last pass drew it, kept in a framebuffer of its own: the
+// passes between the stages draw the same picture, so they copy it (on a software rasterizer
+// a copy costs a fraction of sampling the picture anew). It is taken again after every stage
+// and on the second pass (a stage may change what the picture's pass draws under it, such as
+// the clear colour, which shows at the screen's edge, or the lights), and used only at the
+// size it was taken.
+struct LoadingPictureCache {
+  GLuint framebuffer = 0, colour = 0;
+  GLint viewport[4] = {0, 0, 0, 0};
+  bool valid = false;
+};
+LoadingPictureCache gLoadingPicture;
+long gLastStagePass = 0;  // the loading pass in whose update a stage last ran
+
+void ReleaseLoadingPicture() {
+  if (gLoadingPicture.framebuffer) glDeleteFramebuffers(1, &gLoadingPicture.framebuffer);
+  if (gLoadingPicture.colour) glDeleteRenderbuffers(1, &gLoadingPicture.colour);
+  gLoadingPicture = LoadingPictureCache();
+}
+
+// Copies the viewport's pixels between the window's back buffer and the cache.
+void CopyLoadingPicture(bool intoCache) {
+  const GLint* v = gLoadingPicture.viewport;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, intoCache ? 0 : gLoadingPicture.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoCache ? gLoadingPicture.framebuffer : 0);
+  glBlitFramebuffer(v[0], v[1], v[0] + v[2], v[1] + v[3], v[0], v[1], v[0] + v[2], v[1] + v[3], GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Takes the picture just drawn into the cache; false when there is no framebuffer to hold it.
+bool TakeLoadingPicture() {
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (viewport[2] <= 0 || viewport[3] <= 0) return false;
+  if (!gLoadingPicture.framebuffer || viewport[0] != gLoadingPicture.viewport[0] ||
+      viewport[1] != gLoadingPicture.viewport[1] || viewport[2] != gLoadingPicture.viewport[2] ||
+      viewport[3] != gLoadingPicture.viewport[3]) {
+    ReleaseLoadingPicture();
+    glGenFramebuffers(1, &gLoadingPicture.framebuffer);
+    glGenRenderbuffers(1, &gLoadingPicture.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, gLoadingPicture.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, viewport[0] + viewport[2], viewport[1] + viewport[3]);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, gLoadingPicture.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gLoadingPicture.colour);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      ReleaseLoadingPicture();
+      return false;
+    }
+    for (int i = 0; i < 4; ++i) gLoadingPicture.viewport[i] = viewport[i];
+  }
+  CopyLoadingPicture(true);
+  return true;
+}
+
+bool LoadingPictureFits() {
+  if (!gLoadingPicture.valid) return false;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  for (int i = 0; i < 4; ++i) {
+    if (viewport[i] != gLoadingPicture.viewport[i]) return false;
+  }
+  return true;
+}
+
 constexpr float kLoadingStep = 1.15f;  // progress per drawn loading frame (truncated: 1)
 constexpr float kLoadingBarScale = 3.591f;
 
@@ -111,23 +207,52 @@ void AbandonLoading() {
   if (gMenuRun == 0) platform::PostQuitMessage(1);
 }
 
+// The loading screen's clock, in engine milliseconds: when its first pass began and how much
+// of the time since went to the stages, so the passes' own cost can be noted apart.
+double gLoadingStartMs = -1;
+double gLoadingStagesMs = 0;
+long gLoadingPasses = 0;
+
+double NowMs() { return GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond; }
+
+// Runs one loading stage and notes its time.
+template <typename Stage>
+bool RunTimedStage(const char* name, Stage stage) {
+  gLastStagePass = gLoadingPasses + 1;  // this update's pass draws next
+  gLoadingPicture.valid = false;
+  const double start = NowMs();
+  const bool ok = stage();
+  const double ms = NowMs() - start;
+  gLoadingStagesMs += ms;
+  NoteLoadingStage(name, ms);
+  return ok;
+}
+
 void RunLoadingStages() {
   if (gLoadingProgress > 34 && !gSceneStarted) {
-    InitScene();
+    RunTimedStage("scene", [] {
+      InitScene();
+      return true;
+    });
     gSceneStarted = 1;
   }
   if (gLoadingProgress > 75 && !gGlStateSet) {
-    InitGlState();
+    RunTimedStage("GL state", [] {
+      InitGlState();
+      return true;
+    });
     gGlStateSet = 1;
   }
   if (gLoadingProgress > 113 && !gMapStarted) {
-    if (!StartMap(LevelToStart())) {
+    if (!RunTimedStage("level start", [] { return StartMap(LevelToStart()); })) {
       AbandonLoading();
       return;
     }
     gMapStarted = 1;
   }
   if (gLoadingProgress > 150) {
+    if (gLoadingStartMs >= 0) NoteLoadingPasses(gLoadingPasses, NowMs() - gLoadingStartMs - gLoadingStagesMs);
+    ReleaseLoadingPicture();
     gLoadingLevel = 0;
     gLoadingProgress = 0;
     gGameRunning = 1;
@@ -146,8 +271,31 @@ void DrawCredits() {
 }
 
 void DrawLoadingScreen() {
+  if (gLoadingProgress == 0) {  // the first pass of a loading
+    gLoadingStartMs = NowMs();
+    gLoadingStagesMs = 0;
+    gLoadingPasses = 0;
+    gLastStagePass = 1;  // what the menu drew before differs: the picture is taken from the second pass on
+    gLoadingPicture.valid = false;
+  }
+  ++gLoadingPasses;
   gShowMenuCursor = 0;
-  DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+  if (gLoadScreenOpaque) {
+    // Blending an opaque picture leaves it as it is: drawn without, it costs less.
+    const bool steady = gLoadingPasses - gLastStagePass > 1;  // no stage in this pass or the last
+    if (steady && LoadingPictureFits()) {
+      CopyLoadingPicture(false);
+    } else {
+      SetGlCap(GlCap::Blend, false);
+      SetGlCap(GlCap::AlphaTest, false);
+      DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+      SetGlCap(GlCap::AlphaTest, true);
+      SetGlCap(GlCap::Blend, true);
+      if (steady) gLoadingPicture.valid = TakeLoadingPicture();
+    }
+  } else {
+    DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
+  }
   DrawScreenQuad(256, 722, 544, 10, gLoadBackTexture.glName);
   DrawScreenQuad(260, 723, LoadingBarWidth(gLoadingProgress), 8, gLoadBarTexture.glName);
   gLoadingProgress = static_cast<int>(static_cast<float>(gLoadingProgress) + kLoadingStep);
@@ -164,6 +312,7 @@ int LoadingBarWidth(int progress) { return static_cast<int>(static_cast<float>(p
 
 void MainMenu::InitMainMenu() {
   ResyncGlState();
+  ReleaseLoadingPicture();  // taken of the textures loaded below, when loading comes
   ListMissions();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   LoadTexture(gMenuFont2Texture, "base/menu/font2");
@@ -171,6 +320,7 @@ void MainMenu::InitMainMenu() {
   LoadTexture(gMenuBackTexture, "base/menu/menuback2");
   LoadTexture(gLoadBarTexture, "base/menu/load_bar");
   LoadTexture(gLoadBackTexture, "base/menu/load_back");
+  gLoadScreenOpaque = IsTextureOpaque(gLoadScreenTexture.glName);
   LoadTextFont(gMenuFont, "base/menu/font.fnt", 12);
 
   for (int i = 0; i < gMissionButtonCount; ++i) SetupButton(i, gMissionNames[i], ButtonWidth(strlen(gMissionNames[i])));
@@ -217,7 +367,8 @@ void MainMenu::DrawMainMenu() {
   ResyncGlState();
   glColor3f(1.0f, 1.0f, 1.0f);
   gMenuScene.DrawMenuScene();
-  DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName);
+  // While loading, an opaque loading picture covers the background wholly.
+  if (!(gLoadingLevel && gLoadScreenOpaque)) DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName);
   EnableAlphaBlend();
 
   glPushMatrix();

@@ -43,11 +43,14 @@ public:
 
 // Decodes a WAV file into 16-bit mono frames at the output rate.
 bool DecodeWav(const char* path, std::vector<int16_t>& frames) {
-  const std::string resolved = ResolvePath(path);
+  // Read through the file layer, which opens regular files only (a named pipe would block).
+  std::vector<unsigned char> bytes;
+  if (!path || !ReadWholeFile(path, bytes) || bytes.size() > INT32_MAX) return false;
   SDL_AudioSpec source;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(resolved.c_str(), &source, &buffer, &length)) return false;
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!stream || !SDL_LoadWAV_RW(stream, 1, &source, &buffer, &length)) return false;
 
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 1, gFrequency) < 0) {

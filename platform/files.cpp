@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -177,11 +178,60 @@ std::string WritablePath(const char* path) {
 
 }  // namespace
 
+namespace {
+
+// The open() flags of an fopen() mode; -1 for a mode fopen() would not take.
+int OpenFlags(const char* mode) {
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r': flags = 0; break;
+    case 'w': flags = O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_CREAT | O_APPEND; break;
+    default: return -1;
+  }
+  const bool both = strchr(mode, '+') != nullptr;
+  flags |= both ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+  if (strchr(mode, 'x')) flags |= O_EXCL;
+  return flags | O_CLOEXEC;
+}
+
+// fopen() of a regular file only. A named pipe would hold open() until a writer came (for
+// ever), and a device or folder is no file either; so the file is opened without waiting and
+// looked at before it is used: the path cannot be swapped for a pipe between a look and the
+// open.
+FILE* OpenRegularFile(const std::string& path, const char* mode) {
+  const int flags = OpenFlags(mode);
+  if (flags < 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, mode);
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+}  // namespace
+
 FILE* OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   // Reading: the file is opened where it is.
-  if (!strpbrk(mode, "wa+")) return fopen(ResolvePath(Normalise(path)).c_str(), mode);
-  return fopen(WritablePath(path).c_str(), mode);
+  if (!strpbrk(mode, "wa+")) return OpenRegularFile(ResolvePath(Normalise(path)), mode);
+  return OpenRegularFile(WritablePath(path), mode);
 }
 
 bool ReplaceFile(const char* from, const char* to) {
@@ -190,6 +240,63 @@ bool ReplaceFile(const char* from, const char* to) {
     return false;
   }
   return rename(WritablePath(from).c_str(), WritablePath(to).c_str()) == 0;
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Fail(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
+bool ReplacingFile::Open(const char* target, const char* mode) {
+  Abandon();
+  error_ = 0;
+  if (!target || !*target || !mode) {
+    Fail(EINVAL);
+    return false;
+  }
+  target_ = target;
+  temporary_ = target_ + ".tmp";
+  struct stat info;
+  if (stat(WritablePath(target).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    Fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    return false;
+  }
+  file_ = OpenFile(temporary_.c_str(), mode);
+  if (!file_) {
+    Fail(errno);
+    // Whatever holds the temporary name (a leftover that is no file) is ours to clear.
+    RemoveFile(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+void ReplacingFile::CheckWrites() {
+  if (file_ && (fflush(file_) != 0 || ferror(file_))) Fail(errno);
+}
+
+bool ReplacingFile::Commit() {
+  if (!file_) {
+    Fail(EBADF);
+    return false;
+  }
+  CheckWrites();
+  if (fclose(file_) != 0) Fail(errno);
+  file_ = nullptr;
+  if (error_ == 0 && !ReplaceFile(temporary_.c_str(), target_.c_str())) Fail(errno);
+  if (error_ != 0) {
+    RemoveFile(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+void ReplacingFile::Abandon() {
+  if (!file_) return;
+  fclose(file_);
+  file_ = nullptr;
+  RemoveFile(temporary_.c_str());
 }
 
 void RemoveFile(const char* path) {
@@ -246,12 +353,14 @@ uint64_t FreeDiskBytes(const std::string& path) {
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
   out.clear();
-  const std::string resolved = ResolvePath(path);
   // Only a regular file: a folder cannot be read, and a pipe would block.
-  struct stat info;
-  if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  FILE* file = fopen(resolved.c_str(), "rb");
+  FILE* file = OpenFile(path.c_str(), "rb");
   if (!file) return false;
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) {
+    fclose(file);
+    return false;
+  }
   // Read straight into a buffer of the file's size, with one byte more to see its end.
   out.resize(static_cast<size_t>(info.st_size) + 1);
   size_t length = 0;

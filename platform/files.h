@@ -14,7 +14,8 @@ namespace platform {
 // comes back normalised but otherwise unchanged (so a file can be created there).
 std::string ResolvePath(const std::string& path);
 
-// fopen() on the resolved path. For a writing mode only the folder part is resolved.
+// fopen() on the resolved path. For a writing mode only the folder part is resolved. Only a
+// regular file is opened: a folder, a device or a named pipe (which would block) gives null.
 FILE* OpenFile(const char* path, const char* mode);
 
 // Renames from over to, both resolved as for writing: readers of to see the old file or the
@@ -22,6 +23,40 @@ FILE* OpenFile(const char* path, const char* mode);
 bool ReplaceFile(const char* from, const char* to);
 // Removes a file, resolved as for writing; a file that is not there is no error.
 void RemoveFile(const char* path);
+
+// A file written beside its target under the name "<target>.tmp", which replaces the target
+// only when every write, the flush and the close succeeded: a full disk or a crash never
+// leaves the target cut short or empty, and an old target stays as it was. A target that
+// exists but is not a regular file (a folder, a device, a pipe) is never replaced.
+class ReplacingFile {
+public:
+  ReplacingFile() = default;
+  ~ReplacingFile();  // an uncommitted file is abandoned
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Opens the temporary file with mode ("w" or "wb"); false with error() set when it cannot.
+  bool Open(const char* target, const char* mode);
+  FILE* file() const { return file_; }
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& target() const { return target_; }
+  // Flushes and notes the first failed write; the writes after it change nothing.
+  void CheckWrites();
+  // Flushes, closes and renames over the target; on any failure removes the temporary file,
+  // keeps the target and returns false with error() set.
+  bool Commit();
+  // Closes and removes the temporary file; the target stays as it was.
+  void Abandon();
+  // The first failure (an errno value), 0 when none.
+  int error() const { return error_; }
+
+private:
+  void Fail(int error);
+  FILE* file_ = nullptr;
+  std::string target_;
+  std::string temporary_;
+  int error_ = 0;
+};
 
 bool IsRegularFile(const std::string& path);
 bool IsFolder(const std::string& path);

@@ -150,6 +150,25 @@ void PostMouseMove(Window* window, int x, int y) {
   Enqueue(window, WM_MOUSEMOVE, 0, position);
 }
 
+// An auto-repeat of a key whose key-down is still waiting in the queue adds to that message's
+// repeat count (lParam bits 0-15) instead of queueing another: one message per pass is taken,
+// and on a slow pass rate a held key's repeats would otherwise pile up and hold every later
+// key, click and toggle back by seconds. Only the newest key message may take it, so keys keep
+// their order among themselves; mouse and window messages after it do not stop it, since a
+// repeat is the same key-down going on. False when the repeat needs a message of its own.
+bool CountRepeat(Window* window, int vk) {
+  for (size_t i = gQueueCount; i > 0; --i) {
+    Message& queued = gQueue[(gQueueHead + i - 1) % kQueueSize];
+    if (queued.message != WM_KEYDOWN && queued.message != WM_KEYUP) continue;
+    if (queued.message != WM_KEYDOWN || queued.window != window || queued.wParam != static_cast<uintptr_t>(vk))
+      return false;
+    const intptr_t count = queued.lParam & 0xFFFF;
+    if (count < 0xFFFF) queued.lParam = (queued.lParam & ~intptr_t(0xFFFF)) | (count + 1);
+    return true;
+  }
+  return false;
+}
+
 // The mouse buttons held, as WM_MOUSEMOVE and the button messages report them in wParam.
 uintptr_t ButtonFlags() {
   const uint32_t state = SDL_GetMouseState(nullptr, nullptr);
@@ -197,6 +216,7 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_KEYUP: {
       const int vk = VirtualKeyFromScancode(event.key.keysym.scancode);
       if (vk == 0) return;
+      if (event.type == SDL_KEYDOWN && event.key.repeat && CountRepeat(window, vk)) return;
       // lParam as the keyboard reports it: repeat count 1, bit 30 for an auto-repeat, bit 31 on release.
       intptr_t lParam = 1;
       if (event.key.repeat) lParam |= intptr_t(1) << 30;

@@ -2,7 +2,9 @@
 // The one engine window, its OpenGL context and its message queue, in the terms of the
 // window system the engine was written for: a window procedure receives WM_* messages with
 // VK_* key codes (platform/key_numbers.h); the main loop peeks one message per pass without
-// waiting. Mouse moves are coalesced; the close box and SIGTERM arrive as WM_CLOSE.
+// waiting. Mouse moves are coalesced, and so are a held key's auto-repeats: one pending
+// WM_KEYDOWN per held key counts them in lParam bits 0-15, so a slow pass rate never leaves
+// input queued behind them. The close box and SIGTERM arrive as WM_CLOSE.
 #include <cstdint>
 
 #include "platform/messages.h"
@@ -37,6 +39,8 @@ const char* LastError();
 
 // The desktop's current mode.
 bool GetDesktopSize(int& width, int& height);
+// The widest and tallest window SDL makes; a larger one is refused.
+constexpr int kMaxWindowSide = 16384;
 
 enum class WindowStyle { Bordered, TopmostPopup };
 

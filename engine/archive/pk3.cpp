@@ -1,5 +1,6 @@
 #include "engine/archive/pk3.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,13 +16,12 @@ namespace {
 
 // minizip: 2 compares names like strcasecmp.
 constexpr int kCaseInsensitive = 2;
-// Longest "base/temp/%s" path the extraction writes.
-constexpr size_t kMaxTempPath = 255;
 
 }  // namespace
 
 void OpenPk3(const char* path) {
-  gPk3Archive = unzOpen(path ? platform::ResolvePath(path).c_str() : nullptr);
+  // Only a regular file: opening a named pipe would wait for ever.
+  gPk3Archive = path && platform::IsRegularFile(path) ? unzOpen(platform::ResolvePath(path).c_str()) : nullptr;
   if (!gPk3Archive) DebugMessage("Failed to open pk3 file %s\n", path ? path : "");
 }
 
@@ -109,63 +109,58 @@ int pak_listshaders(int bufferSize, char* buffer) {
 
 namespace {
 
-// A member is only ever written below base/temp: absolute names, drive letters and any ".."
-// would let an archive write elsewhere.
-bool IsSafeMemberName(const std::string& member) {
-  if (member.empty()) return false;
-  if (member[0] == '/' || member[0] == '\\') return false;
-  if (member.find(':') != std::string::npos) return false;
-  if (member.find("..") != std::string::npos) return false;
-  return member.back() != '/' && member.back() != '\\';
+// The first bytes of a member, enough for any image header that tells its size.
+constexpr size_t kHeadBytes = 64 * 1024;
+// minizip reads at most this much in one call.
+constexpr size_t kMaxReadChunk = 1u << 30;
+
+// Inflates into out[from, out.size()); the count of bytes that arrived (less at the end of
+// the member), or -1 on a damaged stream.
+long long InflateInto(std::vector<unsigned char>& out, size_t from) {
+  size_t at = from;
+  while (at < out.size()) {
+    const size_t wanted = std::min(out.size() - at, kMaxReadChunk);
+    const int read = unzReadCurrentFile(gPk3Archive, out.data() + at, static_cast<unsigned>(wanted));
+    if (read < 0) return -1;
+    if (read == 0) break;
+    at += static_cast<size_t>(read);
+  }
+  return static_cast<long long>(at - from);
 }
 
-// Copies the open current member into file; true when every byte arrived and was written.
-bool CopyCurrentMember(FILE* file, unsigned long size) {
-  static unsigned char chunk[64 * 1024];
-  unsigned long total = 0;
-  for (;;) {
-    const int read = unzReadCurrentFile(gPk3Archive, chunk, sizeof chunk);
-    if (read < 0) return false;
-    if (read == 0) break;
-    total += static_cast<unsigned long>(read);
-    if (total > size) return false;
-    if (fwrite(chunk, 1, static_cast<size_t>(read), file) != static_cast<size_t>(read)) return false;
-  }
-  return total == size;
+// Reads the open current member, declared bytes long, into out; null when it came whole,
+// else why not.
+const char* InflateMember(unsigned long declared, size_t limit, const Pk3HeadLimit& headLimit,
+                          std::vector<unsigned char>& out) {
+  if (declared > limit) return "longer than its reader takes";
+  out.resize(std::min<size_t>(declared, kHeadBytes));
+  const long long head = InflateInto(out, 0);
+  if (head != static_cast<long long>(out.size())) return "damaged or shorter than its directory entry";
+  if (headLimit && declared > headLimit(out.data(), out.size())) return "longer than its header allows";
+  const size_t headSize = out.size();
+  out.resize(declared);
+  const long long rest = InflateInto(out, headSize);
+  if (rest != static_cast<long long>(declared - headSize)) return "damaged or shorter than its directory entry";
+  // The stream may hold more than the entry says: nothing past it is taken.
+  unsigned char probe;
+  if (unzReadCurrentFile(gPk3Archive, &probe, 1) != 0) return "longer than its directory entry";
+  return nullptr;
 }
 
 }  // namespace
 
-bool ExtractPk3MemberToTemp(const char* member) {
-  if (!member) return false;
-  std::string name = member;
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-  }
-  if (!IsSafeMemberName(name)) {
-    gEngineLog.WriteEngineLog("pk3: refusing to extract member \"%s\"", member);
-    return false;
-  }
-  const std::string path = "base/temp/" + name;
-  if (path.size() > kMaxTempPath) {
-    gEngineLog.WriteEngineLog("pk3: member name too long: \"%s\"", member);
-    return false;
-  }
-  if (!OpenPk3Member(name.c_str())) return false;
-  const unsigned long size = GetPk3MemberSize();
-
-  const std::string folder = path.substr(0, path.rfind('/'));
-  FILE* file = platform::CreateFolders(folder) ? platform::OpenFile(path.c_str(), "wb") : nullptr;
-  bool written = false;
-  if (file) {
-    written = CopyCurrentMember(file, size);
-    if (fclose(file) != 0) written = false;
-  }
+bool ReadPk3MemberBytes(const char* member, size_t limit, std::vector<unsigned char>& out,
+                        const Pk3HeadLimit& headLimit) {
+  out.clear();
+  if (!member || !OpenPk3Member(member)) return false;
+  const unsigned long declared = GetPk3MemberSize();
+  const char* refused = InflateMember(declared, limit, headLimit, out);
   // A bad checksum only shows when the member is closed after it was read whole.
-  if (ClosePk3Member() != UNZ_OK) written = false;
-  if (!written) {
-    gEngineLog.WriteEngineLog("pk3: could not extract \"%s\" to %s", member, path.c_str());
-    if (file) std::remove(platform::ResolvePath(path).c_str());
+  if (ClosePk3Member() != UNZ_OK && !refused) refused = "damaged (checksum)";
+  if (refused) {
+    gEngineLog.WriteEngineLog("pk3: member %s refused (%lu bytes): %s", member, declared, refused);
+    out.clear();
+    out.shrink_to_fit();
     return false;
   }
   return true;

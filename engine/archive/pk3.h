@@ -3,6 +3,8 @@
 // Member names are matched without regard to case. The archive's current member is the one
 // that the read, size and close calls act on; locating a member changes it.
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include <unzip.h>
 
@@ -28,3 +30,12 @@ bool Pk3MemberExists(const char* member);
 // the other; returns how many names were written. Stops (with a message) when the next name
 // would not fit.
 int pak_listshaders(int bufferSize, char* buffer);
+
+// Given the first bytes of a member (its header), the longest the member may be.
+using Pk3HeadLimit = std::function<size_t(const unsigned char* head, size_t size)>;
+// Reads a whole member into memory. It is refused, with a line in the log, when its directory
+// entry says it is longer than limit or than headLimit allows once its first bytes are in,
+// when it does not inflate to exactly that length, or when its checksum is wrong: nothing
+// beyond the limit is ever inflated, and nothing is written to disk.
+bool ReadPk3MemberBytes(const char* member, size_t limit, std::vector<unsigned char>& out,
+                        const Pk3HeadLimit& headLimit = {});

@@ -58,6 +58,11 @@ std::unique_ptr<uint8_t[]> DecodeBmp(const uint8_t* data, size_t size, BmpInfoHe
     *error = tooLarge;
     return nullptr;
   }
+  // Rows of three bytes a pixel, padded to four bytes: never more than four bytes a pixel.
+  if (const char* tooLong = CheckImageFileLength(size, info.width, info.height, 4)) {
+    *error = tooLong;
+    return nullptr;
+  }
   if (pixelOffset > size) {
     *error = "pixel data offset beyond the end of the file";
     return nullptr;
@@ -81,8 +86,12 @@ std::unique_ptr<uint8_t[]> ReadBmpFile(Texture& texture, const char* path, BmpIn
     gEngineLog.WriteEngineLog("BMP file %s could not be read", path ? path : "");
     return nullptr;
   }
+  return ReadBmpBytes(bytes.data(), bytes.size(), path, info);
+}
+
+std::unique_ptr<uint8_t[]> ReadBmpBytes(const uint8_t* data, size_t size, const char* name, BmpInfoHeader& info) {
   const char* error = nullptr;
-  std::unique_ptr<uint8_t[]> pixels = DecodeBmp(bytes.data(), bytes.size(), info, &error);
-  if (!pixels) gEngineLog.WriteEngineLog("BMP file %s refused: %s", path, error);
+  std::unique_ptr<uint8_t[]> pixels = DecodeBmp(data, size, info, &error);
+  if (!pixels) gEngineLog.WriteEngineLog("BMP file %s refused: %s", name ? name : "", error);
   return pixels;
 }

@@ -72,6 +72,11 @@ bool DecodeJpegRows(const uint8_t* data, size_t size, uint8_t** outPixels, int* 
     jpeg_destroy_decompress(&decoder);
     return false;
   }
+  if (const char* tooLong = CheckImageFileLength(size, decoder.image_width, decoder.image_height, kJpegBytesPerPixel)) {
+    snprintf(error, errorSize, "%s (%ux%u)", tooLong, decoder.image_width, decoder.image_height);
+    jpeg_destroy_decompress(&decoder);
+    return false;
+  }
   decoder.out_color_space = JCS_RGB;
   jpeg_start_decompress(&decoder);
   if (decoder.output_components != 3) {
@@ -129,8 +134,12 @@ std::unique_ptr<ImageData> ReadJpgFile(const char* path) {
     ShowErrorBox("Unable to load JPG File!", "Error");
     return nullptr;
   }
+  return ReadJpgBytes(bytes.data(), bytes.size(), path);
+}
+
+std::unique_ptr<ImageData> ReadJpgBytes(const uint8_t* data, size_t size, const char* name) {
   char error[JMSG_LENGTH_MAX];
-  std::unique_ptr<ImageData> image = DecodeJpeg(bytes.data(), bytes.size(), error, sizeof error);
-  if (!image) gEngineLog.WriteEngineLog("JPEG file %s refused: %s", path, error);
+  std::unique_ptr<ImageData> image = DecodeJpeg(data, size, error, sizeof error);
+  if (!image) gEngineLog.WriteEngineLog("JPEG file %s refused: %s", name ? name : "", error);
   return image;
 }

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/archive/pk3.h"
 #include "engine/engine_log.h"
 #include "engine/gl_state.h"
 #include "engine/gl_utils.h"
@@ -120,6 +122,55 @@ bool RunReader(ImageReader reader, Texture& texture, const char* path) {
   return false;
 }
 
+// Uploads what a TGA reader left in the texture, or falls back to the not-found texture.
+bool TakeTga(Texture& texture, bool read) {
+  if (!read || !texture.pixels) {
+    UseNotFoundTexture(texture);
+    return false;
+  }
+  UploadTexture(texture);
+  texture.hasData = 1;
+  return true;
+}
+
+bool TakeBmp(Texture& texture, std::unique_ptr<uint8_t[]> pixels, const BmpInfoHeader& info) {
+  if (!pixels) {
+    UseNotFoundTexture(texture);
+    return false;
+  }
+  delete[] texture.pixels;
+  texture.pixels = pixels.release();
+  texture.width = info.width;
+  texture.height = info.height;
+  texture.channels = 3;
+  UploadTexture(texture);
+  texture.hasData = 1;
+  return true;
+}
+
+void UploadJpgImage(Texture& texture, std::unique_ptr<ImageData> image);
+
+// An archive member is read into memory, never to a file: at most as long as its reader takes
+// for the size its header gives.
+bool RunReaderOnMember(ImageReader reader, Texture& texture, const char* member) {
+  std::vector<unsigned char> bytes;
+  const Pk3HeadLimit headLimit = [reader](const unsigned char* head, size_t size) {
+    return LongestImageFileFromHead(reader, head, size);
+  };
+  if (!ReadPk3MemberBytes(member, kMaxImageFileBytes, bytes, headLimit)) return false;
+  if (texture.hasData && reader != ImageReader::kJpg) FreeTexturePixels(texture);
+  switch (reader) {
+    case ImageReader::kJpg: UploadJpgImage(texture, ReadJpgBytes(bytes.data(), bytes.size(), member)); break;
+    case ImageReader::kTga: TakeTga(texture, ReadTgaBytes(texture, bytes.data(), bytes.size(), member)); break;
+    case ImageReader::kBmp: {
+      BmpInfoHeader info;
+      TakeBmp(texture, ReadBmpBytes(bytes.data(), bytes.size(), member, info), info);
+      break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LoadTexture(Texture& texture, const char* name) {
@@ -142,42 +193,24 @@ bool LoadTexture(Texture& texture, const char* name) {
     RunReader(source.reader, texture, source.where.c_str());
     return true;
   }
-  if (!ExtractPk3MemberToTemp(source.where.c_str())) {
+  if (!RunReaderOnMember(source.reader, texture, source.where.c_str())) {
     UseNotFoundTexture(texture);
     if (!source.hasBlock) texture.missing = 1;
     return false;
   }
-  RunReader(source.reader, texture, ("base/temp/" + source.where).c_str());
   return true;
 }
 
 bool LoadTgaTexture(Texture& texture, const char* path) {
   if (texture.hasData) FreeTexturePixels(texture);
-  if (!ReadTgaFile(texture, path) || !texture.pixels) {
-    UseNotFoundTexture(texture);
-    return false;
-  }
-  UploadTexture(texture);
-  texture.hasData = 1;
-  return true;
+  return TakeTga(texture, ReadTgaFile(texture, path));
 }
 
 bool LoadBmpTexture(Texture& texture, const char* path) {
   if (texture.hasData) FreeTexturePixels(texture);
   BmpInfoHeader info;
   std::unique_ptr<uint8_t[]> pixels = ReadBmpFile(texture, path, info);
-  if (!pixels) {
-    UseNotFoundTexture(texture);
-    return false;
-  }
-  delete[] texture.pixels;
-  texture.pixels = pixels.release();
-  texture.width = info.width;
-  texture.height = info.height;
-  texture.channels = 3;
-  UploadTexture(texture);
-  texture.hasData = 1;
-  return true;
+  return TakeBmp(texture, std::move(pixels), info);
 }
 
 bool LoadJpgTexture(Texture& texture, const char* path) {
@@ -213,8 +246,11 @@ void UploadTexture(Texture& texture) {
   texture.pixels = nullptr;
 }
 
-void UploadJpgTexture(Texture& texture, const char* path) {
-  std::unique_ptr<ImageData> image = ReadJpgFile(path);
+void UploadJpgTexture(Texture& texture, const char* path) { UploadJpgImage(texture, ReadJpgFile(path)); }
+
+namespace {
+
+void UploadJpgImage(Texture& texture, std::unique_ptr<ImageData> image) {
   if (!image) {
     UseNotFoundTexture(texture);
     return;
@@ -241,6 +277,8 @@ void UploadJpgTexture(Texture& texture, const char* path) {
   texture.width = image->width;
   texture.height = image->height;
 }
+
+}  // namespace
 
 std::string ImageNameToLoad(const std::string& name) {
   const size_t dot = ImageExtensionAt(name);

@@ -100,9 +100,12 @@ TextureSource FindTextureSource(const char* name) {
     const std::string map = gShaderScripts.GetShaderKeyword(block.c_str(), "map");
     source.clamp = *gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap") != '\0';
     const std::string image = kBasePrefix + WithoutImageExtension(map);
-    if (image.size() + 4 < kNameBufferSize && (FindFile(image, source) || FindMember(image, source)))
+    if (!map.empty() && image.size() + 4 < kNameBufferSize && (FindFile(image, source) || FindMember(image, source))) {
       source.kind = TextureSourceKind::kScript;
-    return source;
+      return source;
+    }
+    // A block that names no image to be had (only fog or sky settings, or an image that is
+    // nowhere) leaves the name's own image: its files were tried above, the archive is left.
   }
 
   if (FindMember(plain, source)) source.kind = TextureSourceKind::kArchive;

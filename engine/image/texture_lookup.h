@@ -1,7 +1,8 @@
 #pragma once
 // Where a texture name's image comes from, decided without reading or uploading anything:
 // an extension in the name, the files beside the name, the shader scripts' image, the pk3
-// archive, in that order. LoadTexture reads what this answers and the level tool prints it,
+// archive, in that order (a name whose block names no image that can be found is still looked
+// for in the archive). LoadTexture reads what this answers and the level tool prints it,
 // so the two cannot disagree. Needs no GL context.
 #include <string>
 

@@ -92,9 +92,17 @@ bool DecodeTga(const uint8_t* data, size_t size, ImageData& image, const char** 
   const size_t bodySize = size - kHeaderSize - idLength;
   const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
 
+  // A run-length image takes at most one packet byte more than its pixels, each pixel.
+  const bool runLength = type == kRunLengthTrueColour;
+  if (bits == 16 || bits == 24 || bits == 32) {
+    if (const char* tooLong = CheckImageFileLength(size, width, height, bits / 8 + (runLength ? 1 : 0))) {
+      *error = tooLong;
+      return false;
+    }
+  }
   size_t bytesPerPixel = 0;
   std::unique_ptr<uint8_t[]> pixels;
-  if (type == kRunLengthTrueColour) {
+  if (runLength) {
     if (bits != 24 && bits != 32) {
       *error = "run-length images must have 24 or 32 bits per pixel";
       return false;
@@ -143,10 +151,14 @@ bool ReadTgaFile(Texture& texture, const char* path) {
     gEngineLog.WriteEngineLog("TGA file %s could not be read", path ? path : "");
     return false;
   }
+  return ReadTgaBytes(texture, bytes.data(), bytes.size(), path);
+}
+
+bool ReadTgaBytes(Texture& texture, const uint8_t* data, size_t size, const char* name) {
   ImageData image;
   const char* error = "";
-  if (!DecodeTga(bytes.data(), bytes.size(), image, &error)) {
-    gEngineLog.WriteEngineLog("TGA file %s refused: %s", path, error);
+  if (!DecodeTga(data, size, image, &error)) {
+    gEngineLog.WriteEngineLog("TGA file %s refused: %s", name ? name : "", error);
     return false;
   }
   delete[] texture.pixels;

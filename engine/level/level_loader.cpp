@@ -14,6 +14,7 @@
 #include "engine/console.h"
 #include "engine/engine_log.h"
 #include "engine/errors.h"
+#include "engine/image/texture_lookup.h"
 #include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
@@ -393,6 +394,8 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     waterFlags[i] = StringContains(path, "water") ? 1 : 0;
     SurfaceShader& special = specialSurfaceShaders[i];
     const bool hasBlock = SetupSurfaceShader(special, name.text, 0);
+    // Sky shaders are known by their block whatever their name ("textures/<set>/tropicalsky").
+    if (hasBlock && special.sky) skyFlags[i] = 1;
     if (hasBlock && special.kind == 1) waterFlags[i] = 1;
     fogFlags[i] = hasBlock && special.kind == 2 ? 1 : 0;
     mirrorFlags[i] = hasBlock && special.kind == 3 ? 1 : 0;
@@ -432,12 +435,18 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   gConsole.PrintToConsole("@2Incarc %d Lightmaps...\n", lightmapCount);
 
   // 14. Effect textures.
-  if (withTextures) {
-    for (int i = 0; i < effectCount; ++i) {
-      char path[80];
-      snprintf(path, sizeof path, "base/%s", RecordName(d.effects[i].name).text);
-      LoadTexture(effectTextures[i], path);
+  // An effect whose name resolves to no image (a fog volume's block holds fog settings alone)
+  // is marked, so that the faces inside it keep their own textures.
+  effectRecords = std::move(d.effects);
+  for (int i = 0; i < effectCount; ++i) {
+    const std::string path = EffectTextureName(i);
+    bool found = FindTextureSource(path.c_str()).kind != TextureSourceKind::kNotFound;
+    if (withTextures) {
+      LoadTexture(effectTextures[i], path.c_str());
+      const uint32_t glName = effectTextures[i].glName;
+      found = found && glName != 0 && glName != gNotFoundTexture.glName;
     }
+    effectImageMissing[i] = found ? 0 : 1;
   }
 
   // 15-21. The tree, leaves, planes, mesh indices, visibility and collision brushes.
@@ -467,6 +476,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   brushCount = static_cast<int32_t>(brushes.size());
   brushSides = std::move(d.brushSides);
   brushSideCount = static_cast<int32_t>(brushSides.size());
+  traceIndex.BuildTraceIndex(*this);
 
   // 22-23. Bezier patches, on one vertex budget for the level.
   LimitPatchLevels(1);

@@ -56,12 +56,14 @@ void LevelMap::UnloadLevel() {
   Release(shaderTextures);
   Release(detailTextures);
   Release(effectTextures);
+  Release(effectRecords);
   FreeSurfaceShaders();
   Release(meshIndices);
   Release(leafBrushes);
   Release(brushes);
   Release(brushSides);
   patchCollision.ClearPatchCollision();
+  traceIndex.ClearTraceIndex();
   // The counts go with the arrays, so that nothing can index an array that is gone.
   vertexCount = faceCount = shaderCount = lightmapCount = effectCount = meshIndexCount = patchCount = 0;
   nodeCount = leafCount = leafFaceCount = planeCount = 0;
@@ -75,4 +77,5 @@ void LevelMap::UnloadLevel() {
   memset(waterFlags, 0, sizeof waterFlags);
   memset(fogFlags, 0, sizeof fogFlags);
   memset(mirrorFlags, 0, sizeof mirrorFlags);
+  memset(effectImageMissing, 0, sizeof effectImageMissing);
 }

@@ -225,7 +225,19 @@ public:
   // The name the load hands LoadTexture for shader i's texture, once its record, script-block
   // flag and main surface shader are set: the block's image (whose extension need not be the
   // one on disk) for a shader with a script block, else "base/" and the shader's name.
+  // When the block names no image that can be found (a block of fog or sky settings alone), the
+  // shader's own name stands for the image, as for a shader without a block.
   std::string ShaderTextureName(int shader) const;
+  // True when shader i's texture is its script block's picture (not its own name's image).
+  bool ShaderShowsScriptPicture(int shader) const;
+  // The name the load hands LoadTexture for effect i's texture: "base/" and the effect's name.
+  std::string EffectTextureName(int effect) const;
+  // True when the face is drawn with its effect's texture: it names an effect whose name
+  // resolves to an image. Else the face shows its shader's texture (fog volumes are named by
+  // blocks of fog settings alone, and the faces inside them keep their own pictures).
+  bool FaceShowsEffectTexture(const MapFace& face) const {
+    return face.effectIndex != -1 && effectImageMissing[face.effectIndex] == 0;
+  }
   LevelMap(const LevelMap&) = delete;
   LevelMap& operator=(const LevelMap&) = delete;
 
@@ -260,8 +272,8 @@ public:
   TraceResult TraceRay(Vec3 start, Vec3 end);
   TraceResult TraceSphere(Vec3 start, Vec3 end, float radius);
   TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs);
-  void CheckNode(int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
-  void CheckBrush(const MapBrush& brush);
+  void CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
+  void CheckBrush(TraceWork& work, const MapBrush& brush);
 
   // ---- Data ----
   std::unique_ptr<EntityList> entityList;
@@ -296,9 +308,12 @@ public:
   std::vector<uint8_t> visibilityBits;
   std::vector<int32_t> meshIndices;
   std::vector<MapShaderRecord> shaderRecords;
-  std::vector<Texture> shaderTextures;           // kMaxLevelShaders entries once loaded
-  std::vector<Texture> detailTextures;           // kMaxLevelShaders
-  std::vector<Texture> effectTextures;           // kMaxLevelEffects
+  std::vector<Texture> shaderTextures;         // kMaxLevelShaders entries once loaded
+  std::vector<Texture> detailTextures;         // kMaxLevelShaders
+  std::vector<Texture> effectTextures;         // kMaxLevelEffects
+  std::vector<MapEffectRecord> effectRecords;  // effectCount, as the file holds them
+  // 1: effect i's name resolves to no image (its texture is the not-found texture).
+  uint8_t effectImageMissing[kMaxLevelEffects] = {};
   Texture lightmapTextures[kMaxLevelLightmaps];  // only glName is used
   uint8_t scriptBlockFlags[kMaxLevelShaders] = {};
   int32_t detailFlags[kMaxLevelShaders] = {};
@@ -313,6 +328,8 @@ public:
   FaceBitset drawnFaces;
   // The solid patches' triangles as the traces test them, built at load.
   PatchCollision patchCollision;
+  // The tree and the brushes as the traces read them, built at load.
+  TraceIndex traceIndex;
   // The renderer's vertex buffer, index arrays and fog and water lists: built at the end of a
   // full load (or by the first draw of a map filled another way), freed by UnloadLevel.
   std::unique_ptr<LevelDrawData> drawData;

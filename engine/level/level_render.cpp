@@ -166,15 +166,16 @@ int CountLeafFaces(const LevelMap& map, const std::vector<int>& leaves) {
   return count;
 }
 
-// The face's own texture: its effect texture when it has one, else its shader's texture.
-// False for a sky shader with an effect: that face keeps whatever unit 0 has bound.
+// The face's own texture: its effect texture when it has one with an image, else its shader's
+// texture. False for a sky shader with an effect: that face keeps whatever unit 0 has bound.
 bool FindBaseTexture(const LevelMap& map, const MapFace& face, GLuint& name) {
   if (face.effectIndex == -1) {
     name = map.shaderTextures[face.shaderIndex].glName;
     return true;
   }
   if (map.skyFlags[face.shaderIndex]) return false;
-  name = map.effectTextures[face.effectIndex].glName;
+  name = map.FaceShowsEffectTexture(face) ? map.effectTextures[face.effectIndex].glName
+                                          : map.shaderTextures[face.shaderIndex].glName;
   return true;
 }
 

@@ -5,10 +5,14 @@
 
 #include <cstdio>
 
+#include "engine/image/texture_lookup.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 
 namespace {
+
+// Every texture path of a level begins with this.
+constexpr size_t kBasePrefixLength = 5;  // "base/"
 
 void DeleteTexture(Texture& texture) {
   if (texture.glName != 0 && texture.glName != gNotFoundTexture.glName) {
@@ -28,9 +32,21 @@ void LevelMap::DeleteLevelTextures() {
   for (Texture& texture : skyTextures) DeleteTexture(texture);
 }
 
+bool LevelMap::ShaderShowsScriptPicture(int shader) const {
+  const char* picture = mainSurfaceShaders[shader].texturePath;
+  if (!scriptBlockFlags[shader] || picture[kBasePrefixLength] == '\0') return false;
+  return FindTextureSource(ImageNameToLoad(picture).c_str()).kind != TextureSourceKind::kNotFound;
+}
+
 std::string LevelMap::ShaderTextureName(int shader) const {
-  if (scriptBlockFlags[shader]) return ImageNameToLoad(mainSurfaceShaders[shader].texturePath);
+  if (ShaderShowsScriptPicture(shader)) return ImageNameToLoad(mainSurfaceShaders[shader].texturePath);
   char path[80];
   snprintf(path, sizeof path, "base/%s", RecordName(shaderRecords[shader].name).text);
+  return path;
+}
+
+std::string LevelMap::EffectTextureName(int effect) const {
+  char path[80];
+  snprintf(path, sizeof path, "base/%s", RecordName(effectRecords[effect].name).text);
   return path;
 }

@@ -25,8 +25,9 @@ namespace {
 // Every lookup that finds nothing answers with this one empty string.
 const char kEmptyResult[] = "";
 
-// The keywords answered with the word after them on their line; "map" and "clampmap" are
-// read as image names (FindImageValue), "tcMod rotate" as an integer (FindRotateValue).
+// The keywords answered with the word after them on their line; "map" is the block's picture
+// (FindPictureValue), "clampmap" an image name (FindClampValue), "tcMod rotate" an integer
+// (FindRotateValue).
 constexpr const char* kWordKeywords[] = {"surfaceparm", "detail", "blendfunc"};
 
 // Copies value, cut to the result buffer, into out.
@@ -50,19 +51,72 @@ bool FindWordValue(const char* block, const char* keyword, char (&out)[ShaderScr
   return false;
 }
 
-// The value of the first "map" or "clampmap" word (only "clampmap" when clampOnly) whose value,
-// on the same line, names an image: "$lightmap", "$whiteimage" and every other "$" value are
-// the renderer's own and are passed over, as are stages with no value.
-bool FindImageValue(const char* block, bool clampOnly, char (&out)[ShaderScripts::kResultSize]) {
+// The value of the first "clampmap" word whose value, on the same line, names an image:
+// "$whiteimage" and every other "$" value are the renderer's own and are passed over, as are
+// stages with no value.
+bool FindClampValue(const char* block, char (&out)[ShaderScripts::kResultSize]) {
   ShaderWordReader reader(block);
   for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
-    if (!IsKeyword(word, "clampmap") && (clampOnly || !IsKeyword(word, "map"))) continue;
+    if (!IsKeyword(word, "clampmap")) continue;
     const std::string_view value = reader.WordOnLine();
     if (value.empty() || value[0] == '$') continue;
     CopyValue(value, out);
     return true;
   }
   return false;
+}
+
+// The image a stage's keyword line names, when it is one of the image keywords: "map" and
+// "clampMap" name it as their value, "animMap <frequency> <image> <image>..." as its first image
+// (the surface shows a still picture). Values beginning with "$" are the renderer's own images.
+std::string_view StageImage(ShaderWordReader& reader, std::string_view word) {
+  std::string_view value;
+  if (IsKeyword(word, "map") || IsKeyword(word, "clampmap")) {
+    value = reader.WordOnLine();
+  } else if (IsKeyword(word, "animmap")) {
+    if (reader.WordOnLine().empty()) return {};  // the frequency
+    value = reader.WordOnLine();
+  }
+  if (value.empty() || value[0] == '$') return {};
+  return value;
+}
+
+// The picture of a block: the first image of its first stage that is not a reflection overlay
+// ("tcGen environment", which real scripts lay over the picture of a later stage); when every
+// stage that names an image is an overlay, the first of them. The block's own lines, outside
+// any stage, count as one stage (the layout of simple scripts).
+bool FindPictureValue(const char* block, char (&out)[ShaderScripts::kResultSize]) {
+  std::string_view overlay;  // the first overlay's image
+  std::string_view image;    // the current stage's first image
+  bool environment = false;  // the current stage is an overlay
+  int stage = -1;
+  // Ends the current stage: true when its image is the picture.
+  auto endStage = [&]() {
+    if (image.empty()) return false;
+    if (!environment) return true;
+    if (overlay.empty()) overlay = image;
+    image = {};
+    return false;
+  };
+  ShaderWordReader reader(block);
+  for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
+    const int wordStage = reader.Depth() >= 2 ? reader.OpenedBraces() : 0;
+    if (wordStage != stage) {
+      if (endStage()) break;
+      stage = wordStage;
+      environment = false;
+    }
+    if (IsKeyword(word, "tcgen")) {
+      if (IsKeyword(reader.WordOnLine(), "environment")) environment = true;
+      continue;
+    }
+    const std::string_view found = StageImage(reader, word);
+    if (image.empty()) image = found;
+  }
+  if (!endStage()) image = overlay;
+  if (image.empty()) return false;
+  CopyValue(image, out);
+  return true;
 }
 
 // The first "tcMod rotate" line (both words in any letter case): true, with the leading
@@ -79,11 +133,19 @@ bool FindRotateValue(const char* block, int& degrees) {
   return false;
 }
 
+// What the "surfaceparm" lines of a block say, read in one pass over it.
+struct SurfaceParms {
+  int32_t kind = 0;
+  bool sky = false;
+};
+
 // The surface kind from every "surfaceparm" line of a block: 1 when a value contains
 // "water", then 2 when one contains "fog", then 3 when one contains "mirror" (letter case
-// ignored; a later kind overrides an earlier one, whatever the order of the lines).
-int32_t FindSurfaceKind(const char* block) {
+// ignored; a later kind overrides an earlier one, whatever the order of the lines); sky when
+// a value is the word "sky".
+SurfaceParms FindSurfaceParms(const char* block) {
   bool water = false, fog = false, mirror = false;
+  SurfaceParms parms;
   ShaderWordReader reader(block);
   for (std::string_view word = reader.NextWord(); !word.empty(); word = reader.NextWord()) {
     if (!IsKeyword(word, "surfaceparm")) continue;
@@ -92,8 +154,10 @@ int32_t FindSurfaceKind(const char* block) {
     water = water || value.find("water") != std::string::npos;
     fog = fog || value.find("fog") != std::string::npos;
     mirror = mirror || value.find("mirror") != std::string::npos;
+    parms.sky = parms.sky || value == "sky";
   }
-  return mirror ? 3 : fog ? 2 : water ? 1 : 0;
+  parms.kind = mirror ? 3 : fog ? 2 : water ? 1 : 0;
+  return parms;
 }
 
 }  // namespace
@@ -165,8 +229,10 @@ const char* ShaderScripts::GetShaderKeyword(const char* block, const char* keywo
   // The block is usually this store's own result buffer: read from it, then write the result.
   char value[kResultSize];
   bool found = false;
-  if (strcmp(keyword, "map") == 0 || strcmp(keyword, "clampmap") == 0) {
-    found = FindImageValue(block, strcmp(keyword, "clampmap") == 0, value);
+  if (strcmp(keyword, "map") == 0) {
+    found = FindPictureValue(block, value);
+  } else if (strcmp(keyword, "clampmap") == 0) {
+    found = FindClampValue(block, value);
   } else if (strcmp(keyword, "tcMod rotate") == 0) {
     int degrees = 0;
     found = FindRotateValue(block, degrees);
@@ -217,7 +283,9 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
   }
 
   // Real blocks carry several surfaceparm lines ("nolightmap", "trans", "water"): all count.
-  kind = FindSurfaceKind(block.c_str());
+  const SurfaceParms parms = FindSurfaceParms(block.c_str());
+  kind = parms.kind;
+  sky = parms.sky ? 1 : 0;
   return true;
 }
 

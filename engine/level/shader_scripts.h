@@ -30,9 +30,12 @@ public:
   // One value of a block. Keywords are whole words in any letter case and a value is the
   // word after its keyword on the same line: the first "surfaceparm", "detail" or
   // "blendfunc" line that has a value answers that word, the first "tcMod rotate" line its
-  // leading integer (0 when it has none); "map" answers the first "map" or "clampmap" value
-  // that names an image (values beginning with "$" do not), "clampmap" the first such
-  // "clampmap" value. Comments are not read.
+  // leading integer (0 when it has none). "map" answers the block's picture: the image of
+  // its first stage that names one ("map", "clampMap", or the first image of "animMap
+  // <frequency> <image>..."; values beginning with "$" name none), passing over stages with
+  // "tcGen environment" (reflections laid over a later stage's picture) unless no other stage
+  // names an image. "clampmap" answers the first "clampMap" value that names an image.
+  // Comments are not read.
   const char* GetShaderKeyword(const char* block, const char* keyword);
   const char* GetText() const;  // the whole combined text ("" when nothing was read)
   // What reading refused, for the engine log ("" when everything was read).
@@ -65,6 +68,7 @@ struct SurfaceShader {
   char detailPath[512] = {};   // "base/" + the block's "detail" value ("base/" without one)
   uint8_t detailOn = 0;        // 1: the block names a detail value (possibly "none")
   int32_t kind = 0;            // 0 plain, 1 "WATER", 2 "FOG", 3 "MIRROR" (any surfaceparm line)
+  uint8_t sky = 0;             // 1: a "surfaceparm sky" line: the sky box stands for the surface
 
   // Fills the shader from name's block; false (textureId := defaultTexture) when it has none.
   bool SetupSurfaceShader(const char* name, uint32_t defaultTexture);

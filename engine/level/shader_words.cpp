@@ -32,7 +32,14 @@ std::string_view ReadWord(const char*& at) {
 
 std::string_view ShaderWordReader::NextWord() {
   for (;;) {
-    while (*at_ && IsWordEnd(*at_)) ++at_;
+    for (; *at_ && IsWordEnd(*at_); ++at_) {
+      if (*at_ == '{') {
+        ++depth_;
+        ++opened_;
+      } else if (*at_ == '}') {
+        --depth_;
+      }
+    }
     if (!IsCommentStart(at_)) break;
     at_ = SkipComment(at_);
   }

@@ -3,27 +3,40 @@
 // patches' own tree of boxes clips what is left of it against their triangles.
 #include "engine/level/trace.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/level/level_map.h"
 #include "engine/level/patch_collision.h"
 
 TraceResult gTraceResult;
 
+// Everything one trace needs, set up once and passed down the walk by reference: the sweep,
+// its shape, the bounds the brushes are tested against, and the result so far. Only the
+// finished result goes into gTraceResult.
+struct TraceWork {
+  Vec3 start = Vec3(0, 0, 0), end = Vec3(0, 0, 0);  // the whole sweep
+  bool isBox = false;
+  float radius = 0.0f;                              // a sphere's radius, 0 for a ray and a box
+  Vec3 mins = Vec3(0, 0, 0), maxs = Vec3(0, 0, 0);  // a box's
+  // A box's reach along each axis; the walk turns it into a reach per plane.
+  Vec3 extents = Vec3(0, 0, 0);
+  // Everything the shape passes through (for a ray or a sphere without its radius, which
+  // brushReach adds): a brush whose bounds lie beyond it on some axis is missed.
+  float sweepMins[3], sweepMaxs[3];
+  float brushReach = 0.0f;
+  uint32_t stamp = 0;
+  TraceResult result;
+};
+
 namespace {
-
-enum TraceType { kTraceRay = 0, kTraceSphere = 1, kTraceBox = 2 };
-
-// The sweep being traced.
-Vec3 gTraceStart(0, 0, 0);
-Vec3 gTraceEnd(0, 0, 0);
-int gTraceType = kTraceRay;
-float gTraceRadius = 0.0f;  // sphere radius, or the box's reach along the current node plane
-Vec3 gTraceMins(0, 0, 0);
-Vec3 gTraceMaxs(0, 0, 0);
-Vec3 gTraceExtents(0, 0, 0);
-PatchSweep gPatchSweep;  // the same sweep, as the patches test it
 
 // Brush contents bit of solid space.
 constexpr int32_t kContentsSolid = 1;
+// How deep inside a brush a start may lie and still count as touching it from outside: a
+// shape placed on a floor or against a wall, exactly or with a little rounding, is stopped
+// by it rather than let through.
+constexpr float kTouchDepth = 0.5f;
 
 // Kept inline here: the node walk runs these for every plane it visits.
 inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -34,27 +47,25 @@ inline float Abs(float v) { return v < 0 ? -v : v; }
 
 // Every trace starts from a fresh fraction, end and flags; the normal is written only by a
 // hit, so a miss keeps the normal of the last trace that hit something.
-void BeginTrace(Vec3 start, Vec3 end, TraceType type) {
-  const Vec3 lastHitNormal = gTraceResult.normal;
-  gTraceResult = TraceResult();
-  gTraceResult.normal = lastHitNormal;
-  gTraceStart = start;
-  gTraceEnd = end;
-  gTraceType = type;
+void BeginTrace(TraceWork& work, Vec3 start, Vec3 end) {
+  work.result.normal = gTraceResult.normal;
+  work.start = start;
+  work.end = end;
 }
 
 // The sweep's shape and the box around everything it passes through, for the patches.
-void SetUpPatchSweep(Vec3 start, Vec3 end) {
-  PatchSweep& s = gPatchSweep;
+void SetUpPatchSweep(const TraceWork& work, PatchSweep& s) {
+  const Vec3 start = work.start, end = work.end;
   s.start = start;
   s.end = end;
   s.move = Vec3(end.x - start.x, end.y - start.y, end.z - start.z);
   s.inverseMove = Vec3(s.move.x != 0.0f ? 1.0f / s.move.x : 0.0f, s.move.y != 0.0f ? 1.0f / s.move.y : 0.0f,
                        s.move.z != 0.0f ? 1.0f / s.move.z : 0.0f);
-  s.isBox = gTraceType == kTraceBox;
-  s.radius = s.isBox ? 0.0f : gTraceRadius;
-  s.mins = s.isBox ? gTraceMins : Vec3(-gTraceRadius, -gTraceRadius, -gTraceRadius);
-  s.maxs = s.isBox ? gTraceMaxs : Vec3(gTraceRadius, gTraceRadius, gTraceRadius);
+  s.isBox = work.isBox;
+  const float radius = work.radius;
+  s.radius = s.isBox ? 0.0f : radius;
+  s.mins = s.isBox ? work.mins : Vec3(-radius, -radius, -radius);
+  s.maxs = s.isBox ? work.maxs : Vec3(radius, radius, radius);
   s.centre = Vec3(start.x + (s.mins.x + s.maxs.x) * 0.5f, start.y + (s.mins.y + s.maxs.y) * 0.5f,
                   start.z + (s.mins.z + s.maxs.z) * 0.5f);
   const float margin = kPatchSweepMargin;
@@ -79,133 +90,244 @@ void SetUpPatchSweep(Vec3 start, Vec3 end) {
                      (start.z > end.z ? start.z : end.z) + s.maxs.z + margin);
 }
 
+// The bounds of the whole sweep, as the brushes' bounds are tested against them.
+void SetUpSweepBounds(TraceWork& work) {
+  const float starts[3] = {work.start.x, work.start.y, work.start.z};
+  const float ends[3] = {work.end.x, work.end.y, work.end.z};
+  const float mins[3] = {work.mins.x, work.mins.y, work.mins.z};
+  const float maxs[3] = {work.maxs.x, work.maxs.y, work.maxs.z};
+  for (int a = 0; a < 3; ++a) {
+    const float lo = starts[a] < ends[a] ? starts[a] : ends[a];
+    const float hi = starts[a] > ends[a] ? starts[a] : ends[a];
+    work.sweepMins[a] = work.isBox ? lo + mins[a] : lo;
+    work.sweepMaxs[a] = work.isBox ? hi + maxs[a] : hi;
+  }
+  work.brushReach = work.isBox ? 0.0f : work.radius;
+}
+
 // Walks the tree from the root and sets where the sweep stopped.
-TraceResult FinishTrace(LevelMap& map, Vec3 start, Vec3 end) {
-  if (!map.nodes.empty()) map.CheckNode(0, 0.0f, 1.0f, start, end);
+TraceResult FinishTrace(LevelMap& map, TraceWork& work) {
+  if (!map.nodes.empty()) {
+    TraceIndex& index = map.traceIndex;
+    // A map filled without the loader gets its index on its first trace.
+    if (!index.Matches(map)) index.BuildTraceIndex(map);
+    if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
+      std::fill(index.stamps.begin(), index.stamps.end(), 0u);
+      index.currentStamp = 1;
+    }
+    work.stamp = index.currentStamp;
+    SetUpSweepBounds(work);
+    map.CheckNode(work, 0, 0.0f, 1.0f, work.start, work.end);
+  }
   // The patches after the brushes: a brush hit already limits how far they are searched.
   if (map.patchCollision.GetPatchCount() > 0) {
-    SetUpPatchSweep(start, end);
-    map.patchCollision.ClipSweepToPatches(gPatchSweep, gTraceResult);
+    PatchSweep sweep;
+    SetUpPatchSweep(work, sweep);
+    map.patchCollision.ClipSweepToPatches(sweep, work.result);
   }
-  gTraceResult.end = gTraceResult.fraction != 1.0f ? Lerp(start, end, gTraceResult.fraction) : end;
-  return gTraceResult;
+  TraceResult& r = work.result;
+  r.end = r.fraction != 1.0f ? Lerp(work.start, work.end, r.fraction) : work.end;
+  gTraceResult = r;
+  return r;
 }
 
 }  // namespace
 
+void TraceIndex::ClearTraceIndex() {
+  std::vector<Node>().swap(nodes);
+  std::vector<Bounds>().swap(bounds);
+  std::vector<uint32_t>().swap(stamps);
+  currentStamp = 0;
+}
+
+bool TraceIndex::Matches(const LevelMap& map) const {
+  return bounds.size() == map.brushes.size() && nodes.size() == map.nodes.size();
+}
+
+void TraceIndex::BuildTraceIndex(const LevelMap& map) {
+  const float inf = std::numeric_limits<float>::infinity();
+  bounds.assign(map.brushes.size(), Bounds{{-inf, -inf, -inf}, {inf, inf, inf}});
+  stamps.assign(map.brushes.size(), 0u);
+  currentStamp = 0;
+  nodes.clear();
+  nodes.reserve(map.nodes.size());
+  for (const MapNode& node : map.nodes) {
+    // The loader has checked the plane indices; a map filled another way is checked here.
+    const bool known = node.plane >= 0 && node.plane < static_cast<int32_t>(map.planes.size());
+    const MapPlane plane = known ? map.planes[node.plane] : MapPlane{Vec3(1, 0, 0), 0.0f};
+    nodes.push_back(Node{plane.normal, plane.distance, node.front, node.back});
+  }
+  for (size_t b = 0; b < map.brushes.size(); ++b) {
+    const MapBrush& brush = map.brushes[b];
+    Bounds& box = bounds[b];
+    for (int i = 0; i < brush.sideCount; ++i) {
+      // The loader has checked the indices; a map filled another way is checked here.
+      const int64_t side = static_cast<int64_t>(brush.firstSide) + i;
+      if (side < 0 || side >= static_cast<int64_t>(map.brushSides.size())) break;
+      const int32_t planeIndex = map.brushSides[side].planeIndex;
+      if (planeIndex < 0 || planeIndex >= static_cast<int32_t>(map.planes.size())) continue;
+      const MapPlane& plane = map.planes[planeIndex];
+      const float n[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
+      for (int a = 0; a < 3; ++a) {
+        if (n[(a + 1) % 3] != 0.0f || n[(a + 2) % 3] != 0.0f) continue;
+        // The brush lies at n x <= d: below d on a side facing +a, above -d on one facing -a.
+        if (n[a] == 1.0f && plane.distance < box.maxs[a]) box.maxs[a] = plane.distance;
+        if (n[a] == -1.0f && -plane.distance > box.mins[a]) box.mins[a] = -plane.distance;
+      }
+    }
+  }
+}
+
 TraceResult LevelMap::TraceRay(Vec3 start, Vec3 end) {
-  BeginTrace(start, end, kTraceRay);
-  gTraceRadius = 0.0f;
-  return FinishTrace(*this, start, end);
+  TraceWork work;
+  BeginTrace(work, start, end);
+  return FinishTrace(*this, work);
 }
 
 TraceResult LevelMap::TraceSphere(Vec3 start, Vec3 end, float radius) {
-  BeginTrace(start, end, kTraceSphere);
-  gTraceRadius = radius;
-  return FinishTrace(*this, start, end);
+  TraceWork work;
+  BeginTrace(work, start, end);
+  work.radius = radius;
+  return FinishTrace(*this, work);
 }
 
 TraceResult LevelMap::TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) {
   if (mins.x == 0 && mins.y == 0 && mins.z == 0 && maxs.x == 0 && maxs.y == 0 && maxs.z == 0)
     return TraceRay(start, end);
-  BeginTrace(start, end, kTraceBox);
-  gTraceMins = mins;
-  gTraceMaxs = maxs;
+  TraceWork work;
+  BeginTrace(work, start, end);
+  work.isBox = true;
+  work.mins = mins;
+  work.maxs = maxs;
   // The box's reach along each axis; the walk turns it into a reach along each plane.
-  gTraceExtents = Vec3(-mins.x > maxs.x ? -mins.x : maxs.x, -mins.y > maxs.y ? -mins.y : maxs.y,
-                       -mins.z > maxs.z ? -mins.z : maxs.z);
-  return FinishTrace(*this, start, end);
+  work.extents = Vec3(-mins.x > maxs.x ? -mins.x : maxs.x, -mins.y > maxs.y ? -mins.y : maxs.y,
+                      -mins.z > maxs.z ? -mins.z : maxs.z);
+  return FinishTrace(*this, work);
 }
 
-void LevelMap::CheckNode(int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end) {
-  if (gTraceResult.fraction <= startFraction) return;  // something nearer was hit already
+void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end) {
+  for (;;) {
+    if (work.result.fraction <= startFraction) return;  // something nearer was hit already
 
-  if (nodeIndex < 0) {
-    const MapLeaf& leaf = leaves[-(nodeIndex + 1)];
-    for (int i = 0; i < leaf.leafBrushCount; ++i) {
-      const MapBrush& brush = brushes[leafBrushes[leaf.firstLeafBrush + i]];
-      if (brush.sideCount <= 0) continue;
-      // Water is solid in its contents but never stops a sweep.
-      const int32_t shader = brush.shaderIndex;
-      if ((shaderRecords[shader].contents & kContentsSolid) && !waterFlags[shader]) CheckBrush(brush);
+    if (nodeIndex < 0) {
+      const MapLeaf& leaf = leaves[-(nodeIndex + 1)];
+      TraceIndex& index = traceIndex;
+      for (int i = 0; i < leaf.leafBrushCount; ++i) {
+        const int32_t b = leafBrushes[leaf.firstLeafBrush + i];
+        // A brush listed in several leaves is tested once a trace: a second test would find
+        // the same.
+        if (index.stamps[b] == work.stamp) continue;
+        index.stamps[b] = work.stamp;
+        const MapBrush& brush = brushes[b];
+        if (brush.sideCount <= 0) continue;
+        // Water is solid in its contents but never stops a sweep.
+        const int32_t shader = brush.shaderIndex;
+        if (!(shaderRecords[shader].contents & kContentsSolid) || waterFlags[shader]) continue;
+        // Wholly in front of one of its axis-aligned sides, at the start and at the end: the
+        // side test would return at that side with nothing found, so the sides are not read.
+        const TraceIndex::Bounds& box = index.bounds[b];
+        const float reach = work.brushReach;
+        if ((work.sweepMins[0] - box.maxs[0]) - reach > 0 || (box.mins[0] - work.sweepMaxs[0]) - reach > 0 ||
+            (work.sweepMins[1] - box.maxs[1]) - reach > 0 || (box.mins[1] - work.sweepMaxs[1]) - reach > 0 ||
+            (work.sweepMins[2] - box.maxs[2]) - reach > 0 || (box.mins[2] - work.sweepMaxs[2]) - reach > 0) {
+          continue;
+        }
+        CheckBrush(work, brush);
+      }
+      return;
     }
-    return;
-  }
 
-  const MapNode& node = nodes[nodeIndex];
-  const MapPlane& plane = planes[node.plane];
-  const float sd = Dot(plane.normal, start) - plane.distance;
-  const float ed = Dot(plane.normal, end) - plane.distance;
-  if (gTraceType == kTraceBox) {
-    gTraceRadius = Abs(gTraceExtents.x * plane.normal.x) + Abs(gTraceExtents.y * plane.normal.y) +
-                   Abs(gTraceExtents.z * plane.normal.z);
-  }
-  const float r = gTraceRadius;
+    const TraceIndex::Node& node = traceIndex.nodes[nodeIndex];
+    const Vec3& normal = node.normal;
+    const float sd = Dot(normal, start) - node.distance;
+    const float ed = Dot(normal, end) - node.distance;
+    // A box reaches this far along the plane's normal; a ray or sphere by its radius.
+    const float r =
+        work.isBox ? Abs(work.extents.x * normal.x) + Abs(work.extents.y * normal.y) + Abs(work.extents.z * normal.z)
+                   : work.radius;
 
-  if (sd >= r && ed >= r) {
-    CheckNode(node.front, startFraction, endFraction, start, end);
-    return;
-  }
-  if (sd < -r && ed < -r) {
-    CheckNode(node.back, startFraction, endFraction, start, end);
-    return;
-  }
+    // Wholly on one side: go on down that side without a call.
+    if (sd >= r && ed >= r) {
+      nodeIndex = node.front;
+      continue;
+    }
+    if (sd < -r && ed < -r) {
+      nodeIndex = node.back;
+      continue;
+    }
 
-  // The sweep crosses the plane (or comes within reach of it): both sides get the part of
-  // it that may touch them, each widened by the epsilon so nothing slips through the seam.
-  int nearSide, farSide;
-  float a, b;
-  if (sd < ed) {
-    nearSide = node.back;
-    farSide = node.front;
-    const float inv = 1.0f / (sd - ed);
-    a = (sd - r - TraceEpsilon) * inv;
-    b = (sd + r + TraceEpsilon) * inv;
-  } else if (sd > ed) {
-    nearSide = node.front;
-    farSide = node.back;
-    const float inv = 1.0f / (sd - ed);
-    a = (sd + r + TraceEpsilon) * inv;
-    b = (sd - r - TraceEpsilon) * inv;
-  } else {
-    nearSide = node.front;
-    farSide = node.back;
-    a = 1.0f;
-    b = 0.0f;
-  }
-  if (a < 0.0f) a = 0.0f;
-  if (a > 1.0f) a = 1.0f;
-  if (b < 0.0f) b = 0.0f;
-  if (b > 1.0f) b = 1.0f;
+    // The sweep crosses the plane (or comes within reach of it): both sides get the part of
+    // it that may touch them, each widened by the epsilon so nothing slips through the seam.
+    int nearSide, farSide;
+    float a, b;
+    if (sd < ed) {
+      nearSide = node.back;
+      farSide = node.front;
+      const float inv = 1.0f / (sd - ed);
+      a = (sd - r - TraceEpsilon) * inv;
+      b = (sd + r + TraceEpsilon) * inv;
+    } else if (sd > ed) {
+      nearSide = node.front;
+      farSide = node.back;
+      const float inv = 1.0f / (sd - ed);
+      a = (sd + r + TraceEpsilon) * inv;
+      b = (sd - r - TraceEpsilon) * inv;
+    } else {
+      nearSide = node.front;
+      farSide = node.back;
+      a = 1.0f;
+      b = 0.0f;
+    }
+    if (a < 0.0f) a = 0.0f;
+    if (a > 1.0f) a = 1.0f;
+    if (b < 0.0f) b = 0.0f;
+    if (b > 1.0f) b = 1.0f;
 
-  const Vec3 nearEnd = Lerp(start, end, a);
-  CheckNode(nearSide, startFraction, startFraction + (endFraction - startFraction) * a, start, nearEnd);
-  const Vec3 farStart = Lerp(start, end, b);
-  CheckNode(farSide, startFraction + (endFraction - startFraction) * b, endFraction, farStart, end);
+    const Vec3 nearEnd = Lerp(start, end, a);
+    CheckNode(work, nearSide, startFraction, startFraction + (endFraction - startFraction) * a, start, nearEnd);
+    // The far side continues in this call.
+    const Vec3 farStart = Lerp(start, end, b);
+    startFraction = startFraction + (endFraction - startFraction) * b;
+    start = farStart;
+    nodeIndex = farSide;
+  }
 }
 
-void LevelMap::CheckBrush(const MapBrush& brush) {
+void LevelMap::CheckBrush(TraceWork& work, const MapBrush& brush) {
   float entry = -1.0f;
   float exit = 1.0f;
   bool startsOut = false;
   bool endsOut = false;
   bool haveNormal = false;
   Vec3 candidateNormal(0, 0, 0);
+  // The sides a start on or just inside the brush lies near: whether the sweep moves away
+  // from any of them, and the one it moves furthest in through.
+  bool leavesNearSide = false;
+  float deepestStep = 0.0f;
+  Vec3 nearNormal(0, 0, 0);
 
   for (int i = 0; i < brush.sideCount; ++i) {
     const MapBrushSide& side = brushSides[brush.firstSide + i];
     const MapPlane& plane = planes[side.planeIndex];
     const Vec3& n = plane.normal;
     float sd, ed;
-    if (gTraceType == kTraceBox) {
+    if (work.isBox) {
       // The box corner nearest to the plane from its front side.
-      const Vec3 offset(n.x < 0 ? gTraceMaxs.x : gTraceMins.x, n.y < 0 ? gTraceMaxs.y : gTraceMins.y,
-                        n.z < 0 ? gTraceMaxs.z : gTraceMins.z);
-      sd = Dot(n, Vec3(gTraceStart.x + offset.x, gTraceStart.y + offset.y, gTraceStart.z + offset.z)) - plane.distance;
-      ed = Dot(n, Vec3(gTraceEnd.x + offset.x, gTraceEnd.y + offset.y, gTraceEnd.z + offset.z)) - plane.distance;
+      const Vec3 offset(n.x < 0 ? work.maxs.x : work.mins.x, n.y < 0 ? work.maxs.y : work.mins.y,
+                        n.z < 0 ? work.maxs.z : work.mins.z);
+      sd = Dot(n, Vec3(work.start.x + offset.x, work.start.y + offset.y, work.start.z + offset.z)) - plane.distance;
+      ed = Dot(n, Vec3(work.end.x + offset.x, work.end.y + offset.y, work.end.z + offset.z)) - plane.distance;
     } else {
-      sd = Dot(n, gTraceStart) - plane.distance - gTraceRadius;
-      ed = Dot(n, gTraceEnd) - plane.distance - gTraceRadius;
+      sd = Dot(n, work.start) - plane.distance - work.radius;
+      ed = Dot(n, work.end) - plane.distance - work.radius;
+    }
+    if (sd >= -kTouchDepth) {
+      if (ed > sd) {
+        leavesNearSide = true;
+      } else if (ed - sd < deepestStep) {
+        deepestStep = ed - sd;
+        nearNormal = n;
+      }
     }
     if (sd > 0) startsOut = true;
     if (ed > 0) endsOut = true;
@@ -235,13 +357,20 @@ void LevelMap::CheckBrush(const MapBrush& brush) {
   }
 
   if (!startsOut) {
-    gTraceResult.startOut = 0;
-    if (!endsOut) gTraceResult.allSolid = 1;
+    work.result.startOut = 0;
+    if (!endsOut) work.result.allSolid = 1;
+    // A start that touches the brush or lies barely inside it (a start point standing on its
+    // floor, a box placed against a wall) may move along it or away from it but not further
+    // in: it is stopped at once by the side it moves in through.
+    if (!leavesNearSide && deepestStep < 0.0f && work.result.fraction > 0.0f) {
+      work.result.fraction = 0.0f;
+      work.result.normal = nearNormal;
+    }
     return;
   }
-  if (entry < exit && entry > -1.0f && entry < gTraceResult.fraction) {
+  if (entry < exit && entry > -1.0f && entry < work.result.fraction) {
     if (entry < 0.0f) entry = 0.0f;
-    gTraceResult.fraction = entry;
-    gTraceResult.normal = candidateNormal;
+    work.result.fraction = entry;
+    work.result.normal = candidateNormal;
   }
 }

@@ -1,5 +1,7 @@
 #include "engine/model/md3_format.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -136,6 +138,8 @@ const char* ReadMd3Data(const std::vector<uint8_t>& bytes, const Md3Header& h, M
 
     Md3Mesh mesh;
     mesh.name = NameField(reinterpret_cast<const uint8_t*>(s.name), sizeof s.name);
+    // Only the first shader record is kept: it names the image of a mesh that no skin names.
+    if (s.numShaders > 0) mesh.shaderName = NameField(data + surfaceStart + kMd3SurfaceHeaderSize, 64);
     mesh.vertexCount = mesh.texVertexCount = s.numVerts;
     mesh.faceCount = s.numTriangles;
 
@@ -195,14 +199,55 @@ bool ReadTextLines(const char* path, std::vector<std::string>& lines) {
   return true;
 }
 
-void AddMaterial(Md3Part& part, Md3Mesh& mesh, const std::string& file) {
+void AddMaterial(Md3Part& part, Md3Mesh& mesh, const std::string& file, const std::string& image) {
   Md3Material material;
   material.file = file;
+  material.image = image;
   material.uTile = 1.0f;
   mesh.materialId = part.materialCount;
   mesh.hasTexture = true;
   part.materialCount += 1;
   part.materials.push_back(std::move(material));
+}
+
+std::string TrimSpaces(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// One line of a skin, "mesh,image" as tools write it: with spaces around either field, a
+// trailing comma, or no image at all (the tag lines).
+struct SkinLine {
+  std::string text;   // the whole line, backslashes as slashes
+  std::string mesh;   // before the first comma (the whole line without one)
+  std::string image;  // after it, trailing commas dropped (the whole line without one)
+  std::string file;   // the text after the line's last '/' (the whole line without one)
+};
+
+SkinLine ParseSkinLine(std::string text) {
+  // Skins written on Windows may separate folders with backslashes.
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  SkinLine line;
+  const size_t comma = text.find(',');
+  line.mesh = TrimSpaces(text.substr(0, comma));
+  if (comma == std::string::npos) {
+    line.image = line.mesh;
+  } else {
+    std::string image = text.substr(comma + 1);
+    while (!image.empty() && (image.back() == ',' || image.back() == ' ' || image.back() == '\t')) image.pop_back();
+    line.image = TrimSpaces(image);
+  }
+  const size_t slash = text.size() > 1 ? text.find_last_of('/') : std::string::npos;
+  line.file = (slash != std::string::npos && slash >= 1) ? text.substr(slash + 1) : text;
+  line.text = std::move(text);
+  return line;
+}
+
+bool IsCommentOrBlank(const std::string& line) {
+  const std::string trimmed = TrimSpaces(line);
+  return trimmed.empty() || trimmed.compare(0, 2, "//") == 0;
 }
 
 int32_t ClampToInt32(int64_t value) {
@@ -283,18 +328,42 @@ bool Md3Loader::LoadSkin(Md3Part* part, const char* path) {
     ShowModelError("%s", "Unable to load skin!");
     return false;
   }
-  for (std::string& line : lines) {
-    // Skins written on Windows may separate folders with backslashes.
-    for (char& c : line)
-      if (c == '\\') c = '/';
-    for (Md3Mesh& mesh : part->meshes) {
-      if (!StringContains(line, mesh.name)) continue;
-      const size_t slash = line.size() > 1 ? line.find_last_of('/') : std::string::npos;
-      const std::string file = (slash != std::string::npos && slash >= 1) ? line.substr(slash + 1) : line;
-      AddMaterial(*part, mesh, file);
+  std::vector<SkinLine> skin;
+  for (const std::string& text : lines) {
+    if (!IsCommentOrBlank(text)) skin.push_back(ParseSkinLine(text));
+  }
+  // A line gives its image to every mesh whose name it contains, in the name's own letter case.
+  std::vector<bool> named(part->meshes.size(), false);
+  for (const SkinLine& line : skin) {
+    for (size_t k = 0; k < part->meshes.size(); ++k) {
+      Md3Mesh& mesh = part->meshes[k];
+      if (!StringContains(line.text, mesh.name)) continue;
+      named[k] = true;
+      // A line without an image (tag lines, "mesh,") gives none.
+      if (!line.image.empty()) AddMaterial(*part, mesh, line.file, line.image);
+    }
+  }
+  // Skins written by hand name meshes in another letter case than the model ("body" for
+  // "Body"): a mesh that no line names exactly takes the lines whose mesh field matches it
+  // without regard to case.
+  for (size_t k = 0; k < part->meshes.size(); ++k) {
+    Md3Mesh& mesh = part->meshes[k];
+    if (named[k] || mesh.name.empty()) continue;
+    for (const SkinLine& line : skin) {
+      if (!line.image.empty() && strcasecmp(line.mesh.c_str(), mesh.name.c_str()) == 0)
+        AddMaterial(*part, mesh, line.file, line.image);
     }
   }
   return true;
+}
+
+void UseSurfaceShaders(Md3Part& part) {
+  for (Md3Mesh& mesh : part.meshes) {
+    if (mesh.hasTexture || TrimSpaces(mesh.shaderName).empty()) continue;
+    // Read as the image field of a skin line: trimmed, with slashes for backslashes.
+    const std::string image = ParseSkinLine("," + mesh.shaderName).image;
+    AddMaterial(part, mesh, image.substr(image.find_last_of('/') + 1), image);
+  }
 }
 
 bool Md3Loader::LoadShaderList(Md3Part* part, const char* path) {
@@ -305,7 +374,7 @@ bool Md3Loader::LoadShaderList(Md3Part* part, const char* path) {
     return false;
   }
   const size_t count = lines.size() < part->meshes.size() ? lines.size() : part->meshes.size();
-  for (size_t k = 0; k < count; ++k) AddMaterial(*part, part->meshes[k], lines[k]);
+  for (size_t k = 0; k < count; ++k) AddMaterial(*part, part->meshes[k], lines[k], std::string());
   return true;
 }
 

@@ -59,7 +59,10 @@ public:
   // "Invalid file format (Version not 15): %s!" or, for a damaged file, "Damaged model file
   // (%s): %s!" with the reason, all with the caption "Error".
   bool ImportMd3(Md3Part& part, const char* path);
-  // Gives each mesh whose name a line contains the texture file after the line's last '/'.
+  // Gives each mesh whose name a line contains the line's image ("mesh,image"; the texture
+  // file is the text after the line's last '/'). A mesh that no line contains takes the lines
+  // whose mesh field equals its name without regard to case. Blank lines, "//" comments and
+  // lines without an image give nothing.
   bool LoadSkin(Md3Part* part, const char* path);
   // Line k names the texture file of mesh k; lines beyond the meshes are ignored.
   bool LoadShaderList(Md3Part* part, const char* path);
@@ -76,6 +79,9 @@ private:
 bool LoadAnimationConfig(Md3Model& model, const char* path);
 // The same for the two parts that take animations.
 bool LoadAnimationConfig(Md3Part& upper, Md3Part& lower, const char* path);
+
+// Gives every mesh still without a texture the image its surface's first shader record names.
+void UseSurfaceShaders(Md3Part& part);
 
 // Fills the normals of every mesh from frame 0's faces.
 void ComputeVertexNormals(Md3Part& part);

@@ -4,9 +4,11 @@
 #include <strings.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "engine/gl_state.h"
 #include "engine/model/md3_format.h"
+#include "engine/model/skin_image.h"
 #include "engine/quaternion.h"
 #include "platform/clock.h"
 
@@ -57,6 +59,7 @@ Md3Model& Md3Model::operator=(const Md3Model& other) {
   if (this == &other) return *this;
   for (int i = 0; i < kTextureSlots; ++i) textures[i] = other.textures[i];
   loadedTextureNames = other.loadedTextureNames;
+  loadedTextureSources = other.loadedTextureSources;
   head = other.head;
   upper = other.upper;
   lower = other.lower;
@@ -84,6 +87,7 @@ void Md3Model::RelinkFrom(const Md3Model& other) {
 void Md3Model::ResetModel() {
   for (Texture& texture : textures) texture = Texture();
   loadedTextureNames.clear();
+  loadedTextureSources.clear();
   head.Clear();
   upper.Clear();
   lower.Clear();
@@ -120,6 +124,9 @@ bool Md3Model::LoadMd3Model(const char* directory, const char* name) {
     return false;
   }
 
+  // A mesh that no skin line names shows the image its own surface names.
+  for (Md3Part* part : {&lower, &upper, &head}) UseSurfaceShaders(*part);
+
   LoadPartTextures(lower, directory);
   LoadPartTextures(upper, directory);
   LoadPartTextures(head, directory);
@@ -147,26 +154,44 @@ bool Md3Model::LoadSingleMd3Model(const char* directory, const char* name) {
 }
 
 void Md3Model::LoadPartTextures(Md3Part& part, const char* directory) {
+  // Finding an image probes the disk several times: a skin that repeats one image on many
+  // lines looks it up once.
+  std::unordered_map<std::string, int32_t> slotOfWritten;
   for (Md3Material& material : part.materials) {
-    if (material.file.empty()) continue;
-    bool found = false;
-    for (size_t k = 0; k < loadedTextureNames.size(); ++k) {
-      if (loadedTextureNames[k] == material.file) {
-        material.textureIndex = static_cast<int32_t>(k);
-        found = true;
-        break;
-      }
+    if (material.file.empty() && material.image.empty()) continue;
+    const std::string& written = material.image.empty() ? material.file : material.image;
+    const auto known = slotOfWritten.find(written);
+    if (known != slotOfWritten.end()) {
+      material.textureIndex = known->second;
+      continue;
     }
-    if (found) continue;
-    const size_t slot = loadedTextureNames.size();
-    if (slot >= static_cast<size_t>(kTextureSlots)) {
+    if (loadedTextureNames.size() >= static_cast<size_t>(kTextureSlots)) {
       // Every slot is taken: the mesh draws with the last texture loaded rather than overrun.
       material.textureIndex = kTextureSlots - 1;
       continue;
     }
-    LoadTexture(textures[slot], ImageNameToLoad(JoinPath(directory, material.file.c_str(), "")).c_str());
-    material.textureIndex = static_cast<int32_t>(slot);
-    loadedTextureNames.push_back(material.file);
+    // Skin lines are looked for below base/ and in the scripts before the character's own
+    // folder; a shader list names files of the own folder only.
+    const std::string source = material.image.empty() ? ImageNameToLoad(JoinPath(directory, material.file.c_str(), ""))
+                                                      : FindSkinImage(material.image, directory);
+    int32_t slot = -1;
+    for (size_t k = 0; k < loadedTextureSources.size(); ++k) {
+      if (loadedTextureSources[k] == source) slot = static_cast<int32_t>(k);
+    }
+    if (slot < 0) {
+      slot = static_cast<int32_t>(loadedTextureNames.size());
+      if (source.empty()) {
+        // A refused image is never opened: the mesh shows the not-found texture.
+        textures[slot].glName = gNotFoundTexture.glName;
+        textures[slot].missing = 1;
+      } else {
+        LoadTexture(textures[slot], source.c_str());
+      }
+      loadedTextureNames.push_back(material.file);
+      loadedTextureSources.push_back(source);
+    }
+    material.textureIndex = slot;
+    slotOfWritten.emplace(written, slot);
   }
 }
 

@@ -12,6 +12,7 @@
 struct Md3Material {
   std::string name;          // not read by anything
   std::string file;          // texture file name, as the skin gives it
+  std::string image;         // the image as the skin line writes it, folders included ("" for a shader list)
   int32_t textureIndex = 0;  // slot in the model's textures
   float uTile = 0.0f, vTile = 0.0f, uOffset = 0.0f, vOffset = 0.0f;
 };
@@ -32,6 +33,7 @@ struct Md3Mesh {
   int32_t materialId = 0;
   bool hasTexture = false;
   std::string name;                    // the MD3 surface name
+  std::string shaderName;              // the surface's first shader record: its image when no skin line names it
   std::vector<Vec3> vertices;          // frameCount x vertexCount, frame-major
   std::vector<Vec3> normals;           // vertexCount, of frame 0
   std::vector<Md3TexCoord> texCoords;  // vertexCount
@@ -110,6 +112,10 @@ public:
 
   Texture textures[kTextureSlots];
   std::vector<std::string> loadedTextureNames;
+  // Slot k was loaded from loadedTextureSources[k] (the name handed to LoadTexture; "" for a
+  // refused image): materials share a slot when their images are the same file, not merely
+  // the same file name in different folders.
+  std::vector<std::string> loadedTextureSources;
   Md3Part head, upper, lower, single, fifth;
 
 private:

@@ -96,9 +96,12 @@ protected:
     ASSERT_TRUE(WriteEngineCfg(Base("settings/engine.cfg"), values));
   }
 
-  void Click(int x, int y) const {
+  // The menu reads the button as held at once but the pointer from its window messages, one a
+  // pass: the click waits until a shot pressed after the move is written, which is once every
+  // message before it has been taken, or a busy machine could make it land where the pointer was.
+  void Click(int x, int y) {
     Run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-    Sleep(300);
+    Screenshot();
     Run("xdotool mousedown 1");
     Sleep(200);
     Run("xdotool mouseup 1");
@@ -159,7 +162,7 @@ protected:
 
   void Quit() {
     Press("Escape", 250);
-    ASSERT_TRUE(brivan_.WaitForExit(20)) << Log();
+    ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
     EXPECT_TRUE(WIFEXITED(brivan_.status()));
     EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
   }

@@ -66,6 +66,22 @@ inline Bytes BmpHeaderClaiming(int width, int height) {
   return b;
 }
 
+// A valid small image followed by zeros up to total bytes: a file its header does not describe.
+inline Bytes PaddedTo(Bytes b, size_t total) {
+  if (b.size() < total) b.resize(total, 0);
+  return b;
+}
+
+inline Bytes SmallImage(Format format) {
+  const Bytes rgb = PatternImage(64, 64, 3);
+  switch (format) {
+    case Format::Tga: return EncodeTga(64, 64, 3, rgb.data(), false);
+    case Format::Bmp: return EncodeBmp(64, 64, rgb.data());
+    case Format::Jpeg: return EncodeJpeg(64, 64, rgb.data(), 90);
+  }
+  return {};
+}
+
 inline std::vector<ImageBomb> ImageBombs() {
   return {
       {"bmp_54_bytes_claiming_16384_square", Format::Bmp, BmpHeaderClaiming(16384, 16384), "8192 pixels a side"},
@@ -76,6 +92,9 @@ inline std::vector<ImageBomb> ImageBombs() {
       {"jpeg_cut_claiming_4096_square", Format::Jpeg, JpegClaiming(4096, 4096, 2048), "Premature end"},
       {"tga_run_length_past_the_limit", Format::Tga, RunLengthTgaClaiming(8192, 8192), "32 million pixels"},
       {"tga_wider_than_8192", Format::Tga, RunLengthTgaClaiming(8193, 1), "8192 pixels a side"},
+      {"tga_64_square_in_4_mib", Format::Tga, PaddedTo(SmallImage(Format::Tga), 4 << 20), "far longer"},
+      {"bmp_64_square_in_4_mib", Format::Bmp, PaddedTo(SmallImage(Format::Bmp), 4 << 20), "far longer"},
+      {"jpeg_64_square_in_4_mib", Format::Jpeg, PaddedTo(SmallImage(Format::Jpeg), 4 << 20), "far longer"},
   };
 }
 

@@ -1,5 +1,5 @@
 // The pk3 layer on archives written by the content writer: names in any case, reads, the
-// shader-name listing and extraction below base/temp. No GL needed.
+// shader-name listing and whole members read into memory. No GL needed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "content/content_test_util.h"
 #include "engine/archive/pk3.h"
+#include "engine/engine_log.h"
 #include "engine/utils.h"
 #include "tests/support/file_text.h"
 #include "tools/lib/pk3_writer.h"
@@ -105,37 +106,43 @@ TEST_F(Pk3Test, ListingStopsBeforeTheBufferEnds) {
   EXPECT_EQ(pak_listshaders(0, buffer.get()), 0);
 }
 
-TEST_F(Pk3Test, ExtractsBelowBaseTemp) {
-  ASSERT_TRUE(ExtractPk3MemberToTemp("textures/walls/brick.jpg"));
-  EXPECT_EQ(ReadText("base/temp/textures/walls/brick.jpg"), "brick bytes");
-  ASSERT_TRUE(ExtractPk3MemberToTemp("stored/plain.tga"));
-  EXPECT_EQ(ReadText("base/temp/stored/plain.tga"), std::string(5000, 's'));
-  EXPECT_FALSE(ExtractPk3MemberToTemp("textures/walls/none.jpg"));
-  EXPECT_FALSE(fs::exists("base/temp/textures/walls/none.jpg"));
-}
-
-TEST_F(Pk3Test, UnsafeMemberNamesAreNeverExtracted) {
-  for (const char* name :
-       {"../escape.jpg", "/absolute.jpg", "a/../../up.jpg", "c:/drive.jpg", "back\\..\\slash.jpg", "", "x/"}) {
-    EXPECT_FALSE(ExtractPk3MemberToTemp(name)) << name;
-  }
+TEST_F(Pk3Test, MembersAreReadIntoMemory) {
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(ReadPk3MemberBytes("textures/walls/brick.jpg", 1000, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "brick bytes");
+  ASSERT_TRUE(ReadPk3MemberBytes("stored/plain.tga", 5000, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(5000, 's'));
+  EXPECT_FALSE(ReadPk3MemberBytes("textures/walls/none.jpg", 1000, bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(ReadPk3MemberBytes(nullptr, 1000, bytes));
+  // Nothing is written to disk, whatever the member's name says.
+  for (const char* name : {"../escape.jpg", "/absolute.jpg", "a/../../up.jpg", "c:/drive.jpg", "back\\..\\slash.jpg"})
+    EXPECT_TRUE(ReadPk3MemberBytes(name, 1000, bytes)) << name;
+  EXPECT_FALSE(fs::exists("base/temp"));
   EXPECT_FALSE(fs::exists("base/escape.jpg"));
   EXPECT_FALSE(fs::exists("base/up.jpg"));
-  EXPECT_FALSE(fs::exists("/absolute.jpg"));
-  EXPECT_FALSE(ExtractPk3MemberToTemp(nullptr));
 }
 
-TEST_F(Pk3Test, OverlongMemberNameIsRefused) {
-  EXPECT_FALSE(ExtractPk3MemberToTemp((std::string(300, 'n') + ".jpg").c_str()));
+// A member longer than its reader takes is refused from its directory entry, or from its
+// first bytes, before the rest of it is inflated.
+TEST_F(Pk3Test, MembersLongerThanTheLimitAreRefused) {
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  std::vector<unsigned char> bytes;
+  EXPECT_FALSE(ReadPk3MemberBytes("stored/plain.tga", 4999, bytes));
+  EXPECT_TRUE(bytes.empty());
+  size_t headSeen = 0;
+  const Pk3HeadLimit head = [&](const unsigned char* data, size_t size) {
+    headSeen = size;
+    return data[0] == 's' ? size_t{100} : size_t{10000};
+  };
+  EXPECT_FALSE(ReadPk3MemberBytes("stored/plain.tga", 5000, bytes, head));
+  EXPECT_EQ(headSeen, 5000u);
+  EXPECT_TRUE(ReadPk3MemberBytes("readme.txt", 5000, bytes, head));
+  gEngineLog.CloseEngineLog();
+  EXPECT_NE(ReadText("base/engine.log").find("pk3: member stored/plain.tga refused (5000 bytes)"), std::string::npos);
 }
 
-TEST_F(Pk3Test, FailedWriteIsReported) {
-  // base/temp is a file: nothing can be created below it.
-  std::ofstream("base/temp") << "in the way";
-  EXPECT_FALSE(ExtractPk3MemberToTemp("readme.txt"));
-}
-
-TEST_F(Pk3Test, CorruptMemberIsNotExtracted) {
+TEST_F(Pk3Test, CorruptMemberIsNotRead) {
   ClosePk3();
   // Flip one byte of the stored member's data: its checksum no longer matches.
   std::string archive = ReadText("base/textures.pk3");
@@ -145,8 +152,9 @@ TEST_F(Pk3Test, CorruptMemberIsNotExtracted) {
   std::ofstream("base/textures.pk3", std::ios::binary) << archive;
   OpenPk3("base/textures.pk3");
   ASSERT_NE(gPk3Archive, nullptr);
-  EXPECT_FALSE(ExtractPk3MemberToTemp("stored/plain.tga"));
-  EXPECT_FALSE(fs::exists("base/temp/stored/plain.tga")) << "no partial copy is left behind";
+  std::vector<unsigned char> bytes;
+  EXPECT_FALSE(ReadPk3MemberBytes("stored/plain.tga", 5000, bytes));
+  EXPECT_TRUE(bytes.empty()) << "nothing of a damaged member is kept";
   char buffer[5000];
   EXPECT_EQ(LoadPk3Member("stored/plain.tga", sizeof buffer, buffer), 0);
 }
@@ -163,7 +171,8 @@ TEST(Pk3Closed, EveryCallFailsQuietly) {
   EXPECT_EQ(GetPk3MemberSize(), 0u);
   EXPECT_EQ(LoadPk3Member("a", sizeof buffer, buffer), 0);
   EXPECT_EQ(pak_listshaders(sizeof buffer, buffer), 0);
-  EXPECT_FALSE(ExtractPk3MemberToTemp("a.jpg"));
+  std::vector<unsigned char> bytes;
+  EXPECT_FALSE(ReadPk3MemberBytes("a.jpg", 100, bytes));
   EXPECT_EQ(ClosePk3(), UNZ_OK);
 }
 

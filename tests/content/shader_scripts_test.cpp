@@ -166,6 +166,13 @@ TEST_F(ShaderScriptsTest, MalformedScriptsStayInBounds) {
       {"a { map b } } a { map c }", "{ map b ", "b"},
       {"a{map b}", "{map b", "b"},
       {"a // a name\n/* and a note */ { { map b } }", "{ { map b } ", "b"},
+      {"a { { animMap", "{ { animMap", ""},
+      {"a { { animMap 10", "{ { animMap 10", ""},
+      {"a { { animMap 10 b", "{ { animMap 10 b", "b"},
+      {"a { { tcGen", "{ { tcGen", ""},
+      {"a { { map b tcGen", "{ { map b tcGen", "b"},
+      {"a { { map b\ntcGen environment } { map", "{ { map b\ntcGen environment } { map", "b"},
+      {"a { { tcGen environment } } } } { map b }", "{ { tcGen environment } ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -202,6 +209,32 @@ TEST_F(ShaderScriptsTest, MalformedScriptsStayInBounds) {
     EXPECT_EQ(shader.rotateSpeed, 0.0f);
     EXPECT_EQ(shader.detailOn, 0);
     EXPECT_EQ(shader.blendOn, 0);
+  }
+  // Costly blocks, handed to the lookup whole (longer than any block the store gives out): each
+  // is read in one pass.
+  struct Costly {
+    const char* what;
+    std::string block;
+    const char* map;
+  };
+  std::string overlays = "{";
+  for (int i = 0; i < 100000; ++i) overlays += "{ map t/env tcGen environment }";
+  std::string stages = "{";
+  for (int i = 0; i < 100000; ++i) stages += "{ map $lightmap }";
+  std::string frames = "{ { animMap 10";
+  for (int i = 0; i < 100000; ++i) frames += " t/f";
+  std::string braces = "{" + std::string(100000, '{') + " map t/deep " + std::string(100000, '}');
+  const Costly costly[] = {
+      {"100000 overlays, then a picture", overlays + "{ map t/last }", "t/last"},
+      {"100000 overlays", overlays, "t/env"},
+      {"100000 stages without an image", stages, ""},
+      {"an animation of 100000 frames", frames, "t/f"},
+      {"100000 braces deep", braces, "t/deep"},
+  };
+  for (const Costly& c : costly) {
+    SCOPED_TRACE(c.what);
+    EXPECT_STREQ(gShaderScripts.GetShaderKeyword(c.block.c_str(), "map"), c.map);
+    EXPECT_STREQ(gShaderScripts.GetShaderKeyword(c.block.c_str(), "surfaceparm"), "");
   }
   // Deep nesting without an end: one block to the end of the file, cut to the result.
   Load("a\n" + std::string(100000, '{'));
@@ -258,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"every_dollar_value_skipped", "{\n\tclampmap $whiteimage\n\tmap $other\n\tclampMap textures/c\n",
                     "map", "textures/c"},
         KeywordCase{"only_dollar_values", "{\n\tmap $lightmap\n", "map", ""},
-        KeywordCase{"map_inside_words_is_no_keyword", "{\n\tsurfaceparm nolightmap\n\t{\n\t\tanimMap 10 a b\n", "map",
-                    ""},
+        KeywordCase{"map_inside_words_is_no_keyword", "{\n\tsurfaceparm nolightmap\n\t{\n\t\tvideoMap video/a.roq\n",
+                    "map", ""},
         KeywordCase{"value_on_the_keywords_line", "{\n\tmap\n\tmap textures/d\n", "map", "textures/d"},
         KeywordCase{"clampmap_skips_map", "{\n\tmap textures/a\n\tclampmap textures/b\n", "clampmap", "textures/b"},
         // Real-world blocks: whole words in any letter case, values on the keyword's own line.
@@ -283,7 +316,34 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"rotate_split_over_lines", "{\n\ttcMod\n\trotate 5\n", "tcMod rotate", ""},
         KeywordCase{"comments_are_not_read", "{\n\t// detail textures/old\n\t/* detail textures/older */\n", "detail",
                     ""},
-        KeywordCase{"comment_after_the_keyword", "{\n\tblendfunc // add\n", "blendfunc", ""}),
+        KeywordCase{"comment_after_the_keyword", "{\n\tblendfunc // add\n", "blendfunc", ""},
+        // The picture of a block of stages: animations show their first image, reflection
+        // overlays give way to the picture of a later stage.
+        KeywordCase{"animmap_first_image", "{\n\t{\n\t\tanimMap 10 textures/a.tga textures/b.tga\n", "map",
+                    "textures/a.tga"},
+        KeywordCase{"animmap_after_the_lightmap", "{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tANIMMAP 0.5 t/a t/b\n",
+                    "map", "t/a"},
+        KeywordCase{"animmap_without_images", "{\n\t{\n\t\tanimMap 10\n\t}\n\t{\n\t\tmap t/c\n", "map", "t/c"},
+        KeywordCase{"animmap_of_renderer_images", "{\n\t{\n\t\tanimMap 2 $whiteimage t/a\n\t}\n", "map", ""},
+        KeywordCase{"overlay_then_picture", "{\n\t{\n\t\tmap t/env\n\t\ttcGen environment\n\t}\n\t{\n\t\tmap t/pic\n",
+                    "map", "t/pic"},
+        KeywordCase{"overlay_flag_before_its_image",
+                    "{\n\t{\n\t\ttcgen Environment\n\t\tmap t/env\n\t}\n\t{\n\t\tclampMap t/pic\n", "map", "t/pic"},
+        KeywordCase{"overlay_alone", "{\n\t{\n\t\tmap t/env\n\t\ttcGen environment\n\t}\n\t{\n\t\tmap $lightmap\n",
+                    "map", "t/env"},
+        KeywordCase{"picture_before_an_overlay",
+                    "{\n\t{\n\t\tmap t/pic\n\t}\n\t{\n\t\tmap t/env\n\t\ttcGen environment\n", "map", "t/pic"},
+        KeywordCase{"tcgen_vector_is_no_overlay",
+                    "{\n\t{\n\t\tmap t/a\n\t\ttcGen vector ( 1 0 0 ) ( 0 1 0 )\n\t}\n\t{\n\t\tmap t/b\n", "map", "t/a"},
+        KeywordCase{"crlf_and_capitals", "{\r\n\t{\r\n\t\tMap $lightmap\r\n\t}\r\n\t{\r\n\t\tMAP t/a.TGA\r\n\t}\r\n",
+                    "map", "t/a.TGA"},
+        KeywordCase{"fog_settings_alone", "{\n\tsurfaceparm fog\n\tfogparms ( .5 .5 .5 ) 512\n", "map", ""},
+        KeywordCase{"sky_settings_alone", "{\n\tsurfaceparm sky\n\tskyparms env/x 512 -\n\tq3map_sun 1 1 1 100 0 90\n",
+                    "map", ""},
+        KeywordCase{"editor_images_are_no_picture", "{\n\tqer_editorimage t/ed.tga\n\tq3map_lightimage t/li.tga\n",
+                    "map", ""},
+        KeywordCase{"commented_stage", "{\n\t// { map t/old }\n\t/* {\n\t\tmap t/older\n\t} */\n\t{\n\t\tmap t/new\n",
+                    "map", "t/new"}),
 
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
@@ -397,6 +457,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "\t\tblendFunc GL_DST_COLOR GL_SRC_COLOR\n\t\tdetail\n\t\ttcMod scale 9 9\n\t}\n",
                     0, 0, "base/"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST_F(ShaderScriptsTest, SkyShadersAreKnownByTheirBlock) {
+  struct Case {
+    const char* lines;
+    uint8_t sky;
+  };
+  const Case cases[] = {
+      {"\tsurfaceparm sky\n", 1},
+      {"\tqer_editorimage t/ed.tga\r\n\tSurfaceParm SKY\r\n\tq3map_sun 1 1 1 100 0 90\r\n", 1},
+      {"\tsurfaceparm noimpact\n\tsurfaceparm nolightmap\n\tsurfaceparm sky\n\tskyparms env/x 512 -\n", 1},
+      {"\tskyparms env/x 512 -\n", 0},
+      {"\t// surfaceparm sky\n", 0},
+      {"\tsurfaceparm\n\tsky\n", 0},
+      {"\tsurfaceparm skybox\n", 0},
+      {"\tsurfaceparm nosky\n\tmap t/a\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Load(std::string("textures/x/tropical\n{\n") + c.lines + "}\n");
+    SurfaceShader shader;
+    ASSERT_TRUE(shader.SetupSurfaceShader("textures/x/tropical", 0));
+    EXPECT_EQ(shader.sky, c.sky);
+  }
+}
 
 TEST_F(ShaderScriptsTest, RealWorldBlockAnswersItsImageStage) {
   Load(

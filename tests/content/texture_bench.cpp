@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   printf("%-36s %8s %12.3f %12.3f  (upload = %.3f ms)\n", "all demo textures", "", decodeTotal, loadTotal,
          loadTotal - decodeTotal);
 
-  // The archive route: extraction to base/temp and the load from there.
+  // The archive route: members read into memory and decoded from there.
   OpenPk3("base/textures.pk3");
   gShaderScripts.ClearShaderText();
   gShaderScripts.ReadShaderDirectory("base/shaders");

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "content/content_test_util.h"
 #include "content/image_bombs.h"
 #include "engine/archive/pk3.h"
@@ -105,7 +107,7 @@ struct LookupCase {
   uint8_t missing = 0;
   uint8_t clamp = 0;
   uint8_t env = 0;
-  const char* extracted = nullptr;  // the file the archive route must leave behind
+  const char* archived = nullptr;  // the archive member it comes from (read in memory, never to disk)
 };
 
 class LookupChain : public TextureGl, public ::testing::WithParamInterface<LookupCase> {
@@ -127,6 +129,7 @@ protected:
     Pk3Writer pk3;
     ASSERT_TRUE(pk3.Open("base/textures.pk3"));
     ASSERT_TRUE(pk3.AddMember("textures/p/f.jpg", EncodeJpeg(8, 8, Solid({200, 100, 0}).data(), 100)));
+    ASSERT_TRUE(pk3.AddMember("textures/p/k.jpg", EncodeJpeg(8, 8, Solid({100, 0, 150}).data(), 100)));
     ASSERT_TRUE(pk3.AddMember("Textures/Q/G.TGA", EncodeTga(8, 8, 3, Solid({0, 100, 200}).data(), true)));
     ASSERT_TRUE(pk3.Close());
 
@@ -144,7 +147,11 @@ protected:
       "t/archived\n{\n\tmap textures/p/f\n}\n"
       "t/emptyblock\n{\n\tmap t/none\n}\n"
       "t/staged\n{\n\t{\n\t\tmap $lightmap\n\t}\n\t{\n\t\tmap t/e.jpg\n\t\tblendFunc GL_DST_COLOR GL_ZERO\n\t}\n}\n"
-      "t/staged_archived\n{\n\t{\n\t\tclampMap textures/q/g.jpg\n\t}\n}\n";
+      "t/staged_archived\n{\n\t{\n\t\tclampMap textures/q/g.jpg\n\t}\n}\n"
+      "t/animated\n{\n\t{\n\t\tanimMap 8 t/a.tga t/e.tga\n\t}\n}\n"
+      "t/reflecting\n{\n\t{\n\t\tmap t/c.tga\n\t\ttcGen environment\n\t}\n\t{\n\t\tmap t/e.tga\n\t}\n}\n"
+      "textures/p/f\n{\n\tsurfaceparm fog\n\tfogparms ( .5 .5 .5 ) 512\n}\n"
+      "textures/p/k\n{\n\t{\n\t\tmap t/nowhere.tga\n\t}\n}\n";
 };
 
 TEST_P(LookupChain, PicksTheRightImage) {
@@ -167,8 +174,8 @@ TEST_P(LookupChain, PicksTheRightImage) {
     ASSERT_EQ(level.width, 8);
     EXPECT_TRUE(ColourNear(level.rgba.data(), c.colour, 3));
   }
-  if (c.extracted) {
-    EXPECT_TRUE(std::filesystem::is_regular_file(c.extracted)) << c.extracted;
+  if (c.archived) {
+    EXPECT_FALSE(std::filesystem::exists("base/temp")) << c.archived << ": nothing is extracted to disk";
   }
   if (c.colour != kNotFound) {
     const GLint wrap = c.env ? GL_CLAMP_TO_EDGE : (c.clamp ? GL_CLAMP : GL_REPEAT);
@@ -189,19 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"bmp_alone", "base/t/d", true, {90, 60, 30}},
         LookupCase{"shader_map", "t/shaded", true, {70, 80, 90}},
         LookupCase{"shader_clampmap", "t/clamped", true, {70, 80, 90}, false, 0, 1},
+        LookupCase{"shader_map_in_archive", "t/archived", true, {200, 100, 0}, false, 0, 0, 0, "textures/p/f.jpg"},
+        LookupCase{"archive_any_case", "base/textures/q/g", true, {0, 100, 200}, false, 0, 0, 0, "textures/q/g.tga"},
         LookupCase{
-            "shader_map_in_archive", "t/archived", true, {200, 100, 0}, false, 0, 0, 0, "base/temp/textures/p/f.jpg"},
-        LookupCase{
-            "archive_any_case", "base/textures/q/g", true, {0, 100, 200}, false, 0, 0, 0, "base/temp/textures/q/g.tga"},
-        LookupCase{"archive_without_base_prefix",
-                   "textures/q/g",
-                   true,
-                   {0, 100, 200},
-                   false,
-                   0,
-                   0,
-                   0,
-                   "base/temp/textures/q/g.tga"},
+            "archive_without_base_prefix", "textures/q/g", true, {0, 100, 200}, false, 0, 0, 0, "textures/q/g.tga"},
         LookupCase{"fallback_no_block", "base/t/nothing", false, kNotFound, false, 1},
         LookupCase{"fallback_with_block", "t/emptyblock", false, kNotFound, false, 0},
         LookupCase{"shader_stages_with_extension", "T/Staged", true, {70, 80, 90}},
@@ -213,7 +211,27 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    1,
                    0,
-                   "base/temp/textures/q/g.tga"},
+                   "textures/q/g.tga"},
+        LookupCase{"shader_animmap_first_image", "t/animated", true, {10, 20, 30}},
+        LookupCase{"shader_picture_under_a_reflection", "t/reflecting", true, {70, 80, 90}},
+        LookupCase{"block_without_image_leaves_the_archive",
+                   "textures/p/f",
+                   true,
+                   {200, 100, 0},
+                   false,
+                   0,
+                   0,
+                   0,
+                   "textures/p/f.jpg"},
+        LookupCase{"block_image_nowhere_leaves_the_archive",
+                   "textures/p/k",
+                   true,
+                   {100, 0, 150},
+                   false,
+                   0,
+                   0,
+                   0,
+                   "textures/p/k.jpg"},
         LookupCase{"env_clamps_to_edge", "base/env/h", true, {5, 50, 150}, false, 0, 0, 1},
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
         LookupCase{"shorter_than_base", "bas", false, kNotFound, false, 1}),
@@ -252,6 +270,139 @@ TEST_P(RefusedImage, FallsBackToTheNotFoundTexture) {
 
 INSTANTIATE_TEST_SUITE_P(Content, RefusedImage, ::testing::ValuesIn(image_bombs::ImageBombs()),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
+
+// ---- archive bombs -------------------------------------------------------------------------
+
+// A raw deflate stream of head followed by zeros up to total bytes, made a megabyte at a time
+// (a gigabyte of zeros takes about a megabyte), with the CRC-32 of all of it.
+struct Deflated {
+  std::vector<unsigned char> bytes;
+  unsigned long crc = 0;
+};
+
+Deflated DeflateHeadAndZeros(const Bytes& head, size_t total) {
+  Deflated out;
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+  std::vector<unsigned char> chunk(1 << 20, 0);
+  std::vector<unsigned char> buffer(1 << 16);
+  out.crc = crc32(0, nullptr, 0);
+  size_t fed = 0;
+  bool finished = false;
+  while (!finished) {
+    Bytes input;
+    const unsigned char* data = chunk.data();
+    size_t size = std::min(chunk.size(), total - fed);
+    if (fed == 0) {
+      input = head;
+      input.resize(std::min(total, std::max(head.size(), size)), 0);
+      data = input.data();
+      size = input.size();
+    }
+    out.crc = crc32(out.crc, data, static_cast<uInt>(size));
+    fed += size;
+    stream.next_in = const_cast<unsigned char*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    const int flush = fed >= total ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = buffer.data();
+      stream.avail_out = static_cast<uInt>(buffer.size());
+      const int status = deflate(&stream, flush);
+      out.bytes.insert(out.bytes.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
+      if (status == Z_STREAM_END) finished = true;
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && !finished));
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+// A "Vm..." figure of this process in KB (VmHWM: the peak since the last ResetPeakMemory).
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(strlen(key)));
+  return -1;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct MemberBomb {
+  const char* label;
+  const char* name;    // the texture name; its member lies in textures/bomb/
+  const char* reason;  // a part of the logged refusal
+};
+
+// Members that inflate to far more than their image: a gigabyte said so in the directory, a
+// gigabyte behind a directory entry that claims the image's own size, and megabytes of zeros
+// after a small image of each format. Each is refused from what its reader can use, with
+// little memory, and nothing is left on disk.
+class ArchiveBomb : public TextureGl, public ::testing::WithParamInterface<MemberBomb> {
+protected:
+  static void SetUpTestSuite() {
+    const Bytes tga = image_bombs::SmallImage(image_bombs::Format::Tga);
+    gigabyte_ = new Deflated(DeflateHeadAndZeros(tga, size_t{1} << 30));
+  }
+  static void TearDownTestSuite() {
+    delete gigabyte_;
+    gigabyte_ = nullptr;
+  }
+  static Deflated* gigabyte_;
+};
+Deflated* ArchiveBomb::gigabyte_ = nullptr;
+
+TEST_P(ArchiveBomb, IsRefusedWithLittleMemory) {
+  const MemberBomb& bomb = GetParam();
+  ASSERT_NE(gigabyte_, nullptr);
+  ASSERT_FALSE(gigabyte_->bytes.empty());
+  WriteSolid("base/textures/notfound.tga", kNotFound);
+  gNotFoundTexture = Texture();
+  LoadTexture(gNotFoundTexture, "base/textures/notfound");
+  ASSERT_NE(gNotFoundTexture.glName, 0u);
+  {
+    using image_bombs::Format;
+    const size_t small = image_bombs::SmallImage(Format::Tga).size();
+    Pk3Writer pk3;
+    ASSERT_TRUE(pk3.Open("base/textures.pk3"));
+    ASSERT_TRUE(pk3.AddRawMember("textures/bomb/gigabyte.tga", gigabyte_->bytes, 1ul << 30, gigabyte_->crc));
+    ASSERT_TRUE(pk3.AddRawMember("textures/bomb/lying.tga", gigabyte_->bytes, small, gigabyte_->crc));
+    for (Format format : {Format::Tga, Format::Bmp, Format::Jpeg})
+      ASSERT_TRUE(pk3.AddMember(std::string("textures/bomb/padded_") + (image_bombs::ExtensionOf(format) + 1) +
+                                    image_bombs::ExtensionOf(format),
+                                image_bombs::PaddedTo(image_bombs::SmallImage(format), 16 << 20)));
+    ASSERT_TRUE(pk3.Close());
+  }
+  OpenPk3("base/textures.pk3");
+  ASSERT_NE(gPk3Archive, nullptr);
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+
+  const long before = StatusKb("VmRSS:");
+  ResetPeakMemory();
+  Texture texture;
+  EXPECT_FALSE(LoadTexture(texture, bomb.name));
+  const long grownKb = StatusKb("VmHWM:") - before;
+  gEngineLog.CloseEngineLog();
+  printf("archive bomb %s: peak memory grew by %ld KB\n", bomb.label, grownKb);
+
+  EXPECT_EQ(texture.glName, gNotFoundTexture.glName);
+  EXPECT_EQ(texture.pixels, nullptr);
+  EXPECT_LT(grownKb, 64 * 1024) << "peak memory grew by " << grownKb << " KB";
+  EXPECT_FALSE(std::filesystem::exists("base/temp")) << "nothing is extracted to disk";
+  std::ifstream in("base/engine.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("refused"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find(bomb.reason), std::string::npos) << log.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, ArchiveBomb,
+    ::testing::Values(MemberBomb{"gigabyte", "base/textures/bomb/gigabyte", "longer than its reader takes"},
+                      MemberBomb{"gigabyte_claiming_its_image_size", "base/textures/bomb/lying", "checksum"},
+                      MemberBomb{"tga_64_square_in_16_mib", "base/textures/bomb/padded_tga", "longer than its header"},
+                      MemberBomb{"bmp_64_square_in_16_mib", "base/textures/bomb/padded_bmp", "longer than its header"},
+                      MemberBomb{"jpeg_64_square_in_16_mib", "base/textures/bomb/padded_jpg",
+                                 "longer than its header"}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(TextureGl, OverlongNameFallsBack) {
   WriteSolid("base/textures/notfound.tga", kNotFound);

@@ -163,6 +163,32 @@ TEST(BrivanEndToEnd, FullScreenSettings) {
   }
 }
 
+// A size no window can have (a typo such as 19200 for 1920) falls back to the largest size the
+// display allows, says so in the log, and the program runs as usual.
+TEST(BrivanEndToEnd, AWindowTooLargeForTheDisplayFallsBackToTheDesktop) {
+  std::smatch screen;
+  const std::string display = e2e::Shell("xdotool getdisplaygeometry");
+  ASSERT_TRUE(std::regex_search(display, screen, std::regex("(\\d+) (\\d+)"))) << display;
+  const std::string desktop = screen[1].str() + "x" + screen[2].str();
+  const struct { int width, height; } cases[] = {{19200, 768}, {1024, 100000}, {20000, 20000}};
+  for (const auto& c : cases) {
+    const std::string asked = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(asked);
+    TempFolder folder(false);
+    ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");
+    EngineCfgValues settings;
+    settings.width = c.width;
+    settings.height = c.height;
+    ASSERT_TRUE(WriteEngineCfg(folder.path() + "/base/settings/engine.cfg", settings));
+    const RunResult run = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.geometry, desktop);
+    ExpectInOrder(run.log, {"-==[ Window size " + asked + " too large for a window, using " + desktop + " at ",
+                            "-==[ Render frames->OK at ", "-==[ Engine shutdown->OK at "});
+  }
+}
+
 TEST(BrivanEndToEnd, AFatalLoaderErrorEndsWithItsReason) {
   TempFolder folder(false);
   ASSERT_TRUE(MakeDemoTree(folder.path())) << ReadText(folder.path() + "/content.txt");

@@ -16,6 +16,7 @@
 #include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/text_entry.h"
 #include "engine/timer.h"
 #include "platform/window.h"
 #include "tests/support/engine_window.h"
@@ -71,10 +72,11 @@ protected:
     gScreenHeight = 600;
   }
 
-  static void PushKey(SDL_Scancode code, bool down = true) {
+  static void PushKey(SDL_Scancode code, bool down = true, bool repeat = false) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.scancode = code;
     event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     SDL_PushEvent(&event);
@@ -147,6 +149,99 @@ TEST_F(WindowProcTest, KeysBecomeVirtualKeyMessages) {
     platform::Message none;
     EXPECT_FALSE(platform::PeekMessage(none)) << "one message per key event";
   }
+}
+
+// A held key's auto-repeats join the key-down still waiting in the queue, counted in its
+// lParam (bits 0-15), so that a slow pass rate never leaves them piled up in front of later
+// input; keys keep their order among themselves, and mouse moves between do not split them.
+TEST_F(WindowProcTest, AHeldKeysRepeatsAreCountedInItsPendingKeyDown) {
+  const uint32_t id = platform::GetNativeWindowId(gMainWindow);
+  // An event: a key down ('d'), its auto-repeat ('r'), its release ('u'), or a mouse move ('m').
+  struct Event {
+    char kind;
+    SDL_Scancode code;
+  };
+  // A message taken: the message, the key, its repeat count, and whether bit 30 says repeat.
+  struct Taken {
+    uint32_t message;
+    int vk;
+    int count;
+    bool repeat;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    std::vector<Taken> taken;
+  };
+  const SDL_Scancode A = SDL_SCANCODE_A, B = SDL_SCANCODE_B, P = SDL_SCANCODE_PAUSE;
+  const Case cases[] = {
+      {"a press and its repeats: one key-down",
+       {{'d', A}, {'r', A}, {'r', A}, {'r', A}, {'u', A}},
+       {{WM_KEYDOWN, 'A', 4, false}, {WM_KEYUP, 'A', 1, true}}},
+      {"repeats alone, the press already taken", {{'r', A}, {'r', A}}, {{WM_KEYDOWN, 'A', 2, true}}},
+      {"mouse moves between repeats stay one move",
+       {{'d', A}, {'m', A}, {'r', A}, {'m', A}, {'r', A}},
+       {{WM_KEYDOWN, 'A', 3, false}, {WM_MOUSEMOVE, 0, 0, false}}},
+      {"another key in between keeps the order",
+       {{'d', A}, {'r', A}, {'d', B}, {'r', A}},
+       {{WM_KEYDOWN, 'A', 2, false}, {WM_KEYDOWN, 'B', 1, false}, {WM_KEYDOWN, 'A', 1, true}}},
+      {"a release in between: the next press is a message of its own",
+       {{'d', A}, {'u', A}, {'d', A}, {'r', A}},
+       {{WM_KEYDOWN, 'A', 1, false}, {WM_KEYUP, 'A', 1, true}, {WM_KEYDOWN, 'A', 2, false}}},
+      {"two presses are never merged",
+       {{'d', P}, {'d', P}},
+       {{WM_KEYDOWN, VK_PAUSE, 1, false}, {WM_KEYDOWN, VK_PAUSE, 1, false}}},
+  };
+  for (const Case& c : cases) {
+    for (const Event& e : c.events) {
+      if (e.kind == 'm') {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = id;
+        event.motion.x = 10;
+        event.motion.y = 20;
+        SDL_PushEvent(&event);
+      } else {
+        PushKey(e.code, e.kind != 'u', e.kind == 'r');
+      }
+    }
+    std::vector<platform::Message> taken;
+    platform::Message message;
+    while (platform::PeekMessage(message)) taken.push_back(message);
+    ASSERT_EQ(taken.size(), c.taken.size()) << c.what;
+    for (size_t i = 0; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].message, c.taken[i].message) << c.what << " #" << i;
+      if (taken[i].message == WM_MOUSEMOVE) continue;
+      EXPECT_EQ(taken[i].wParam, static_cast<uintptr_t>(c.taken[i].vk)) << c.what << " #" << i;
+      EXPECT_EQ(taken[i].lParam & 0xFFFF, c.taken[i].count) << c.what << " #" << i;
+      EXPECT_EQ((taken[i].lParam >> 30 & 1) != 0, c.taken[i].repeat) << c.what << " #" << i;
+    }
+  }
+}
+
+// One key-down message standing for a press and its repeats types a character for each,
+// and toggles the console once.
+TEST_F(WindowProcTest, ACountedKeyDownTypesEachRepeatAndTogglesOnce) {
+  gTextEntry.StopTextEntry();
+  gTextEntry.ClearTextEntryText();
+  ASSERT_TRUE(gTextEntry.BeginTextEntry(kTextEntryString));
+  PushKey(SDL_SCANCODE_A);
+  for (int i = 0; i < 4; ++i) PushKey(SDL_SCANCODE_A, true, true);
+  PushKey(SDL_SCANCODE_A, false);
+  Drain();
+  EXPECT_STREQ(gTextEntry.GetTextEntryText(), "AAAAA");
+  gTextEntry.StopTextEntry();
+  gTextEntry.ClearTextEntryText();
+
+  ASSERT_EQ(gConsole.open, 0);
+  PushKey(SDL_SCANCODE_GRAVE);
+  for (int i = 0; i < 5; ++i) PushKey(SDL_SCANCODE_GRAVE, true, true);
+  const auto taken = Drain();
+  EXPECT_EQ(Count(taken, WM_KEYDOWN), 1);
+  EXPECT_EQ(gConsole.open, 1) << "opened once, not toggled by its repeats";
+  EXPECT_STREQ(gTextEntry.GetTextEntryText(), "") << "the console key types nothing";
+  gConsole.ClearConsole();
+  gTextEntry.StopTextEntry();
 }
 
 TEST_F(WindowProcTest, PauseAndCaptureKeysShareTheDebounce) {

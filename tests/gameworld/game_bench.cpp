@@ -2,13 +2,20 @@
 // demo missions, in its shown window on the X server the runner gives it, drawing and
 // swapping its frames. For each case it prints frames per real second and the time from
 // start-up to the first level frame, as the program itself notes them on stderr when
-// BRIVAN_BENCH_FRAMES is set (engine/bench_frames.h):
+// BRIVAN_BENCH_FRAMES is set (engine/bench_frames.h), and what loading took: each loading
+// stage's time and the loading screen's passes apart from the stages, beside an empty frame
+// (clear and swap) in a shown window of the same size, measured here first:
 //
 //   game_bench [--frames n] [--runs r]
 //
 // Each case runs r times (3 by default) and the median is printed beside every run's figure.
+// Besides the demo missions, a large built level (the render benchmark's pillar grid) is
+// played.
 // Prints figures only: speed never fails the run.
+#include <GL/gl.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,8 +24,10 @@
 
 #include "tests/support/brivan_process.h"
 #include "tests/support/file_text.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
+#include "tools/lib/lvl_writer.h"
 
 namespace {
 
@@ -31,6 +40,7 @@ struct Case {
 const Case kCases[] = {
     {"mission test", "test", false},
     {"mission hall", "hall", false},
+    {"large level", "large", false},
     {"mission test, debug overlay", "test", true},
 };
 
@@ -38,7 +48,50 @@ struct RunFigures {
   bool ok = false;
   double fps = 0;
   double firstFrameMs = 0;
+  double loadingPassMs = 0;  // a loading pass's own time, without the stages'
+  std::string loadingNotes;  // the program's loading lines
 };
+
+// The program's lines about loading, each indented under the run's figures.
+std::string LoadingNotes(const std::string& err, double* passMs) {
+  std::string notes;
+  const std::string key = "Brivan: loading ";
+  for (size_t at = err.find(key); at != std::string::npos; at = err.find(key, at + 1)) {
+    const size_t end = err.find('\n', at);
+    const std::string line =
+        err.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+    notes += "  loading " + line + "\n";
+    const size_t perPass = line.find(" ms, ");
+    if (line.rfind("passes ", 0) == 0 && perPass != std::string::npos)
+      *passMs = std::strtod(line.c_str() + perPass + 5, nullptr);
+  }
+  return notes;
+}
+
+// Milliseconds of a frame that only clears and swaps, in a shown window of the game's size:
+// the median of several batches, as other work on the machine makes single batches vary.
+double EmptyFrameMs(int frames) {
+  GlTestContext gl(1024, 768, GlTestContext::Window::kShown);
+  if (!gl.ok()) return -1;
+  for (int i = 0; i < 10; ++i) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.SwapBuffers();
+  }
+  glFinish();
+  std::vector<double> batches;
+  for (int batch = 0; batch < 7; ++batch) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      gl.SwapBuffers();
+    }
+    glFinish();
+    batches.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                      frames);
+  }
+  std::sort(batches.begin(), batches.end());
+  return batches[batches.size() / 2];
+}
 
 // The milliseconds the program noted for level frame `frame`; negative when it did not.
 double NotedFrameTime(const std::string& err, long frame) {
@@ -84,6 +137,7 @@ RunFigures RunOnce(const std::string& folder, long frames) {
   figures.ok = true;
   figures.fps = (frames - 1) * 1000.0 / (last - first);
   figures.firstFrameMs = first;
+  figures.loadingNotes = LoadingNotes(err, &figures.loadingPassMs);
   return figures;
 }
 
@@ -113,23 +167,38 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot build the demo tree\n");
     return 1;
   }
+  const std::string missions = folder.path() + "/base/missions/";
+  if (!lvl::SaveLvl(missions + "large.lvl", lvl::BuildLargeLevel(20000)) ||
+      !WriteText(missions + "large.cnt", ReadText(missions + "hall.cnt"))) {
+    std::fprintf(stderr, "cannot write the large level\n");
+    return 1;
+  }
+  double emptyMs = -1;
   for (const Case& benchCase : kCases) {
+    if (emptyMs < 0) {  // measured once the program has had the server to itself
+      emptyMs = EmptyFrameMs(60);
+      std::printf("empty frame: %.2f ms at 1024 x 768\n", emptyMs);
+    }
     if (!PrepareCase(folder.path(), benchCase)) {
       std::fprintf(stderr, "cannot prepare %s\n", benchCase.name);
       return 1;
     }
-    std::vector<double> fps, firstFrame;
+    std::vector<double> fps, firstFrame, loadingPass;
     for (int run = 0; run < runs; ++run) {
       const RunFigures figures = RunOnce(folder.path(), frames);
       if (!figures.ok) return 1;
-      std::printf("%s, run %d: %.1f fps over %ld frames, first level frame %.0f ms after start\n", benchCase.name,
-                  run + 1, figures.fps, frames, figures.firstFrameMs);
+      std::printf("%s, run %d: %.1f fps over %ld frames, first level frame %.0f ms after start\n%s", benchCase.name,
+                  run + 1, figures.fps, frames, figures.firstFrameMs, figures.loadingNotes.c_str());
       std::fflush(stdout);
       fps.push_back(figures.fps);
       firstFrame.push_back(figures.firstFrameMs);
+      loadingPass.push_back(figures.loadingPassMs);
     }
-    std::printf("%s: %.1f fps, first level frame %.0f ms after start (median of %d runs at 1024 x 768)\n",
-                benchCase.name, Median(fps), Median(firstFrame), runs);
+    std::printf(
+        "%s: %.1f fps, first level frame %.0f ms after start, loading pass %.2f ms = %.2f empty frames "
+        "(median of %d runs at 1024 x 768)\n",
+        benchCase.name, Median(fps), Median(firstFrame), Median(loadingPass),
+        emptyMs > 0 ? Median(loadingPass) / emptyMs : 0.0, runs);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "game/scene.h"
 #include "tests/gameworld/gameworld_support.h"
 #include "tests/support/gl_suite_test.h"
+#include "tests/support/named_pipe.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/mission_writer.h"
 
@@ -153,6 +155,55 @@ TEST_F(MissionGl, MissionFileTable) {
     EXPECT_FLOAT_EQ(gMission.fogColour.x, c.colour.x);
     EXPECT_FLOAT_EQ(gMission.fogColour.y, c.colour.y);
     EXPECT_FLOAT_EQ(gMission.fogColour.z, c.colour.z);
+  }
+}
+
+// A named pipe as the mission file or the level: refused at once, as a missing file is (a pipe
+// would hold the start-up, a menu button or the console's load in open() for ever).
+struct PipeMissionCase {
+  const char* label;
+  int menuRun;
+  const char* name;
+  const char* pipe;  // below base/missions
+  bool result;
+  bool levelLoaded;
+};
+
+TEST_F(MissionGl, NamedPipesAreRefusedAtOnce) {
+  const PipeMissionCase cases[] = {
+      {"menu-less: the mission file", 0, "test", "test.cnt", false, false},
+      {"menu-less: the level", 0, "test", "test.lvl", true, false},
+      {"menu: the mission file", 1, "test.lvl", "test.cnt", true, true},
+      {"menu: the level", 1, "test.lvl", "test.lvl", true, false},
+  };
+  for (const PipeMissionCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetMission();
+    std::error_code error;
+    std::filesystem::remove_all("base/missions", error);
+    std::filesystem::create_directories("base/missions");
+    if (std::string(c.pipe) != "test.cnt") {
+      ASSERT_TRUE(WriteText("base/missions/test.cnt", "level: test\n"));
+    }
+    if (std::string(c.pipe) != "test.lvl") {
+      ASSERT_TRUE(SaveTestLevel("test.lvl"));
+    }
+    const std::string pipe = std::string("base/missions/") + c.pipe;
+    ASSERT_TRUE(test_pipes::MakeNamedPipe(pipe));
+    gMenuRun = static_cast<uint8_t>(c.menuRun);
+    bool result = !c.result;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(test_pipes::FinishesWithin(std::chrono::milliseconds(1000), pipe, [&] {
+      result = gMission.LoadMission(c.name);
+    })) << "waited on the pipe";
+    const std::string boxes = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    if (!c.result) {
+      EXPECT_NE(boxes.find("Mission file not found!"), std::string::npos) << boxes;
+    } else {
+      ASSERT_NE(gMission.levelMap, nullptr);
+      EXPECT_EQ(gMission.levelMap->faceCount > 0, c.levelLoaded);
+    }
   }
 }
 

@@ -256,6 +256,8 @@ TEST_F(DiskAudio, MissingFileGivesASilentSound) {
   SoundSource source;
   source.LoadSound((folder_.path() + "/missing.wav").c_str(), 0, 0, 0, true, 100);
   source.PlaySound3DFrom(Vec3(0, 0, 0));
+  // Under load the audio thread may not run within a fixed wait: wait for what is checked.
+  WaitForMixed(4 * 1001);
   const std::vector<int16_t> mixed = Finish(80);
   ASSERT_GT(mixed.size(), 1000u);
   EXPECT_EQ(FirstNonZero(mixed), mixed.size());

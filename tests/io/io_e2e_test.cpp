@@ -21,6 +21,18 @@ namespace {
 using e2e::Sleep;
 using e2e::WaitFor;
 
+// The console's panel or its red edge anywhere down the column at x 700.
+bool ConsoleShown(const e2e::Tga& shot) {
+  int rgb[3];
+  shot.Pixel(700, 150, rgb);
+  if (rgb[2] > 40 && rgb[2] > rgb[0]) return true;
+  for (int row = 0; row < shot.height; ++row) {
+    shot.Pixel(700, row, rgb);
+    if (rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60) return true;
+  }
+  return false;
+}
+
 class BrivanE2e : public e2e::DemoTreeTest {
 protected:
   // Typed keys reach the text entry as window messages, one per pass, while Enter is read
@@ -54,7 +66,7 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   Sleep(800);      // the panel slides down in about a third of a second
   Type("condump dump");
   Press("Return", 250);
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Base("dump.txt")); }, 10)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Base("dump.txt")); }, 60)) << Log();
   Sleep(200);
   const std::string dump = ReadText(Base("dump.txt"));
   EXPECT_NE(dump.find("Window initialized->OK\n"), std::string::npos) << dump;
@@ -96,7 +108,7 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   Type("quit");
   Run("xdotool key Return");  // a quick tap: pressed and released between two frames
 
-  ASSERT_TRUE(brivan_.WaitForExit(20)) << Log();
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
   EXPECT_NE(Log().find("Shutting Down!"), std::string::npos);
@@ -112,7 +124,7 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
   Run("xdotool key Return sleep 0.05 type --delay 50 'timefactor 5'");
   Run("xdotool key Return");
   auto logged = [&](const std::string& line) { return Log().find(line) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return logged("-==[ Setting timefactor to: 5 (default is 1000)"); }, 30)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return logged("-==[ Setting timefactor to: 5 (default is 1000)"); }, 120)) << Log();
   const std::string log = Log();
   const size_t first = log.find("-==[ first\n"), second = log.find("-==[ second\n");
   ASSERT_NE(first, std::string::npos) << log;
@@ -121,19 +133,23 @@ TEST_F(BrivanE2e, KeysTypedAtOnceAfterOpeningAllReachThePromptAndEveryLineRuns) 
   EXPECT_EQ(log.find("unknown Command!"), std::string::npos) << "no line was cut short";
 
   // The panel slides in real time whatever the time factor: it closes and opens again at
-  // once, and the factor can be typed back.
+  // once, and the factor can be typed back. The key toggles it only at the ends of its slide,
+  // and a program held up by a busy machine takes keys pressed a second apart on consecutive
+  // passes: the second press waits until a picture shows the panel gone.
   Press("grave");
-  Sleep(800);
+  const e2e::Tga closed = e2e::TakeUntil<e2e::Tga>([&] { return e2e::ReadTga(Base(TakeShot())); },
+                                                   [](const e2e::Tga& shot) { return !ConsoleShown(shot); }, 60);
+  ASSERT_FALSE(ConsoleShown(closed)) << "the console key closed the console";
   Press("grave");
   Run("xdotool type --delay 50 'timefactor 1000'");
   Run("xdotool key Return sleep 0.05 type --delay 50 'echo third'");
   Run("xdotool key Return");
-  ASSERT_TRUE(WaitFor([&] { return logged("-==[ third\n"); }, 30)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return logged("-==[ third\n"); }, 120)) << Log();
   EXPECT_TRUE(logged("-==[ Setting timefactor to: 1000 (default is 1000)")) << Log();
 
   Run("xdotool type --delay 50 quit");
   Run("xdotool key Return");
-  ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
@@ -154,10 +170,10 @@ TEST_F(BrivanE2e, TheConsoleKeyHeldDownOpensTheConsoleOnce) {
   // Its repeats typed nothing into the prompt: the next line runs as typed.
   Run("xdotool type --delay 50 'echo held'");
   Run("xdotool key Return");
-  ASSERT_TRUE(WaitFor([&] { return Log().find("-==[ held\n") != std::string::npos; }, 30)) << Log();
+  ASSERT_TRUE(WaitFor([&] { return Log().find("-==[ held\n") != std::string::npos; }, 120)) << Log();
   EXPECT_EQ(Log().find("unknown Command!"), std::string::npos) << Log();
   brivan_.Signal(SIGTERM);
-  ASSERT_TRUE(brivan_.WaitForExit(30)) << Log();
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "tools/lib/image_writers.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/pk3_writer.h"
+#include "tools/lib/scripted_level.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   WriteGameFolder(folder.path() + "/game");
   std::filesystem::create_directories("fallback");
   WriteFallbackGameFolder(folder.path() + "/fallback");
+  ASSERT_TRUE(lvl::WriteScriptedLevelFolder(folder.path() + "/scripted"));
 
   struct Case {
     const char* what;
@@ -79,6 +81,7 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
            "texture textures/brivan/stone: not found\n"
            "texture textures/brivan/water: script base/textures/brivan/pool.tga\n"
            "texture textures/brivan/arch: not found\n"
+           "texture textures/brivan/glow (effect): not found, not drawn\n"
            "textures: 3 resolved, 3 not found\n"
            "status 0\n"},
       {"a script image named with an extension that is not the one on disk", "test.lvl --base fallback",
@@ -89,6 +92,7 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
            "texture textures/brivan/stone: script base/textures/brivan/rock.tga\n"
            "texture textures/brivan/water: not found\n"
            "texture textures/brivan/arch: not found\n"
+           "texture textures/brivan/glow (effect): not found, not drawn\n"
            "textures: 1 resolved, 5 not found\n"
            "status 0\n"},
       {"drops onto a brush floor and into nothing, then from the start point",
@@ -112,6 +116,26 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
       {"a folder without base/", "test.lvl --base missing", "status 2\n"},
       {"a drop that is not three numbers", "test.lvl --drop 1 2 nan", "status 2\n"},
       {"no level", "--drop-starts", "status 2\n"},
+      {"the usage", "--help",
+       "usage: " + e2e::BuildDir() +
+           "/brivan_level FILE.lvl [--base DIR] [--drop X Y Z]... [--drop-starts]\nstatus 0\n"},
+      // Resolved as the game resolves them: the sky and the fog volume are drawn by no face, the
+      // wall inside the fog shows its own texture, the scripts give their pictures, and a block
+      // without one leaves its name's image in the archive.
+      {"surfaces named as real levels name them", "scripted/base/missions/scripted.lvl --base scripted",
+       "loaded: yes\n"
+       "faces: 6\nvertices: 24\npatches: 0\nshaders: 7\nlightmaps: 0\neffects: 1\nbrushes: 7\nentities: 2\n"
+       "starts: 1\n"
+       "texture textures/real/tropicalsky: not found, not drawn\n"
+       "texture textures/real/stone: file base/textures/real/stone.tga\n"
+       "texture textures/real/anim: script base/textures/real/frame1.tga\n"
+       "texture textures/real/shiny: script base/textures/real/metal.tga\n"
+       "texture textures/real/noimage: archive textures/real/noimage.tga\n"
+       "texture textures/real/floor: file base/textures/real/floor.tga\n"
+       "texture textures/real/fog: not found, not drawn\n"
+       "texture textures/real/fog (effect): not found, not drawn\n"
+       "textures: 5 resolved, 0 not found\n"
+       "status 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,6 +144,40 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   // The tool leaves the game folder as it found it, but for the entity dump the load writes.
   EXPECT_FALSE(std::filesystem::exists("game/base/temp"));
   EXPECT_FALSE(std::filesystem::exists("fallback/base/temp"));
+  EXPECT_FALSE(std::filesystem::exists("scripted/base/temp"));
+}
+
+// Start points stand 24 units above their floors, so the player's box touches the floor
+// exactly (or, with rounding in the file, lies a little into it): the game keeps such a
+// player standing, and the tool's drop lands on the floor where it stands, on a brush and on
+// a patch alike, also from half a unit into the floor.
+TEST(LevelTool, StartPointsTouchingTheirFloorsStandOnThem) {
+  TempWorkFolder folder;
+  lvl::LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int stone = b.AddShader("textures/brivan/stone");
+  b.AddRoom(lvl::V3{0, 0, 0}, lvl::V3{1024, 512, 256}, wall);
+  b.AddBlock(lvl::V3{0, 0, 0}, lvl::V3{200, 512, 32}, stone);  // a step with its top at z 32
+  // A flat patch shelf at z 64 with the room's floor far beneath it.
+  std::vector<lvl::V3> controls;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) controls.push_back({512.0f + 128.0f * i, 128.0f + 128.0f * j, 64.0f});
+  b.AddPatch(3, 3, controls, stone);
+  const char* const starts[] = {"300 256 24",   "350 256 23.6", "100 256 56",
+                                "150 256 55.5", "640 256 88",   "700 256 87.6"};
+  for (const char* origin : starts) b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", origin}});
+  ASSERT_TRUE(lvl::SaveLvl("shelf.lvl", b.Build()));
+  EXPECT_EQ(RunLevelTool("shelf.lvl --drop-starts"),
+            "loaded: yes\n"
+            "faces: 12\nvertices: 53\npatches: 1\nshaders: 2\nlightmaps: 0\neffects: 0\nbrushes: 7\nentities: 6\n"
+            "starts: 6\n"
+            "drop 300 256 24: lands at 24.00, fell 0.00, on brush\n"
+            "drop 350 256 23.6: lands at 23.60, fell 0.00, on brush\n"
+            "drop 100 256 56: lands at 56.00, fell 0.00, on brush\n"
+            "drop 150 256 55.5: lands at 55.50, fell 0.00, on brush\n"
+            "drop 640 256 88: lands at 88.00, fell 0.00, on patch\n"
+            "drop 700 256 87.6: lands at 87.60, fell 0.00, on patch\n"
+            "status 0\n");
 }
 
 }  // namespace

@@ -79,12 +79,22 @@ protected:
     const std::string path = Base(name);
     Press("F11");
     EXPECT_TRUE(
-        WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; }, 10))
+        WaitFor([&] { return Log().find(std::string("Wrote Screenshot: base/") + name) != std::string::npos; }, 30))
         << Log();
     Shot shot = ReadShot(path);
     EXPECT_TRUE(shot.ok()) << path;
     EXPECT_EQ(shot.width, 1024);
     return shot;
+  }
+
+  // Moves the pointer to (x, y) in the window and waits until the program has taken the move.
+  // The menu reads the button as held at once but the pointer from its window messages, one a
+  // pass, after the pass's update: a click a fixed 300 ms after the move landed where the
+  // pointer had been when a busy machine held the program up meanwhile. A shot pressed after
+  // the move is written only once every message before it has been taken.
+  void PointAt(int x, int y) {
+    Run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    Screenshot();
   }
 
   // Screenshots until one shows what done() looks for, or the time is up; the last one taken.
@@ -108,7 +118,7 @@ protected:
   // Escape ends the program with status 0 through the normal shutdown.
   void QuitWithEscape() {
     Press("Escape", 250);
-    ASSERT_TRUE(brivan_.WaitForExit(20)) << Log();
+    ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
     EXPECT_TRUE(WIFEXITED(brivan_.status()));
     EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
     EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
@@ -152,8 +162,7 @@ TEST_F(GameE2e, TheMenuListsTheMissionsAndAClickStartsOne) {
   EXPECT_LT(menu.Sum(512, 422), 60) << "the empty slot between the missions and Credits";
   EXPECT_GT(menu.Lit(0, 0, 200, 14, 300), 20) << "the mouse position text";
 
-  Run("xdotool mousemove --window " + window_ + " 512 392");
-  Sleep(300);
+  PointAt(512, 392);
   Run("xdotool mousedown 1");
   Sleep(200);
   Run("xdotool mouseup 1");
@@ -220,8 +229,7 @@ TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   Start();
   // A quick click: held on, the Credits button flips every 100 units (a fifteenth of a second).
   auto click = [&](int x, int y) {
-    Run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-    Sleep(300);
+    PointAt(x, y);
     Run("xdotool click 1");
     Sleep(500);
   };
@@ -236,7 +244,7 @@ TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   EXPECT_GT(menu.At(512, 362, 2), 100) << "the mission buttons are back";
 
   click(512, 482);  // Exit
-  ASSERT_TRUE(brivan_.WaitForExit(20)) << Log();
+  ASSERT_TRUE(brivan_.WaitForExit(60)) << Log();
   EXPECT_TRUE(WIFEXITED(brivan_.status()));
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
   EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
@@ -254,8 +262,7 @@ TEST_F(GameE2e, AMissionThatCannotBePlayedLeavesTheMenuInPlace) {
   Settings(true, false);
   Start();
   auto click = [&](int x, int y) {
-    Run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-    Sleep(300);
+    PointAt(x, y);
     Run("xdotool click 1");
   };
   auto saysWhy = [&](const std::string& file, const std::string& reason) {
@@ -300,8 +307,7 @@ TEST_F(GameE2e, AMissionWithoutAStartPointEndsTheProgram) {
   ASSERT_TRUE(lvl::SaveLvl(Base("missions/aaa.lvl"), level));  // its button sorts first
   Settings(true, false);
   Start();
-  Run("xdotool mousemove --window " + window_ + " 512 362");
-  Sleep(300);
+  PointAt(512, 362);
   Run("xdotool click 1");
   ASSERT_TRUE(brivan_.WaitForExit(60)) << "still running\n" << Log();
   EXPECT_TRUE(WIFEXITED(brivan_.status()));

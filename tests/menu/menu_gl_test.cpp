@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/console.h"
 #include "engine/gl_utils.h"
@@ -30,6 +31,7 @@
 #include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/fixture_missions.h"
+#include "tools/lib/image_writers.h"
 
 namespace {
 
@@ -415,6 +417,79 @@ TEST_F(MenuGl, LoadingStagesRunAtTheirThresholdsAndHandOver) {
   EXPECT_EQ(gLoadingLevel, 0);
   EXPECT_EQ(gLoadingProgress, 0);
   gGameRunning = 0;
+}
+
+// A loading pass over an opaque loading picture draws neither the menu's background beneath
+// it nor blends it, and shows the same picture as the full way does: the same picture with
+// one texel a shade short of opaque (in the bottom-left corner) takes the full way, and the
+// frames agree everywhere but round that texel. A translucent picture still shows the
+// background through.
+TEST_F(MenuGl, ALoadingPassShowsTheSamePictureOverAnyBackground) {
+  const std::string loadscreen = "base/menu/loadscreen.tga", menuback = "base/menu/menuback2.tga";
+  const std::string savedLoadscreen = ReadText(loadscreen), savedMenuback = ReadText(menuback);
+  const int size = 64;
+  std::vector<uint8_t> rgb(size * size * 3), rgba(size * size * 4), back(size * size * 3);
+  for (int i = 0; i < size * size; ++i) {
+    const uint8_t texel[3] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / size * 4),
+                              static_cast<uint8_t>(255 - i % size * 3)};
+    for (int c = 0; c < 3; ++c) {
+      rgb[i * 3 + c] = texel[c];
+      rgba[i * 4 + c] = texel[c];
+      back[i * 3 + c] = c == 1 ? 250 : 10;  // a green background
+    }
+    rgba[i * 4 + 3] = i == 0 ? 254 : 255;
+  }
+  ASSERT_TRUE(WriteTga(menuback, size, size, 3, back.data(), false));
+  const auto readFrame = [] {
+    std::vector<unsigned char> pixels(1024 * 768 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  // The first pass of a loading draws the picture; from the fourth on, the passes copy it as
+  // they took it: the frames agree but for the bar (virtual y 722..733, 16 pixels up from the
+  // bottom of the window).
+  const auto loadingFrame = [&readFrame] {
+    gMainMenu.InitMainMenu();
+    gCreditsShown = 0;
+    gLoadingLevel = 1;
+    gLoadingProgress = 0;
+    MenuPass();
+    const std::vector<unsigned char> first = readFrame();
+    for (int pass = 2; pass <= 5; ++pass) MenuPass();
+    const std::vector<unsigned char> fifth = readFrame();
+    const size_t barRows = 768 - 720;
+    EXPECT_TRUE(std::equal(first.begin() + barRows * 1024 * 3, first.end(), fifth.begin() + barRows * 1024 * 3));
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + 30 * 1024 * 3, fifth.begin()));
+    gLoadingLevel = 0;
+    gLoadingProgress = 0;
+    return first;
+  };
+  ASSERT_TRUE(WriteTga(loadscreen, size, size, 3, rgb.data(), false));
+  const std::vector<unsigned char> opaque = loadingFrame();
+  ASSERT_TRUE(WriteTga(loadscreen, size, size, 4, rgba.data(), false));
+  const std::vector<unsigned char> fullWay = loadingFrame();
+  int differing = 0, differingAwayFromTheTexel = 0;
+  for (int y = 0; y < 768; ++y) {
+    for (int x = 0; x < 1024; ++x) {
+      const size_t at = (static_cast<size_t>(y) * 1024 + x) * 3;
+      if (std::equal(&opaque[at], &opaque[at] + 3, &fullWay[at])) continue;
+      ++differing;
+      if (x > 40 || y > 40) ++differingAwayFromTheTexel;
+    }
+  }
+  EXPECT_GT(differing, 0) << "the texel short of opaque shows the background through";
+  EXPECT_EQ(differingAwayFromTheTexel, 0);
+  // Half transparent: the green background shows through in the middle of the screen.
+  for (int i = 0; i < size * size; ++i) rgba[i * 4 + 3] = 128;
+  ASSERT_TRUE(WriteTga(loadscreen, size, size, 4, rgba.data(), false));
+  const std::vector<unsigned char> translucent = loadingFrame();
+  const size_t middle = (static_cast<size_t>(384) * 1024 + 512) * 3;
+  EXPECT_GT(translucent[middle + 1], opaque[middle + 1] / 2 + 100);
+
+  ASSERT_TRUE(WriteText(loadscreen, savedLoadscreen));
+  ASSERT_TRUE(WriteText(menuback, savedMenuback));
+  gMainMenu.InitMainMenu();
 }
 
 // The game pass after the loading above: the level and the HUD, or the level alone while

@@ -4,8 +4,12 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/engine_log.h"
 #include "engine/model/md3_format.h"
+#include "engine/model/skin_image.h"
 #include "tests/models/model_fixtures.h"
+#include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/md3_writer.h"
 
 using models_test::Messages;
@@ -384,6 +388,134 @@ TEST_F(SkinTest, ShaderListGivesLineKToMeshK) {
   EXPECT_EQ(part.materials[1].file, "textures/two.tga");
   EXPECT_EQ(part.meshes[1].materialId, 1);
   EXPECT_TRUE(part.meshes[1].hasTexture);
+}
+
+// Skins as real characters come: "mesh,image" with spaces, CRLF, tag lines without an image,
+// blank lines, comments, trailing commas, names in another letter case, and damaged lines.
+TEST_F(SkinTest, RealAndDamagedLinesAsATable) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<const char*> meshes;
+    std::vector<const char*> images;  // per mesh: the image of its material, "" for none
+  };
+  const std::string nul("u_torso,models/a\0b.tga\n", 24);
+  const Case cases[] = {
+      {"plain", "u_torso,models/players/x/upper.tga\n", {"u_torso"}, {"models/players/x/upper.tga"}},
+      {"spaces, CRLF and trailing commas",
+       "  u_torso ,  models/players/x/upper.tga , ,\r\n",
+       {"u_torso"},
+       {"models/players/x/upper.tga"}},
+      {"tag lines and a mesh without an image", "tag_torso,\r\ntag_head,\r\nu_torso,\r\n", {"u_torso"}, {""}},
+      {"blank lines and comments",
+       "\r\n\n   \n// u_torso,models/comment.tga\n  //u_torso\nu_torso,models/a.tga\n\n",
+       {"u_torso"},
+       {"models/a.tga"}},
+      {"letter case differs",
+       "body,models/players/x/body.tga\r\nHEAD,models/players/x/head.tga\r\n",
+       {"Body", "head"},
+       {"models/players/x/body.tga", "models/players/x/head.tga"}},
+      {"the exact name first",
+       "body,models/lower.tga\nBody,models/exact.tga\nBODY,models/upper.tga\n",
+       {"Body"},
+       {"models/exact.tga"}},
+      {"the last of several case-free lines", "U_TORSO,x/one.tga\nu_Torso,x/two.tga\n", {"u_torso"}, {"x/two.tga"}},
+      {"backslashes", "u_torso,models\\players\\x\\upper.tga\n", {"u_torso"}, {"models/players/x/upper.tga"}},
+      {"only commas", ",,,,\n,\n", {"u_torso", ""}, {"", ""}},
+      {"no line end at the end", "u_torso,a/b.tga", {"u_torso"}, {"a/b.tga"}},
+      {"a NUL inside a line", nul, {"u_torso"}, {nullptr}},
+      {"binary noise", std::string("\xff\xfe\x01,\x80\x81\r\r\n\x7f", 10), {"u_torso"}, {""}},
+      {"a very long line", "u_torso," + std::string(100000, 'a') + ".tga\n", {"u_torso"}, {nullptr}},
+      {"a mesh name longer than the line", "u\n", {"u_torso_and_more"}, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Md3Part part;
+    for (const char* name : c.meshes) {
+      Md3Mesh mesh;
+      mesh.name = name;
+      part.meshes.push_back(mesh);
+    }
+    Md3Loader loader;
+    ASSERT_TRUE(loader.LoadSkin(&part, WriteText(c.text).c_str()));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(part.materialCount, static_cast<int32_t>(part.materials.size()));
+    for (size_t k = 0; k < part.meshes.size(); ++k) {
+      const Md3Mesh& mesh = part.meshes[k];
+      if (c.images[k] == nullptr) {
+        EXPECT_TRUE(mesh.hasTexture) << mesh.name;
+        continue;
+      }
+      const std::string expected = c.images[k];
+      EXPECT_EQ(mesh.hasTexture, !expected.empty()) << mesh.name;
+      if (!mesh.hasTexture) continue;
+      ASSERT_LT(static_cast<size_t>(mesh.materialId), part.materials.size());
+      EXPECT_EQ(part.materials[mesh.materialId].image, expected) << mesh.name;
+    }
+  }
+}
+
+TEST_F(SkinTest, AMeshNoSkinNamesShowsItsSurfaceShader) {
+  tools::Md3WriteModel model = SmallModel();
+  model.surfaces[0].shaders = {"models\\players\\x\\body.tga"};
+  model.surfaces[1].shaders = {};  // no record: stays without a texture
+  tools::Md3WriteSurface named = model.surfaces[0];
+  named.name = "s_named";
+  named.shaders = {"models/players/x/unused"};
+  tools::Md3WriteSurface blank = model.surfaces[0];
+  blank.name = "s_blank";
+  blank.shaders = {"   "};
+  model.surfaces.push_back(named);
+  model.surfaces.push_back(blank);
+  Md3Loader loader;
+  Md3Part part;
+  ASSERT_TRUE(tools::WriteBytes(folder_.File("model.md3"), tools::BuildMd3(model)));
+  ASSERT_TRUE(loader.ImportMd3(part, folder_.File("model.md3").c_str()));
+  EXPECT_EQ(part.meshes[0].shaderName, "models\\players\\x\\body.tga");
+  EXPECT_EQ(part.meshes[1].shaderName, "");
+  ASSERT_TRUE(loader.LoadSkin(&part, WriteText("s_named,models/players/x/named.tga\n").c_str()));
+  UseSurfaceShaders(part);
+
+  ASSERT_TRUE(part.meshes[0].hasTexture);
+  EXPECT_EQ(part.materials[part.meshes[0].materialId].image, "models/players/x/body.tga");
+  EXPECT_EQ(part.materials[part.meshes[0].materialId].file, "body.tga");
+  EXPECT_FALSE(part.meshes[1].hasTexture);
+  EXPECT_EQ(part.materials[part.meshes[2].materialId].image, "models/players/x/named.tga");  // the skin wins
+  EXPECT_FALSE(part.meshes[3].hasTexture);
+  EXPECT_EQ(part.materials.size(), 2u);
+}
+
+TEST_F(SkinTest, ImagesThatWouldLeaveBaseAreRefusedWithALogLine) {
+  TempFolder work(true, {"base"});
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  struct Case {
+    const char* image;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"../secret.tga", true},
+      {"models/../../secret.tga", true},
+      {"models/x/../../../etc/passwd", true},
+      {"/etc/passwd", true},
+      {"\\\\server\\share\\x.tga", true},
+      {"C:/games/base/x.tga", true},
+      {"..", true},
+      {"models/a/../b/skin.tga", false},
+      {"./models/x/skin.tga", false},
+      {"skin.tga", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    EXPECT_EQ(StaysInsideBase(c.image), !c.refused);
+    const std::string found = FindSkinImage(c.image, "base/models/hero");
+    if (c.refused) EXPECT_EQ(found, "");
+    else EXPECT_EQ(found.compare(0, 17, "base/models/hero/"), 0) << found;
+  }
+  gEngineLog.CloseEngineLog();
+  const std::string log = ReadText("base/engine.log");
+  EXPECT_NE(log.find("Skin image outside base/ refused: ../secret.tga"), std::string::npos) << log;
+  EXPECT_NE(log.find("refused: /etc/passwd"), std::string::npos) << log;
+  EXPECT_EQ(log.find("refused: models/a/../b/skin.tga"), std::string::npos) << log;
 }
 
 class AnimationConfigTest : public SkinTest {

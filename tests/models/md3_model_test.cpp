@@ -106,6 +106,39 @@ TEST_F(Md3ModelTest, TextureSlotsStopCleanlyAtTheLimit) {
   EXPECT_EQ(model.head.meshes[0].materialId, Md3Model::kTextureSlots + 4);
 }
 
+TEST_F(Md3ModelTest, CostlySkinsLoadWithinTheSlots) {
+  // Valid skins that would cost much if every line were looked up on disk afresh.
+  struct Case {
+    const char* what;
+    std::string skin;
+    size_t slots;      // texture slots in use afterwards (lower and upper take one each)
+    size_t materials;  // materials of the head
+  };
+  std::string distinct, repeated;
+  for (int k = 0; k < 20000; ++k) {
+    distinct += "h_head,models/gork/image" + std::to_string(k) + ".tga\r\n";
+    repeated += "h_head , models/gork/head.tga ,\r\n";
+  }
+  const Case cases[] = {
+      {"many distinct images", distinct, static_cast<size_t>(Md3Model::kTextureSlots), 20000},
+      {"one image on many lines", repeated, 3, 20000},
+      {"one very long line", "h_head,models/" + std::string(1 << 20, 'x') + ".tga\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = WriteCharacter();
+    ASSERT_TRUE(tools::WriteText(folder + "/gork_head.skin", c.skin));
+    Md3Model model;
+    ASSERT_TRUE(model.LoadMd3Model(folder.c_str(), "gork"));
+    EXPECT_EQ(model.LoadedTextureNames().size(), c.slots);
+    EXPECT_EQ(model.head.materials.size(), c.materials);
+    for (const Md3Material& m : model.head.materials) {
+      ASSERT_GE(m.textureIndex, 0);
+      ASSERT_LT(m.textureIndex, Md3Model::kTextureSlots);
+    }
+  }
+}
+
 TEST_F(Md3ModelTest, TagNamesMatchWithoutRegardToCase) {
   tools::Md3WriteModel lower = tools::MakeCharacterLower();
   for (auto& frame : lower.tags) frame[0].name = "TAG_Torso";

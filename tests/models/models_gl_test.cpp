@@ -9,12 +9,15 @@
 #include <filesystem>
 
 #include "engine/engine_view.h"
+#include "engine/gl_state.h"
+#include "engine/level/shader_scripts.h"
 #include "engine/model/md2_model.h"
 #include "engine/model/md3_model.h"
 #include "engine/model/particles.h"
 #include "platform/clock.h"
 #include "tests/models/model_fixtures.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/temp_folder.h"
 #include "tools/lib/md2_writer.h"
 #include "tools/lib/md3_writer.h"
 
@@ -90,6 +93,29 @@ protected:
     return Classify(rgb);
   }
 
+  // The demo character drawn at the base modelview in its own colours: green legs and hips,
+  // a red torso, a blue head.
+  void ExpectDemoPartHues() const {
+    EXPECT_STREQ(HueName(HueAt(0, -15, 0)), "green");  // legs
+    EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");    // hips
+    EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");     // torso
+    EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
+  }
+
+  // Colour of the texel in the middle of a texture's largest image.
+  static Hue TextureCentreHue(GLuint name) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0) return Hue::Other;
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    ResyncGlState();
+    return Classify(&texels[(static_cast<size_t>(height / 2) * width + width / 2) * 3]);
+  }
+
   void ExpectModelviewIsBaseTimes(const float extra[16]) const {
     float now[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, now);
@@ -151,10 +177,79 @@ TEST_F(ModelsGlTest, SkinNamesWithAnExtensionNotOnDiskFindTheImageThatIs) {
   model.SetTorsoAnimation("TORSO_STAND");
   model.SetLegsAnimation("LEGS_IDLE");
   model.DrawMd3Model();
-  EXPECT_STREQ(HueName(HueAt(0, -15, 0)), "green");  // legs
-  EXPECT_STREQ(HueName(HueAt(0, 0, 0)), "green");    // hips
-  EXPECT_STREQ(HueName(HueAt(0, 12, 0)), "red");     // torso
-  EXPECT_STREQ(HueName(HueAt(0, 27, 0)), "blue");    // head
+  ExpectDemoPartHues();
+}
+
+TEST_F(ModelsGlTest, EveryMeshOfACharacterLaidOutAsRealContentFindsItsImage) {
+  // The working folder holds base/; the character lives in base/models/players/hero. Its model
+  // names the lower meshes in capitals, its lower skin points into another character's folder
+  // (beside a decoy of the same name in its own), once in other letters, with backslashes and
+  // with the extension of an image that is not there, its torso is a script block, and the arms
+  // and the head are named by no skin line, only by their surfaces' shader records.
+  TempFolder work(true, {"base/models/players/hero/fx", "base/models/players/other", "base/shaders"});
+  const std::string hero = "base/models/players/hero";
+  tools::Md3WriteModel lower = tools::MakeCharacterLower();
+  lower.surfaces[0].name = "L_Hips";
+  lower.surfaces[1].name = "L_Legs";
+  tools::Md3WriteModel upper = tools::MakeCharacterUpper();
+  upper.surfaces[1].shaders = {"models/players/hero/arms.tga"};
+  tools::Md3WriteModel head = tools::MakeCharacterHead();
+  head.surfaces[0].shaders = {"Models\\Players\\Hero\\Face"};
+  ASSERT_TRUE(tools::WriteBytes(hero + "/hero_lower.md3", tools::BuildMd3(lower)));
+  ASSERT_TRUE(tools::WriteBytes(hero + "/hero_upper.md3", tools::BuildMd3(upper)));
+  ASSERT_TRUE(tools::WriteBytes(hero + "/hero_head.md3", tools::BuildMd3(head)));
+  ASSERT_TRUE(tools::WriteText(
+      hero + "/hero_lower.skin",
+      "tag_torso,\r\nl_hips,Models\\Players\\OTHER\\Legs.jpg\r\nl_legs,models/players/other/legs.tga\r\n"));
+  ASSERT_TRUE(tools::WriteText(hero + "/hero_upper.skin",
+                               "tag_head,\r\ntag_weapon,\r\nu_torso, models/players/hero/torso_fx ,\r\n"));
+  ASSERT_TRUE(tools::WriteText(hero + "/hero_head.skin", "tag_head,\r\n\r\n// the face comes from the model\r\n"));
+  ASSERT_TRUE(tools::WriteText(hero + "/hero_animation.cfg", tools::CharacterAnimationConfig()));
+  ASSERT_TRUE(tools::WriteText("base/shaders/hero.shader",
+                               "models/players/hero/torso_fx\n{\n\t{\n\t\tmap models/players/hero/fx/torso.tga\n"
+                               "\t\trgbGen identity\n\t}\n}\n"));
+  ASSERT_TRUE(tools::WriteSolidTga("base/models/players/other/legs.tga", 32, 32, 40, 160, 40));
+  ASSERT_TRUE(tools::WriteSolidTga(hero + "/legs.tga", 32, 32, 200, 40, 40));  // the decoy
+  ASSERT_TRUE(tools::WriteSolidTga(hero + "/fx/torso.tga", 32, 32, 200, 40, 40));
+  ASSERT_TRUE(tools::WriteSolidTga(hero + "/arms.tga", 32, 32, 230, 190, 40));
+  ASSERT_TRUE(tools::WriteSolidTga(hero + "/face.tga", 32, 32, 40, 40, 200));
+  gShaderScripts.ClearShaderText();
+  gShaderScripts.ReadShaderDirectory("base/shaders");
+
+  Md3Model model;
+  const bool loaded = model.LoadMd3Model(hero.c_str(), "hero");
+  gShaderScripts.ClearShaderText();
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? "" : Messages()[0]);
+  model.SetTorsoAnimation("TORSO_STAND");
+  model.SetLegsAnimation("LEGS_IDLE");
+  model.DrawMd3Model();
+  ExpectDemoPartHues();
+
+  // Every mesh is bound to a texture of its own image.
+  struct Expected {
+    const Md3Part& part;
+    const char* mesh;
+    Hue hue;
+  };
+  const Expected expected[] = {{model.lower, "L_Hips", Hue::Green},
+                               {model.lower, "L_Legs", Hue::Green},
+                               {model.upper, "u_torso", Hue::Red},
+                               {model.upper, "u_arms", Hue::Gold},
+                               {model.head, "h_head", Hue::Blue}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.mesh);
+    const Md3Mesh* mesh = nullptr;
+    for (const Md3Mesh& m : e.part.meshes)
+      if (m.name == e.mesh) mesh = &m;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->hasTexture);
+    ASSERT_LT(static_cast<size_t>(mesh->materialId), e.part.materials.size());
+    const Texture& texture = model.GetTexture(e.part.materials[mesh->materialId].textureIndex);
+    ASSERT_NE(texture.glName, 0u);
+    EXPECT_STREQ(HueName(TextureCentreHue(texture.glName)), HueName(e.hue));
+  }
+  EXPECT_EQ(model.LoadedTextureNames().size(), 5u);
 }
 
 TEST_F(ModelsGlTest, LinkedPartFollowsTheInterpolatedTag) {

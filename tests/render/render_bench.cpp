@@ -1,5 +1,6 @@
 // Benchmark: frames per second drawing a level into a shown 1024 x 768 window, swapped after
-// every frame as the program shows its frames, and traces per second against the level; then
+// every frame as the program shows its frames, and traces per second against the level (short
+// sweeps around the views and long ones from view to view); then
 // box traces per second on a built level whose floor is hundreds of curved patches.
 //
 //   render_bench [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face]
@@ -7,8 +8,9 @@
 //
 // With a level file, textures come from base/ of the working folder, as in the game. Without
 // one, a large level of pillars is built into a temporary folder, and after it a level of long
-// corridors and an open yard under a sky are drawn from their start points too. Viewpoints are map coordinates (z up,
-// as entity origins are written); without any, the level's start points 40 units up are used.
+// corridors and an open yard under a sky are drawn from their start points too. Viewpoints are
+// map coordinates (z up, as entity origins are written); without any, the level's start points
+// 40 units up are used.
 // Each view is drawn looking along the given yaws (degrees; 0, 90, 180 and 270 without any),
 // and each prints one line:
 //
@@ -30,6 +32,7 @@
 #include <GL/glu.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -330,6 +333,37 @@ void BenchmarkBuiltLevel(const GlTestContext& gl, const char* name, const lvl::L
   BenchmarkFrames(gl, *map, views, yaws, frames);
 }
 
+// Box traces from wall to wall across the level, at heights from among the pillars' tops to
+// under the ceiling: long sweeps through many leaves, where a brush listed in several of them
+// is met again and again.
+void BenchmarkLongSweeps(LevelMap& map, int count) {
+  Vec3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+  for (int i = 0; i < map.vertexCount; ++i) {
+    const Vec3& p = map.vertices[i].position;
+    lo = Vec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi = Vec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+  }
+  if (!(lo.x < hi.x)) return;
+  const Vec3 boxMins(-15, -24, -15), boxMaxs(15, 32, 15);  // the player's box
+  std::mt19937 random(54321);
+  std::uniform_real_distribution<float> x(lo.x + 20, hi.x - 20), z(lo.z + 20, hi.z - 20);
+  std::uniform_real_distribution<float> y(lo.y + (hi.y - lo.y) * 0.4f, hi.y - 40);
+  std::vector<Vec3> starts, ends;
+  double length = 0;
+  for (int i = 0; i < count; ++i) {
+    const Vec3 s(x(random), y(random), z(random)), e(x(random), y(random), z(random));
+    starts.push_back(s);
+    ends.push_back(e);
+    length += std::sqrt((e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y) + (e.z - s.z) * (e.z - s.z));
+  }
+  int hits = 0;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < count; ++i) hits += map.TraceBox(starts[i], ends[i], boxMins, boxMaxs).fraction < 1.0f;
+  const double seconds = SecondsSince(start);
+  std::printf("long box traces: %d in %.2f s, %.0f traces/s (%d hit, %.0f units long on average)\n", count, seconds,
+              count / seconds, hits, length / count);
+}
+
 // Builds the patch-heavy level in a folder of its own, loads it without textures and sweeps
 // the player's box from above its start points, as the other level's traces do.
 void BenchmarkPatchLevel(int patches, int traces) {
@@ -408,6 +442,7 @@ int main(int argc, char** argv) {
         std::vector<Vec3> glViews;
         for (const Vec3& v : mapViews) glViews.push_back(MapToGlAxes(v));
         BenchmarkTraces(*map, glViews, options.traces);
+        BenchmarkLongSweeps(*map, options.traces);
       }
       map.reset();
       if (options.level.empty()) {

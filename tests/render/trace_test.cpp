@@ -1,7 +1,9 @@
 // Traces, the leaf lookup and the cluster visibility test on levels built in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -80,6 +82,23 @@ void RunTraceTable(LevelMap& map) {
        towardsViewer, 1, 0},
       {"player box along a wall it does not touch", Sweep::Box, Vec3(0, kEye, 0), Vec3(200, kEye, 0), 16, 1, kept, 1,
        0},
+      // A start on a brush or barely inside it: stopped at once going further in, free along
+      // it or away from it; deeper inside, the brush no longer holds it.
+      {"ray on a wall's plane, moving in", Sweep::Ray, Vec3(0, kEye, -256), Vec3(0, kEye, -300), 0, 0, towardsViewer, 0,
+       0},
+      {"box standing on the floor, pushed down", Sweep::Box, Vec3(10, 16, 10), Vec3(10, -100, 10), 16, 0, up, 0, 0},
+      {"box sunk 0.4 into the floor, pushed down", Sweep::Box, Vec3(10, 15.6f, 10), Vec3(10, -100, 10), 16, 0, up, 0,
+       0},
+      {"box sunk 0.6 into the floor, pushed down", Sweep::Box, Vec3(10, 15.4f, 10), Vec3(10, -100, 10), 16, 1, kept, 0,
+       0},
+      {"box standing on the floor, moving along it", Sweep::Box, Vec3(10, 16, 10), Vec3(100, 16, 10), 16, 1, kept, 0,
+       1},
+      {"box standing on the floor, stepping up", Sweep::Box, Vec3(10, 16, 10), Vec3(10, 26, 10), 16, 1, kept, 0, 0},
+      {"box against a wall, pushed into it", Sweep::Box, Vec3(0, kEye, -240), Vec3(0, kEye, -300), 16, 0, towardsViewer,
+       0, 0},
+      {"box against a wall, moving away", Sweep::Box, Vec3(0, kEye, -240), Vec3(0, kEye, 0), 16, 1, kept, 0, 0},
+      {"box in a corner, pushed into the wall and deep into the floor", Sweep::Box, Vec3(0, 16, -240), Vec3(0, 0, -250),
+       16, 0, up, 0, 1},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -391,6 +410,81 @@ TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
       EXPECT_EQ(front.fraction, 1.0f);
       EXPECT_EQ(back.fraction, 1.0f);
     }
+  }
+}
+
+// Many random sweeps of every shape on the built benchmark levels, summed up bit for bit in
+// one figure each: a change that should make traces faster and nothing else must keep every
+// fraction, end, normal and flag exactly as they were when these figures were recorded.
+uint64_t SumOfRandomTraces(LevelMap& map, int count, int* hits) {
+  Vec3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+  for (int i = 0; i < map.vertexCount; ++i) {
+    const Vec3& p = map.vertices[i].position;
+    lo = Vec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi = Vec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+  }
+  uint32_t seed = 12345;
+  const auto next = [&seed] {  // a fixed generator, so the sweeps are the same everywhere
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  const auto point = [&] {
+    return Vec3(lo.x + (hi.x - lo.x) * next(), lo.y + (hi.y - lo.y) * next(), lo.z + (hi.z - lo.z) * next());
+  };
+  uint64_t sum = 1469598103934665603ull;
+  const auto add = [&sum](const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 1099511628211ull;
+  };
+  *hits = 0;
+  for (int i = 0; i < count; ++i) {
+    const Vec3 start = point();
+    Vec3 end = point();
+    const int length = i % 3;  // across the level, a few hundred units, a step
+    if (length > 0) {
+      const float share = length == 1 ? 0.2f : 0.01f;
+      end = Vec3(start.x + (end.x - start.x) * share, start.y + (end.y - start.y) * share,
+                 start.z + (end.z - start.z) * share);
+    }
+    TraceResult r;
+    switch ((i / 3) % 4) {
+      case 0: r = map.TraceRay(start, end); break;
+      case 1: r = map.TraceSphere(start, end, 4 + 20 * next()); break;
+      case 2: r = map.TraceBox(start, end, Vec3(-15, -24, -15), Vec3(15, 32, 15)); break;
+      default: r = map.TraceBox(start, end, Vec3(-4 * next(), -30 * next(), -8), Vec3(8, 30 * next(), 4 * next()));
+    }
+    *hits += r.fraction < 1.0f;
+    add(&r.fraction, sizeof r.fraction);
+    add(&r.end, sizeof r.end);
+    add(&r.normal, sizeof r.normal);
+    add(&r.startOut, 1);
+    add(&r.allSolid, 1);
+  }
+  return sum;
+}
+
+TEST(Traces, RandomSweepsGiveTheRecordedResults) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    lvl::LvlContents contents;
+    int hits;
+    uint64_t sum;
+  };
+  const Case cases[] = {
+      {"a large brush level", lvl::BuildLargeLevel(4000), 11818, 0xa025bcdddc94cdeull},
+      {"a level of curved patches", lvl::BuildPatchLevel(60), 6992, 0xb129142ce61bdbb4ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(lvl::SaveLvl("base/missions/random.lvl", c.contents));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly));
+    int hits = 0;
+    const uint64_t sum = SumOfRandomTraces(*map, 30000, &hits);
+    EXPECT_EQ(hits, c.hits);
+    EXPECT_EQ(sum, c.sum) << std::hex << "0x" << sum;
   }
 }
 

@@ -217,10 +217,12 @@ bool BrivanProcess::WaitUntilRendering(double seconds) {
 
 std::string BrivanProcess::FindWindow() const {
   if (pid_ <= 0) return "";
-  // Other programs may have windows on the same display: find this one by its process.
-  const std::string ids =
-      Shell("timeout 20 xdotool search --all --sync --onlyvisible --pid " + std::to_string(pid_) + " --name '^Brivan$'",
-            display_);
+  // Other programs may have windows on the same display: find this one by its process. A
+  // loaded machine may take long to start it and map its window: up to a minute (scaled).
+  const std::string seconds = std::to_string(static_cast<int>(60 * WaitScale()));
+  const std::string ids = Shell("timeout " + seconds + " xdotool search --all --sync --onlyvisible --pid " +
+                                    std::to_string(pid_) + " --name '^Brivan$'",
+                                display_);
   return ids.substr(0, ids.find('\n'));
 }
 

@@ -92,7 +92,7 @@ public:
   // Waits up to seconds until its log says "Render frames->OK" or it ends; true when it
   // renders and still runs.
   bool WaitUntilRendering(double seconds);
-  // The id of its visible window named "Brivan" (xdotool, up to 20 s), empty without one.
+  // The id of its visible window named "Brivan" (xdotool, up to 60 s), empty without one.
   std::string FindWindow() const;
   // Finds its window and gives it the keyboard focus; the window id, empty without one.
   std::string FocusWindow() const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/brivan_process.h"
 #include "tests/support/file_text.h"
@@ -40,9 +41,10 @@ protected:
     DemoFolderTest::SetUp();
   }
 
-  // Starts Brivan on the display, waits until it renders and gives its window the focus.
-  void Start() {
-    ASSERT_TRUE(brivan_.Start(folder_.path(), display_.name()));
+  // Starts Brivan on the display (with the extra "NAME=value" environment entries), waits
+  // until it renders and gives its window the focus.
+  void Start(const std::vector<std::string>& environment = {}) {
+    ASSERT_TRUE(brivan_.Start(folder_.path(), display_.name(), environment));
     ASSERT_TRUE(brivan_.WaitUntilRendering(30)) << "Brivan ended early, or did not render\n" << Log() << brivan_.Err();
     window_ = brivan_.FocusWindow();
     ASSERT_FALSE(window_.empty()) << "no window";

@@ -4,9 +4,9 @@
 //
 // Loads the level as the game does (without textures or a window) and prints, one per line:
 // whether it loaded (or the loader's reason), its counts, with --base DIR (a folder holding
-// base/) where each shader's texture comes from, and for each drop point (map coordinates,
-// z up) and start point where the player's box lands when dropped straight down.
-// Exit status: 0 loaded, 1 refused, 2 bad arguments.
+// base/) where each shader's and effect's texture comes from, and for each drop point (map
+// coordinates, z up) and start point where the player's box lands when dropped straight down.
+// --help prints the usage. Exit status: 0 loaded (or --help), 1 refused, 2 bad arguments.
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +30,7 @@
 #include "engine/utils.h"
 #include "engine/vec3.h"
 #include "game/camera.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,10 @@ struct Options {
   std::string base;         // empty: no texture report
   std::vector<Vec3> drops;  // map axes
   bool dropStarts = false;
+  bool help = false;
 };
+
+constexpr char kUsage[] = "usage: %s FILE.lvl [--base DIR] [--drop X Y Z]... [--drop-starts]\n";
 
 bool ReadNumber(const char* text, float& value) {
   char* end = nullptr;
@@ -54,6 +58,10 @@ bool ReadNumber(const char* text, float& value) {
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      options.help = true;
+      return true;
+    }
     if (arg == "--base") {
       if (i + 1 >= argc) return error = "--base needs a folder", false;
       options.base = argv[++i];
@@ -79,7 +87,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 
 // The vertex count as the file states it, before the patches add theirs.
 long CountFileVertices(const std::string& path) {
-  FILE* file = fopen(path.c_str(), "rb");
+  FILE* file = platform::OpenFile(path.c_str(), "rb");
   if (!file) return 0;
   uint8_t header[kLvlHeaderBytes];
   const bool read = fread(header, 1, sizeof header, file) == sizeof header;
@@ -102,24 +110,71 @@ void PrintCounts(const LevelMap& map, long fileVertices) {
   std::printf("starts: %d\n", gStartPointCount);
 }
 
-// Each shader's texture as the load looks it up: by the very name the load hands LoadTexture,
-// through the same chain. A shader with a script block is reported by the block's image.
-void PrintTextures(const LevelMap& map) {
-  int resolved = 0, missing = 0;
-  for (int i = 0; i < map.shaderCount; ++i) {
-    const RecordNameText name = RecordName(map.shaderRecords[i].name);
-    const bool scripted = map.scriptBlockFlags[i] != 0;
-    const TextureSource source = FindTextureSource(map.ShaderTextureName(i).c_str());
-    if (source.kind == TextureSourceKind::kNotFound) {
-      std::printf("texture %s: not found\n", name.text);
-      ++missing;
-      continue;
-    }
-    ++resolved;
-    const char* how = scripted ? "script" : source.kind == TextureSourceKind::kArchive ? "archive" : "file";
-    std::printf("texture %s: %s %s\n", name.text, how, source.where.c_str());
+const char* SourceWord(TextureSourceKind kind) {
+  switch (kind) {
+    case TextureSourceKind::kFile: return "file";
+    case TextureSourceKind::kArchive: return "archive";
+    case TextureSourceKind::kScript: return "script";
+    case TextureSourceKind::kNotFound: break;
   }
-  std::printf("textures: %d resolved, %d not found\n", resolved, missing);
+  return "not found";
+}
+
+// Which shader and effect textures the game draws: those of the faces the leaves hold (the
+// faces of brush entities are in none), except faces left to the sky box, drawn untextured
+// (fog) or never drawn (mirrors); a face in an effect with an image shows the effect's texture
+// instead of its shader's.
+void FindDrawnTextures(const LevelMap& map, std::vector<bool>& shaders, std::vector<bool>& effects) {
+  shaders.assign(static_cast<size_t>(map.shaderCount), false);
+  effects.assign(static_cast<size_t>(map.effectCount), false);
+  for (const int32_t faceIndex : map.leafFaces) {
+    const MapFace& face = map.faces[faceIndex];
+    const int shader = face.shaderIndex;
+    if (map.skyFlags[shader] || map.fogFlags[shader] || map.mirrorFlags[shader]) continue;
+    if (map.FaceShowsEffectTexture(face)) {
+      effects[face.effectIndex] = true;
+    } else {
+      shaders[shader] = true;
+    }
+  }
+}
+
+struct TextureTotals {
+  int resolved = 0;
+  int missing = 0;
+};
+
+// One texture line; a texture no face draws is marked so and left out of the totals.
+void PrintTexture(const std::string& label, const TextureSource& source, const char* how, bool drawn,
+                  TextureTotals& totals) {
+  const char* notDrawn = drawn ? "" : ", not drawn";
+  if (source.kind == TextureSourceKind::kNotFound) {
+    std::printf("texture %s: not found%s\n", label.c_str(), notDrawn);
+    if (drawn) ++totals.missing;
+    return;
+  }
+  std::printf("texture %s: %s %s%s\n", label.c_str(), how, source.where.c_str(), notDrawn);
+  if (drawn) ++totals.resolved;
+}
+
+// Each shader's and effect's texture as the load looks it up: by the very name the load hands
+// LoadTexture, through the same chain. A shader whose texture is its script block's picture
+// is reported as a script image.
+void PrintTextures(const LevelMap& map) {
+  std::vector<bool> drawnShaders, drawnEffects;
+  FindDrawnTextures(map, drawnShaders, drawnEffects);
+  TextureTotals totals;
+  for (int i = 0; i < map.shaderCount; ++i) {
+    const TextureSource source = FindTextureSource(map.ShaderTextureName(i).c_str());
+    const char* how = map.ShaderShowsScriptPicture(i) ? "script" : SourceWord(source.kind);
+    PrintTexture(RecordName(map.shaderRecords[i].name).text, source, how, drawnShaders[i], totals);
+  }
+  for (int i = 0; i < map.effectCount; ++i) {
+    const TextureSource source = FindTextureSource(map.EffectTextureName(i).c_str());
+    const std::string label = std::string(RecordName(map.effectRecords[i].name).text) + " (effect)";
+    PrintTexture(label, source, SourceWord(source.kind), drawnEffects[i], totals);
+  }
+  std::printf("textures: %d resolved, %d not found\n", totals.resolved, totals.missing);
 }
 
 // Drops the player's box from a map point and says where it stops and on what: a sweep
@@ -178,9 +233,13 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "brivan_level: %s\nusage: %s FILE.lvl [--base DIR] [--drop X Y Z]... [--drop-starts]\n",
-                 error.c_str(), argv[0]);
+    std::fprintf(stderr, "brivan_level: %s\n", error.c_str());
+    std::fprintf(stderr, kUsage, argv[0]);
     return 2;
+  }
+  if (options.help) {
+    std::printf(kUsage, argv[0]);
+    return 0;
   }
   // No message box may wait for a person: the loader's boxes go to standard error.
   setenv("BRIVAN_HEADLESS", "1", 1);

@@ -22,6 +22,10 @@ public:
   bool AddMember(const std::string& name, const std::string& text, bool store = false) {
     return AddMember(name, text.data(), text.size(), store);
   }
+  // Adds a member whose raw deflate stream is already made, with the uncompressed size and
+  // CRC-32 its directory entry states (which need not be the stream's: archives that lie).
+  bool AddRawMember(const std::string& name, const std::vector<unsigned char>& deflated, unsigned long size,
+                    unsigned long crc);
   bool Close();
 
 private:

@@ -10,6 +10,7 @@
 #include "engine/archive/urarlib/rar_debug_log.h"
 #include "engine/archive/urarlib/rar_shared.h"
 #include "engine/archive/urarlib/urarlib.h"
+#include "platform/files.h"
 
 RarExtraction gRarExtraction;
 
@@ -148,7 +149,7 @@ bool CheckRarSignature() {
 
 // Opens gArchivePath and reads its signature and main header; logs why it could not.
 bool OpenArchive() {
-  gRarExtraction.archive = std::fopen(gArchivePath.c_str(), "rb");
+  gRarExtraction.archive = platform::OpenFile(gArchivePath.c_str(), "rb");
   if (!gRarExtraction.archive) {
     RAR_LOG("Error opening file.");
     return false;

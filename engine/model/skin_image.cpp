@@ -1,0 +1,70 @@
+#include "engine/model/skin_image.h"
+
+#include "engine/archive/pk3.h"
+#include "engine/engine_log.h"
+#include "engine/image/texture.h"
+#include "engine/image/texture_lookup.h"
+#include "engine/level/shader_scripts.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr char kContentRoot[] = "base/";
+
+// The name without an image extension (".tga", ".jpg", ".bmp" in any letter case): script
+// blocks are named without one, while skins name the picture with one.
+std::string WithoutImageExtension(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || name.size() - dot != 4 || name.find('/', dot) != std::string::npos) return name;
+  std::string extension = name.substr(dot);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (extension == ".tga" || extension == ".jpg" || extension == ".bmp") return name.substr(0, dot);
+  return name;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool StaysInsideBase(const std::string& path) {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
+  if (path.size() >= 2 && path[1] == ':') return false;
+  int depth = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string FindSkinImage(const std::string& image, const std::string& directory) {
+  if (!StaysInsideBase(image)) {
+    gEngineLog.WriteEngineLog("Skin image outside base/ refused: %s", image.c_str());
+    return std::string();
+  }
+  const size_t slash = image.find_last_of('/');
+  // Each probe of a missing file searches its folders for other letter cases: a folder that is
+  // not there (and no archive that could hold it) is not probed file by file.
+  if (slash != std::string::npos && (gPk3Archive || platform::IsFolder(kContentRoot + image.substr(0, slash)))) {
+    const std::string written = ImageNameToLoad(kContentRoot + image);
+    if (FindTextureSource(written.c_str()).kind != TextureSourceKind::kNotFound) return written;
+  }
+  const std::string block = WithoutImageExtension(image);
+  if (!block.empty() && *gShaderScripts.FindShaderBlock(block.c_str())) {
+    const TextureSource scripted = FindTextureSource(block.c_str());
+    if (scripted.hasBlock && scripted.kind != TextureSourceKind::kNotFound) return block;
+  }
+  return ImageNameToLoad(directory + "/" + FileNameOf(image));
+}
