@@ -29,8 +29,8 @@ void ReportUnplayableLevel(const char* file, const char* reason, bool alreadySho
 
 bool StartMap(const char* name) {
   gGameWorld.LoadGameWorld(name);
-  // Its box has said so; with no level loaded there is nothing to play, and a start point
-  // that is missing for that reason is not a second failure.
+  // No mission file: its own box has said so. No level was loaded, so there is nothing to
+  // play, and the start point that is missing for that reason is no second failure.
   if (gMission.missionFileMissing) return false;
   if (gMission.levelError[0] != '\0') {
     ReportUnplayableLevel(gMission.levelFile, gMission.levelError, gMission.levelErrorShown);
