@@ -16,19 +16,24 @@
 namespace {
 
 // A level that cannot be played says which file and why, rather than that it has no start.
-void ReportUnplayableLevel(const char* file, const char* reason) {
+// The log always names the file; the box is left out when the loader's own box has just
+// told the person what went wrong: one failure, one box.
+void ReportUnplayableLevel(const char* file, const char* reason, bool alreadyShown) {
   char text[600];
   snprintf(text, sizeof text, "Cannot play the level %s: %s", file, reason);
   gEngineLog.WriteEngineLog("%s", text);
-  ShowErrorBox(text, "Error");
+  if (!alreadyShown) ShowErrorBox(text, "Error");
 }
 
 }  // namespace
 
 bool StartMap(const char* name) {
   gGameWorld.LoadGameWorld(name);
+  // No mission file: its own box has said so. No level was loaded, so there is nothing to
+  // play, and the start point that is missing for that reason is no second failure.
+  if (gMission.missionFileMissing) return false;
   if (gMission.levelError[0] != '\0') {
-    ReportUnplayableLevel(gMission.levelFile, gMission.levelError);
+    ReportUnplayableLevel(gMission.levelFile, gMission.levelError, gMission.levelErrorShown);
     return false;
   }
 

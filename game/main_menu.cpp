@@ -197,9 +197,9 @@ const char* LevelToStart() {
   return "";
 }
 
-// The level could not be played: the menu takes over again as it was before the mission was
-// chosen. Without the menu there is nothing to go back to: the program ends, with status 1,
-// through the normal shutdown.
+// The level could not be played (or, without the menu, the mission file was not found): the
+// menu takes over again as it was before the mission was chosen. Without the menu there is
+// nothing to go back to: the program ends, with status 1, through the normal shutdown.
 void AbandonLoading() {
   gLoadingLevel = 0;
   gLoadingProgress = 0;

@@ -81,6 +81,7 @@ static void LoadMissionLevel(Mission& mission, const char* path) {
   snprintf(mission.levelFile, sizeof mission.levelFile, "%s", path);
   if (!mission.levelMap->LoadLevel(path)) {
     snprintf(mission.levelError, sizeof mission.levelError, "%s", mission.levelMap->GetLoadError());
+    mission.levelErrorShown = mission.levelMap->LoadErrorShown();
   }
 }
 
@@ -89,11 +90,14 @@ bool Mission::LoadMission(const char* name) {
   char path[kPathSize];
   levelFile[0] = '\0';
   levelError[0] = '\0';
+  levelErrorShown = false;
+  missionFileMissing = false;
 
   if (!gMenuRun) {
     FILE* file = FormatPath(path, "base/missions/%s.cnt", name) ? platform::OpenFile(path, "r") : nullptr;
     if (file == nullptr) {
       ShowErrorBox("Mission file not found!", "Error");
+      missionFileMissing = true;
       return false;
     }
     ReplaceLevelMap(*this);

@@ -34,6 +34,11 @@ public:
   // loaded, or when no level was asked for: the menu-less form without its mission file).
   char levelFile[256] = {};
   char levelError[256] = {};
+  // The level loader has shown levelError in its own box already.
+  bool levelErrorShown = false;
+  // The last LoadMission (menu-less form) found no mission file and showed its box: there is
+  // no level to play.
+  bool missionFileMissing = false;
 };
 
 extern Mission gMission;

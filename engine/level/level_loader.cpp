@@ -315,6 +315,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   // 1-2. The whole file, once.
   std::vector<uint8_t> bytes;
   const FileRead read = fileName ? ReadLevelFile(fileName, bytes) : FileRead::kMissing;
+  loadErrorShown_ = read == FileRead::kMissing;
   if (read == FileRead::kMissing) {
     snprintf(loadError_, sizeof loadError_, "%s", "the file cannot be opened");
     ShowErrorBox("Could not find LVL file!", "Error");

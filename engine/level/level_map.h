@@ -247,6 +247,9 @@ public:
   bool LoadLevel(const char* fileName, LevelLoadMode mode = LevelLoadMode::Full);
   // Why the last LoadLevel returned false, in words ("" after a load that succeeded).
   const char* GetLoadError() const { return loadError_; }
+  // True when the last LoadLevel's failure was already shown to the person in its own box
+  // (a file that cannot be opened), so that a caller does not show a second one.
+  bool LoadErrorShown() const { return loadErrorShown_; }
   // Releases every array and object of the level, its GL textures included; the counts go
   // back to 0.
   void UnloadLevel();
@@ -343,6 +346,7 @@ private:
   // Vertices the patches of this level have added so far (bounded by kMaxTessellatedVertices).
   int64_t tessellatedVertices_ = 0;
   char loadError_[256] = "";
+  bool loadErrorShown_ = false;
   // The largest level any patch of this level takes (LimitPatchLevels).
   int patchLevelCap_ = kMaxPatchLevel;
 };

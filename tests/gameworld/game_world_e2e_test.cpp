@@ -1,8 +1,8 @@
 // The game world end to end: the real Brivan, started without the menu on a generated base/
 // tree, on the X server the test runner gives it alone. A mission in thick green fog shows as
-// green on its screenshot and keeps running while the gun fires; without its mission file the
-// program ends by itself with status 0 and says why in its log; with a level file that is no
-// level it says which file and why, and ends with status 1.
+// green on its screenshot and keeps running while the gun fires; a mission that cannot start
+// shows one box for its one failure and ends the program by itself: status 1 when a file is
+// missing or refused, status 0 for a level without a start point.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/gameworld/game_e2e_fixture.h"
 #include "tests/support/brivan_process.h"
@@ -156,72 +157,101 @@ TEST_F(GameWorldE2e, ShotsLeaveAnImpactWhereTheViewMeetsTheWall) {
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
 }
 
-// The mission's level cannot be played: the program says which file and why, and ends through
-// its normal shutdown with status 1. A level that loads without a start point ends as before.
-TEST_F(GameWorldE2e, AnUnplayableLevelEndsTheProgramWithItsReason) {
+// A mission that cannot be played at start-up: one failure, one box, and the program ends by
+// itself. A missing or refused file ends through the normal shutdown with status 1 and the log
+// names the level file; a level that loads without a start point ends as it always has, with
+// status 0 after the pass that found it and without the shutdown steps.
+TEST_F(GameWorldE2e, AMissionThatCannotStartShowsOneBoxAndEndsWithItsStatus) {
+  enum class Fault { kNoLevelFile, kRefusedLevel, kNoMissionFile, kNoStartPoint };
   struct Case {
     const char* label;
-    bool refused;  // a file that is no level; otherwise a level without a start point
+    Fault fault;
+    std::vector<std::string> boxes;  // every box shown, in order
     int status;
-    const char* says;  // the message box's line in the log
+    const char* logged;  // the log's line naming the level, or null for none
   };
+  const char* const kRefused =
+      "Cannot play the level base/missions/test.lvl: the file is shorter than its header and lump directory (100 "
+      "bytes)";
   const Case cases[] = {
-      {"refused", true, 1,
-       "MessageBox [Error]: Cannot play the level base/missions/test.lvl: the file is shorter than its header and lump "
-       "directory "
-       "(100 bytes)"},
-      {"no start point", false, 0,
-       "MessageBox [Engine Debug Message:]: No Startpoint in map! (info_player_deathmatch not found!)"},
+      {"the level file is missing",
+       Fault::kNoLevelFile,
+       {"MessageBox [Error]: Could not find LVL file!"},
+       1,
+       "Cannot play the level base/missions/test.lvl: the file cannot be opened"},
+      {"the level file is refused",
+       Fault::kRefusedLevel,
+       {std::string("MessageBox [Error]: ") + kRefused},
+       1,
+       kRefused},
+      {"the mission file is missing",
+       Fault::kNoMissionFile,
+       {"MessageBox [Error]: Mission file not found!"},
+       1,
+       nullptr},
+      {"the level has no start point",
+       Fault::kNoStartPoint,
+       {"MessageBox [Engine Debug Message:]: No Startpoint in map! (info_player_deathmatch not found!)"},
+       0,
+       nullptr},
   };
+  const std::string level = ReadText(Base("missions/test.lvl"));
+  const std::string mission = ReadText(Base("missions/test.cnt"));
+  ASSERT_FALSE(level.empty());
+  ASSERT_FALSE(mission.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.refused) {
+    // Each case starts from the demo's own mission and changes one thing.
+    ASSERT_TRUE(WriteText(Base("missions/test.lvl"), level));
+    ASSERT_TRUE(WriteText(Base("missions/test.cnt"), mission));
+    if (c.fault == Fault::kNoLevelFile) {
+      std::filesystem::remove(Base("missions/test.lvl"));
+    } else if (c.fault == Fault::kRefusedLevel) {
       ASSERT_TRUE(lvl::SaveFile(Base("missions/test.lvl"), std::vector<uint8_t>(100, 7)));
+    } else if (c.fault == Fault::kNoMissionFile) {
+      std::filesystem::remove(Base("missions/test.cnt"));
     } else {
-      lvl::LvlContents level = lvl::BuildTestLevel();
-      const size_t start = level.entities.find("info_player_deathmatch");
+      lvl::LvlContents noStart = lvl::BuildTestLevel();
+      const size_t start = noStart.entities.find("info_player_deathmatch");
       ASSERT_NE(start, std::string::npos);
-      level.entities.replace(start, strlen("info_player_deathmatch"), "info_player_elsewhere_");
-      ASSERT_TRUE(lvl::SaveLvl(Base("missions/test.lvl"), level));
+      noStart.entities.replace(start, strlen("info_player_deathmatch"), "info_player_elsewhere_");
+      ASSERT_TRUE(lvl::SaveLvl(Base("missions/test.lvl"), noStart));
     }
     std::filesystem::remove(Base("engine.log"));
+    std::filesystem::remove(Base("settings/run"));
     Start();
     ASSERT_TRUE(brivan_.WaitForExit(60)) << "still running\n" << Log();
     EXPECT_TRUE(WIFEXITED(brivan_.status()));
     EXPECT_EQ(WEXITSTATUS(brivan_.status()), c.status);
-    const std::string log = Log();
-    const size_t says = log.find(c.says);
-    const size_t shutdown = log.find("-==[ Engine shutdown at ");
-    ASSERT_NE(says, std::string::npos) << log;
-    ASSERT_NE(shutdown, std::string::npos) << log;
-    EXPECT_LT(says, shutdown);
-    if (c.refused) {
-      EXPECT_EQ(log.find("No Startpoint"), std::string::npos) << log;
-      EXPECT_NE(log.find("Engine shutdown->OK"), std::string::npos) << "the normal shutdown\n" << log;
-    }
+    EXPECT_EQ(e2e::BoxLines(brivan_.Err()), c.boxes) << brivan_.Err();
     EXPECT_EQ(brivan_.Err().find("Game running"), std::string::npos);
+    const std::string log = Log();
+    const size_t box = log.find(c.boxes.back());
+    const size_t shutdown = log.find("-==[ Engine shutdown at ");
+    ASSERT_NE(box, std::string::npos) << log;
+    ASSERT_NE(shutdown, std::string::npos) << log;
+    EXPECT_LT(box, shutdown);
+    if (c.logged) {
+      const size_t logged = log.find(std::string("-==[ ") + c.logged + " at ");
+      ASSERT_NE(logged, std::string::npos) << log;
+      EXPECT_LT(logged, shutdown);
+    } else {
+      EXPECT_EQ(log.find("Cannot play"), std::string::npos) << log;
+    }
+    if (c.status == 0) {
+      // The start point's own ending: its log line, no shutdown steps, no first-run marker.
+      const size_t missing = log.find("-==[ info_player_deathmatch missing! at ");
+      ASSERT_NE(missing, std::string::npos) << log;
+      EXPECT_LT(box, missing);
+      EXPECT_LT(missing, shutdown);
+      EXPECT_EQ(log.find("Engine shutdown->OK"), std::string::npos) << log;
+      EXPECT_FALSE(std::filesystem::exists(Base("settings/run")));
+    } else {
+      EXPECT_EQ(log.find("info_player_deathmatch"), std::string::npos) << log;
+      EXPECT_NE(log.find("Engine shutdown->OK"), std::string::npos) << "the normal shutdown\n" << log;
+      EXPECT_TRUE(std::filesystem::exists(Base("settings/run"))) << "the normal shutdown writes the marker";
+    }
   }
-}
-
-TEST_F(GameWorldE2e, WithoutItsMissionFileTheProgramEndsWithStatusZero) {
-  std::filesystem::remove(Base("missions/test.cnt"));
-  Start();
-  ASSERT_TRUE(brivan_.WaitForExit(60)) << "still running\n" << Log();
-  EXPECT_TRUE(WIFEXITED(brivan_.status()));
-  EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
-  const std::string log = Log();
-  const size_t missing = log.find("Mission file not found!");
-  const size_t noStart = log.find("No Startpoint in map! (info_player_deathmatch not found!)");
-  const size_t line = log.find("-==[ info_player_deathmatch missing! at ");
-  const size_t shutdown = log.find("-==[ Engine shutdown at ");
-  ASSERT_NE(missing, std::string::npos) << log;
-  ASSERT_NE(noStart, std::string::npos) << log;
-  ASSERT_NE(line, std::string::npos) << log;
-  ASSERT_NE(shutdown, std::string::npos) << log;
-  EXPECT_LT(missing, noStart);
-  EXPECT_LT(noStart, line);
-  EXPECT_LT(line, shutdown);
-  EXPECT_EQ(brivan_.Err().find("Game running"), std::string::npos);
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
-// The level start when there is nothing to play. A mission whose level file is missing or
-// refused says which file and why, and the start returns false (the menu decides what
-// follows). A mission without its mission file still ends the program for want of a start
-// point: the message box, the two log lines and exit status 0, in a child process that ends
-// the way the shell does after the pass, with the status of the fatal error raised in it.
+// The level start when there is nothing to play. One failure shows one box: a missing level
+// file shows the loader's own box and a missing mission file the mission's, while a refused
+// level shows a box that names the file and why; the log always names the level file. The
+// start returns false and no fatal error is raised: the menu decides what follows. Only a
+// level that loads without a start point ends the program (covered end to end).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/settings.h"
 #include "game/level_start.h"
 #include "tests/gameworld/gameworld_support.h"
+#include "tests/support/brivan_process.h"
 #include "tools/lib/lvl_writer.h"
 #include "tools/lib/mission_writer.h"
 
@@ -21,28 +23,76 @@ namespace {
 struct UnplayableCase {
   const char* label;
   int menuRun;
-  const char* name;     // what the menu passes
-  const char* level;    // menu-less: the level named by base/missions/test.cnt
-  const char* written;  // a refused file written as base/missions/<written>, or null
-  const char* box;      // the Error box's text
+  const char* name;                // what the menu passes
+  const char* level;               // menu-less: the level named by base/missions/test.cnt; null: no test.cnt
+  const char* written;             // a refused file written as base/missions/<written>, or null
+  std::vector<std::string> boxes;  // every box shown, in order
+  const char* logged;              // the line the log keeps, or null
 };
 
 const UnplayableCase kUnplayableCases[] = {
-    {"menu: the level file is missing", 1, "missing.lvl", nullptr, nullptr,
+    {"menu: the level file is missing",
+     1,
+     "missing.lvl",
+     nullptr,
+     nullptr,
+     {"MessageBox [Error]: Could not find LVL file!"},
      "Cannot play the level base/missions/missing.lvl: the file cannot be opened"},
-    {"menu: the level file is refused", 1, "broken.lvl", nullptr, "broken.lvl",
+    {"menu: the level file is refused",
+     1,
+     "broken.lvl",
+     nullptr,
+     "broken.lvl",
+     {"MessageBox [Error]: Cannot play the level base/missions/broken.lvl: the file is shorter than its header and "
+      "lump directory (100 bytes)"},
      "Cannot play the level base/missions/broken.lvl: the file is shorter than its header and lump directory "
      "(100 bytes)"},
-    {"menu: a typed name reaching out of the folder", 1, "../up.lvl", nullptr, nullptr,
+    {"menu: a typed name reaching out of the folder",
+     1,
+     "../up.lvl",
+     nullptr,
+     nullptr,
+     {"MessageBox [Error]: Cannot play the level base/missions/../up.lvl: the name reaches out of base/missions"},
      "Cannot play the level base/missions/../up.lvl: the name reaches out of base/missions"},
-    {"without the menu: the mission's level is missing", 0, "ignored.lvl", "nowhere", nullptr,
+    {"without the menu: the mission's level is missing",
+     0,
+     "ignored.lvl",
+     "nowhere",
+     nullptr,
+     {"MessageBox [Error]: Could not find LVL file!"},
      "Cannot play the level base/missions/nowhere.lvl: the file cannot be opened"},
-    {"without the menu: the mission's level is refused", 0, "ignored.lvl", "broken", "broken.lvl",
+    {"without the menu: the mission's level is refused",
+     0,
+     "ignored.lvl",
+     "broken",
+     "broken.lvl",
+     {"MessageBox [Error]: Cannot play the level base/missions/broken.lvl: the file is shorter than its header and "
+      "lump directory (100 bytes)"},
      "Cannot play the level base/missions/broken.lvl: the file is shorter than its header and lump directory "
      "(100 bytes)"},
+    {"without the menu: no mission file",
+     0,
+     "ignored.lvl",
+     nullptr,
+     nullptr,
+     {"MessageBox [Error]: Mission file not found!"},
+     nullptr},
 };
 
-TEST(LevelStart, AnUnplayableLevelSaysWhichFileAndWhy) {
+// The boxes shown, but for those of the world's models: this folder holds none, and each
+// missing model shows its own box whatever happened to the level (end to end, with the
+// models present, every box is counted).
+std::vector<std::string> LevelBoxes(const std::string& err) {
+  std::vector<std::string> boxes;
+  for (const std::string& box : e2e::BoxLines(err)) {
+    const bool model = box.find("Unable to find the file: base/models/") != std::string::npos ||
+                       box.find("Unable to load the model!") != std::string::npos;
+    if (!model) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+TEST(LevelStart, OneFailureShowsOneBoxAndTheLogNamesTheFile) {
   ASSERT_STREQ(std::getenv("BRIVAN_HEADLESS"), "1") << "boxes must not wait for a person";
   for (const UnplayableCase& c : kUnplayableCases) {
     SCOPED_TRACE(c.label);
@@ -62,44 +112,21 @@ TEST(LevelStart, AnUnplayableLevelSaysWhichFileAndWhy) {
     ASSERT_TRUE(gEngineLog.OpenEngineLog());
     testing::internal::CaptureStderr();
     const bool started = StartMap(c.name);
-    const std::string boxes = testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStderr();
     gEngineLog.CloseEngineLog();
     EXPECT_FALSE(started);
-    EXPECT_NE(boxes.find(std::string("MessageBox [Error]: ") + c.box), std::string::npos) << boxes;
-    EXPECT_EQ(boxes.find("No Startpoint"), std::string::npos) << boxes;
+    EXPECT_EQ(LevelBoxes(err), c.boxes) << err;
+    int status = -1;
+    EXPECT_FALSE(FatalErrorRaised(status)) << "the program is not ended from here";
     const std::string log = ReadText("base/engine.log");
-    EXPECT_NE(log.find(std::string("-==[ ") + c.box), std::string::npos) << log;
+    if (c.logged) {
+      EXPECT_NE(log.find(std::string("-==[ ") + c.logged + " at "), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("Cannot play"), std::string::npos) << "no level was asked for\n" << log;
+    }
+    EXPECT_EQ(log.find("info_player_deathmatch"), std::string::npos) << log;
   }
   ResetMission();
-}
-
-TEST(LevelStartDeathTest, WithoutItsMissionFileNoStartPointEndsTheProgramWithStatusZero) {
-  ASSERT_STREQ(std::getenv("BRIVAN_HEADLESS"), "1") << "boxes must not wait for a person";
-  GameWorldFolder folder;
-  ASSERT_TRUE(folder.ok());
-  gMenuRun = 0;
-  ResetSpawnerTables();
-  EXPECT_EXIT(
-      {
-        gEngineLog.OpenEngineLog();
-        const bool started = StartMap("ignored.lvl");
-        int status = -1;
-        std::exit(!started && FatalErrorRaised(status) ? status : 99);
-      },
-      testing::ExitedWithCode(0),
-      "Mission file not found!(.|\n)*No Startpoint in map! \\(info_player_deathmatch not found!\\)");
-  // The child wrote the log of this folder: the box, the missing entity, the shutdown line.
-  const std::string log = ReadText("base/engine.log");
-  const size_t box = log.find("No Startpoint in map! (info_player_deathmatch not found!)");
-  const size_t missing = log.find("-==[ info_player_deathmatch missing! at ");
-  const size_t shutdown = log.find("-==[ Engine shutdown at ");
-  EXPECT_NE(box, std::string::npos) << log;
-  ASSERT_NE(missing, std::string::npos) << log;
-  ASSERT_NE(shutdown, std::string::npos) << log;
-  EXPECT_LT(box, missing);
-  EXPECT_LT(missing, shutdown);
-  EXPECT_EQ(log.find("-==[ ", shutdown + 1), std::string::npos) << "nothing after the shutdown line";
-  EXPECT_EQ(log.find("Cannot play"), std::string::npos) << "no level was asked for";
 }
 
 }  // namespace

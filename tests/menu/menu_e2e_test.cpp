@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/brivan_process.h"
 #include "tests/support/e2e_fixture.h"
@@ -251,6 +252,8 @@ TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   EXPECT_EQ(Err().find("Game running"), std::string::npos) << "no mission started";
 }
 
+// From the menu, a level that cannot be played shows one box for its one failure and the menu
+// takes over again; the program keeps running.
 TEST_F(GameE2e, AMissionThatCannotBePlayedLeavesTheMenuInPlace) {
   // A file in the missions folder that is no level: its button sorts first.
   {
@@ -265,34 +268,45 @@ TEST_F(GameE2e, AMissionThatCannotBePlayedLeavesTheMenuInPlace) {
     PointAt(x, y);
     Run("xdotool click 1");
   };
-  auto saysWhy = [&](const std::string& file, const std::string& reason) {
-    const std::string text = "MessageBox [Error]: Cannot play the level base/missions/" + file + ": " + reason;
-    EXPECT_TRUE(WaitFor([&] { return Log().find(text) != std::string::npos; }, 60)) << Log();
+  // One failure, one box: the boxes shown so far are those expected, and the log names the file.
+  std::vector<std::string> boxes;
+  auto saysWhy = [&](const std::string& file, const std::string& reason, const std::string& box) {
+    const std::string line = "-==[ Cannot play the level base/missions/" + file + ": " + reason + " at ";
+    EXPECT_TRUE(WaitFor([&] { return Log().find(line) != std::string::npos; }, 60)) << Log();
     Sleep(1000);  // the menu's passes go on
     EXPECT_FALSE(brivan_.Reap()) << "the program keeps running\n" << Log();
+    boxes.push_back(box);
+    EXPECT_EQ(e2e::BoxLines(Err()), boxes) << Err();
     EXPECT_EQ(Err().find("Game running"), std::string::npos);
     EXPECT_EQ(Log().find("No Startpoint"), std::string::npos);
   };
   click(512, 362);  // bad.lvl
-  saysWhy("bad.lvl", "the file is shorter than its header and lump directory (18 bytes)");
+  saysWhy("bad.lvl", "the file is shorter than its header and lump directory (18 bytes)",
+          "MessageBox [Error]: Cannot play the level base/missions/bad.lvl: the file is shorter than its header and "
+          "lump directory (18 bytes)");
   const Shot menu = Screenshot();
   for (int y : {362, 392, 422}) {
     EXPECT_GT(menu.At(512, y, 2), menu.At(700, y, 2) + 60) << "the mission button at y " << y << " is back";
   }
 
-  // The console's load takes the same way back.
+  // The console's load takes the same way back; a file that is not there shows the loader's
+  // box alone.
   Press("grave");
   Sleep(800);
   Run("xdotool type --delay 60 'load nowhere'");
   Sleep(1200 + 250 * 12);
   Press("Return", 250);
-  saysWhy("nowhere.lvl", "the file cannot be opened");
+  saysWhy("nowhere.lvl", "the file cannot be opened", "MessageBox [Error]: Could not find LVL file!");
   Press("grave");
   Sleep(800);
 
-  click(512, 422);  // test.lvl: a level that loads starts as ever
+  // test.lvl: a level that loads starts as ever, and from the menu its mission file is not
+  // needed: without it the level starts with no box at all.
+  std::filesystem::remove(Base("missions/test.cnt"));
+  click(512, 422);
   WaitForGame();
   ExpectLevelDrawn(Screenshot());
+  EXPECT_EQ(e2e::BoxLines(Err()), boxes) << Err();
   QuitWithEscape();
 }
 

@@ -63,6 +63,18 @@ std::string Shell(const std::string& command, const std::string& display) {
   return out;
 }
 
+std::vector<std::string> BoxLines(const std::string& err) {
+  std::vector<std::string> boxes;
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    if (end == std::string::npos) end = err.size();
+    if (err.compare(start, 10, "MessageBox") == 0) boxes.push_back(err.substr(start, end - start));
+    start = end + 1;
+  }
+  return boxes;
+}
+
 void PressKey(const std::string& key, int holdMs, const std::string& display) {
   Shell("xdotool keydown " + key, display);
   Sleep(holdMs);

@@ -38,6 +38,10 @@ T TakeUntil(const std::function<T()>& take, const std::function<bool(const T&)>&
 
 void Sleep(int milliseconds);
 
+// The message boxes in a program's standard error (BRIVAN_HEADLESS=1 writes each box there as
+// one line beginning "MessageBox"), in the order they were shown.
+std::vector<std::string> BoxLines(const std::string& err);
+
 // Runs a shell command and returns what it wrote to its standard output (its errors are
 // dropped). With a display name, the command runs with DISPLAY set to it.
 std::string Shell(const std::string& command, const std::string& display = "");
