@@ -25,6 +25,11 @@ constexpr float kPatchThickness = 1.0f;
 // and a unit for rounding.
 constexpr float kPatchSweepMargin = kPatchThickness + TraceEpsilon + 1.0f;
 
+// Four floats handled at once (x, y, z and a lane that always passes): the bounds tests of
+// the tree, the runs and the triangles, which every sweep runs many times.
+typedef float PatchLanes __attribute__((vector_size(16)));
+typedef int32_t LaneMask __attribute__((vector_size(16)));
+
 // One sweep as the patches see it. A box has its mins and maxs; a ray or a sphere has its
 // radius (0 for a ray) and mins and maxs of -radius and radius.
 struct PatchSweep {
@@ -41,6 +46,13 @@ struct PatchSweep {
   // side (none for a sphere), and what the sphere's radius takes off (0 for a box).
   float faceStarts[6], faceEnds[6];
   float faceRadius = 0.0f;
+  // The bounds tests' part of the sweep, worked out once: the swept bounds, the start widened
+  // by the shape's reach on the side each bound is met from, 1 / the move, and the axes it
+  // does not move along (where the swept bounds alone decide).
+  PatchLanes laneSweptMins, laneSweptMaxs;
+  PatchLanes laneLow, laneHigh, laneInverse;
+  LaneMask laneStill;
+  PatchLanes laneUnbounded;  // infinity in every lane
 };
 
 class PatchCollision {
@@ -64,6 +76,10 @@ private:
   struct Bounds {
     Vec3 mins, maxs;
   };
+  // Bounds as the sweeps test them, in lanes of four.
+  struct LaneBounds {
+    PatchLanes mins, maxs;
+  };
   // A triangle as the sweeps test it, all of it worked out at load: its surface (unit
   // normal, distance from the origin), the planes through its edges facing away from it,
   // and its bounding box.
@@ -72,7 +88,7 @@ private:
     float distance;
     Vec3 edgeNormals[3];
     float edgeDistances[3];
-    Vec3 mins, maxs;
+    LaneBounds box;  // its bounding box
     // Bit k: edge k's plane leans neither way from the third corner, so it turns with the
     // side the sweep comes from. kDegenerate: an edge has no plane; the triangle stops nothing.
     uint32_t flags;
@@ -81,13 +97,14 @@ private:
 
   struct Run {  // a few consecutive triangles of one patch
     Bounds bounds;
+    LaneBounds box;
     int32_t firstTriangle;
     int32_t triangleCount;
   };
   // A box of the tree: an inner node's children are nodes child and child + 1; a leaf holds
   // runs [firstRun, firstRun + runCount).
   struct Node {
-    Bounds bounds;
+    LaneBounds box;
     Vec3 centre;    // of its bounds: which child a sweep reaches first
     int32_t child;  // -1 for a leaf
     int32_t firstRun;
