@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/level/level_map.h"
 #include "engine/level/trace.h"
@@ -43,21 +46,35 @@ inline Vec3 Max(const Vec3& a, const Vec3& b) {
 // It only turns away what cannot be hit: the margin leaves a unit to spare for rounding.
 [[gnu::always_inline]] inline bool SweepReaches(const PatchLanes& mins, const PatchLanes& maxs, const PatchSweep& s,
                                                 float upTo) {
+#if defined(__SSE2__)
+  const __m128 lo = mins, hi = maxs;
+  if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(lo, s.laneSweptMaxs), _mm_cmplt_ps(hi, s.laneSweptMins)))) return false;
+  const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, s.laneLow), s.laneInverse);
+  const __m128 b = _mm_mul_ps(_mm_sub_ps(hi, s.laneHigh), s.laneInverse);
+  // A still axis (and the fourth lane) has a 0 inverse: its 0 never raises the start of the
+  // stretch, and its end is lifted to infinity.
+  __m128 nearT = _mm_max_ps(_mm_min_ps(a, b), _mm_setzero_ps());
+  __m128 farT = _mm_max_ps(_mm_max_ps(a, b), s.laneStillEnd);
+  nearT = _mm_max_ps(nearT, _mm_shuffle_ps(nearT, nearT, _MM_SHUFFLE(1, 0, 3, 2)));
+  nearT = _mm_max_ss(nearT, _mm_shuffle_ps(nearT, nearT, _MM_SHUFFLE(2, 3, 0, 1)));
+  farT = _mm_min_ps(farT, _mm_shuffle_ps(farT, farT, _MM_SHUFFLE(1, 0, 3, 2)));
+  farT = _mm_min_ss(farT, _mm_shuffle_ps(farT, farT, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(nearT) <= std::min(_mm_cvtss_f32(farT), upTo);
+#else
   const LaneMask apart = (mins > s.laneSweptMaxs) | (maxs < s.laneSweptMins);
-  if (apart[0] | apart[1] | apart[2]) return false;
+  if (apart[0] | apart[1] | apart[2] | apart[3]) return false;
   const PatchLanes a = (mins - s.laneLow) * s.laneInverse;
   const PatchLanes b = (maxs - s.laneHigh) * s.laneInverse;
-  // An axis without movement leaves the stretch as it is.
-  const PatchLanes nearT = s.laneStill ? -s.laneUnbounded : a < b ? a : b;
-  const PatchLanes farT = s.laneStill ? s.laneUnbounded : a < b ? b : a;
-  // Written so that a lane gone NaN (a move so short that its inverse overflows) narrows
-  // nothing.
+  const PatchLanes nearT = a < b ? a : b;
+  PatchLanes farT = a < b ? b : a;
+  farT = farT < s.laneStillEnd ? s.laneStillEnd : farT;
   float t0 = 0.0f, t1 = upTo;
   for (int axis = 0; axis < 3; ++axis) {
     t0 = nearT[axis] > t0 ? nearT[axis] : t0;
     t1 = farT[axis] < t1 ? farT[axis] : t1;
   }
   return t0 <= t1;
+#endif
 }
 
 inline PatchLanes Lanes(const Vec3& v, float w) { return PatchLanes{v.x, v.y, v.z, w}; }

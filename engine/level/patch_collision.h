@@ -47,12 +47,14 @@ struct PatchSweep {
   float faceStarts[6], faceEnds[6];
   float faceRadius = 0.0f;
   // The bounds tests' part of the sweep, worked out once: the swept bounds, the start widened
-  // by the shape's reach on the side each bound is met from, 1 / the move, and the axes it
-  // does not move along (where the swept bounds alone decide).
+  // by the shape's reach on the side each bound is met from, and 1 / the move (0 where it
+  // has none).
   PatchLanes laneSweptMins, laneSweptMaxs;
   PatchLanes laneLow, laneHigh, laneInverse;
-  LaneMask laneStill;
-  PatchLanes laneUnbounded;  // infinity in every lane
+  // The least end of the stretch each axis allows: infinity on an axis the sweep does not
+  // move along (or moves along too little for an inverse) and in the fourth lane, where the
+  // swept bounds alone decide; minus infinity on the others.
+  PatchLanes laneStillEnd;
 };
 
 class PatchCollision {

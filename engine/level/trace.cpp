@@ -4,6 +4,7 @@
 #include "engine/level/trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/level/level_map.h"
@@ -93,10 +94,15 @@ void SetUpPatchSweep(const TraceWork& work, PatchSweep& s) {
   s.laneSweptMaxs = PatchLanes{s.sweptMaxs.x, s.sweptMaxs.y, s.sweptMaxs.z, 1e30f};
   s.laneLow = PatchLanes{start.x + s.reachMaxs.x, start.y + s.reachMaxs.y, start.z + s.reachMaxs.z, 0.0f};
   s.laneHigh = PatchLanes{start.x + s.reachMins.x, start.y + s.reachMins.y, start.z + s.reachMins.z, 0.0f};
-  s.laneInverse = PatchLanes{s.inverseMove.x, s.inverseMove.y, s.inverseMove.z, 0.0f};
-  s.laneStill = LaneMask{s.move.x == 0.0f ? -1 : 0, s.move.y == 0.0f ? -1 : 0, s.move.z == 0.0f ? -1 : 0, -1};
   const float unbounded = std::numeric_limits<float>::infinity();
-  s.laneUnbounded = PatchLanes{unbounded, unbounded, unbounded, unbounded};
+  const float inverse[3] = {s.inverseMove.x, s.inverseMove.y, s.inverseMove.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    const bool still = inverse[axis] == 0.0f || !std::isfinite(inverse[axis]);
+    s.laneInverse[axis] = still ? 0.0f : inverse[axis];
+    s.laneStillEnd[axis] = still ? unbounded : -unbounded;
+  }
+  s.laneInverse[3] = 0.0f;
+  s.laneStillEnd[3] = unbounded;
 }
 
 // The bounds of the whole sweep, as the brushes' bounds are tested against them.
