@@ -230,26 +230,41 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
 }
 
 void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const {
-  if (nodes_.empty()) return;
-  // Each level pops one node and pushes at most two.
-  int32_t stack[kMaxTreeLevels + 2];
+  if (nodes_.empty() || !SweepReaches(nodes_[0].box.mins, nodes_[0].box.maxs, sweep, result.fraction)) return;
+  // A node is tested before it is pushed, and again when it is popped only if a hit has come
+  // nearer since. Each level pops one node and pushes at most two.
+  struct Pending {
+    int32_t node;
+    float testedUpTo;
+  };
+  Pending stack[kMaxTreeLevels + 2];
   int top = 0;
-  stack[top++] = 0;
+  stack[top++] = {0, result.fraction};
   while (top > 0) {
-    const Node& node = nodes_[stack[--top]];
+    const Pending pending = stack[--top];
+    const Node& node = nodes_[pending.node];
     // Only what lies before the nearest hit so far can still be hit.
-    if (!SweepReaches(node.box.mins, node.box.maxs, sweep, result.fraction)) continue;
+    if (result.fraction < pending.testedUpTo && !SweepReaches(node.box.mins, node.box.maxs, sweep, result.fraction)) {
+      continue;
+    }
     if (node.child < 0) {
       for (int32_t r = node.firstRun; r < node.firstRun + node.runCount; ++r) ClipSweepToRun(runs_[r], sweep, result);
       continue;
     }
-    // The child nearer along the move first: its hits cut the search of the other short.
-    const Vec3& move = sweep.move;
+    const float upTo = result.fraction;
     const Node& a = nodes_[node.child];
     const Node& b = nodes_[node.child + 1];
-    const bool aFirst = Dot(Sub(a.centre, sweep.start), move) <= Dot(Sub(b.centre, sweep.start), move);
-    stack[top++] = aFirst ? node.child + 1 : node.child;
-    stack[top++] = aFirst ? node.child : node.child + 1;
+    const bool reachesA = SweepReaches(a.box.mins, a.box.maxs, sweep, upTo);
+    const bool reachesB = SweepReaches(b.box.mins, b.box.maxs, sweep, upTo);
+    if (reachesA && reachesB) {
+      // The child nearer along the move first: its hits cut the search of the other short.
+      const Vec3& move = sweep.move;
+      const bool aFirst = Dot(Sub(a.centre, sweep.start), move) <= Dot(Sub(b.centre, sweep.start), move);
+      stack[top++] = {aFirst ? node.child + 1 : node.child, upTo};
+      stack[top++] = {aFirst ? node.child : node.child + 1, upTo};
+    } else if (reachesA || reachesB) {
+      stack[top++] = {reachesA ? node.child : node.child + 1, upTo};
+    }
   }
 }
 
