@@ -31,7 +31,6 @@ inline Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y
 inline Vec3 CentreOf(const Vec3& mins, const Vec3& maxs) {
   return Vec3((mins.x + maxs.x) * 0.5f, (mins.y + maxs.y) * 0.5f, (mins.z + maxs.z) * 0.5f);
 }
-inline float AxisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 inline Vec3 Min(const Vec3& a, const Vec3& b) {
   return Vec3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
 }
@@ -128,6 +127,7 @@ void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
   }
   const size_t runsBefore = runs_.size();
   Run run{};
+  Bounds runBounds{};
   for (int k = 0; k + 2 < face.meshIndexCount; k += 3) {
     Vec3 corner[3];
     bool inside = true;
@@ -147,21 +147,21 @@ void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
 
     if (run.triangleCount == 0) {
       run.firstTriangle = static_cast<int32_t>(triangles_.size());
-      run.bounds = {corner[0], corner[0]};
+      runBounds = {corner[0], corner[0]};
     }
     triangles_.push_back(MakeTriangle(corner, unit));
     for (const Vec3& p : corner) {
-      run.bounds.mins = Min(run.bounds.mins, p);
-      run.bounds.maxs = Max(run.bounds.maxs, p);
+      runBounds.mins = Min(runBounds.mins, p);
+      runBounds.maxs = Max(runBounds.maxs, p);
     }
     if (++run.triangleCount == kRunLength) {
-      run.box = {Lanes(run.bounds.mins, 0.0f), Lanes(run.bounds.maxs, 0.0f)};
+      run.box = {Lanes(runBounds.mins, 0.0f), Lanes(runBounds.maxs, 0.0f)};
       runs_.push_back(run);
       run.triangleCount = 0;
     }
   }
   if (run.triangleCount > 0) {
-    run.box = {Lanes(run.bounds.mins, 0.0f), Lanes(run.bounds.maxs, 0.0f)};
+    run.box = {Lanes(runBounds.mins, 0.0f), Lanes(runBounds.maxs, 0.0f)};
     runs_.push_back(run);
   }
   if (runs_.size() > runsBefore) ++patchCount_;
@@ -194,10 +194,10 @@ PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3&
 }
 
 void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth) {
-  Bounds bounds = runs_[firstRun].bounds;
+  Bounds bounds = BoundsOf(runs_[firstRun].box);
   Bounds centres = {Vec3(1e30f, 1e30f, 1e30f), Vec3(-1e30f, -1e30f, -1e30f)};
   for (int32_t r = firstRun; r < firstRun + runCount; ++r) {
-    const Bounds& b = runs_[r].bounds;
+    const Bounds b = BoundsOf(runs_[r].box);
     bounds.mins = Min(bounds.mins, b.mins);
     bounds.maxs = Max(bounds.maxs, b.maxs);
     const Vec3 centre = CentreOf(b.mins, b.maxs);
@@ -218,8 +218,7 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
   const int32_t half = runCount / 2;
   std::nth_element(runs_.begin() + firstRun, runs_.begin() + firstRun + half, runs_.begin() + firstRun + runCount,
                    [axis](const Run& a, const Run& b) {
-                     return AxisOf(CentreOf(a.bounds.mins, a.bounds.maxs), axis) <
-                            AxisOf(CentreOf(b.bounds.mins, b.bounds.maxs), axis);
+                     return (a.box.mins[axis] + a.box.maxs[axis]) * 0.5f < (b.box.mins[axis] + b.box.maxs[axis]) * 0.5f;
                    });
   const int32_t child = static_cast<int32_t>(nodes_.size());
   nodes_[index].child = child;

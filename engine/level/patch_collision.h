@@ -82,6 +82,9 @@ private:
   struct LaneBounds {
     PatchLanes mins, maxs;
   };
+  static Bounds BoundsOf(const LaneBounds& box) {
+    return {Vec3(box.mins[0], box.mins[1], box.mins[2]), Vec3(box.maxs[0], box.maxs[1], box.maxs[2])};
+  }
   // A triangle as the sweeps test it, all of it worked out at load: its surface (unit
   // normal, distance from the origin), the planes through its edges facing away from it,
   // and its bounding box.
@@ -98,7 +101,6 @@ private:
   static constexpr uint32_t kDegenerate = 8;
 
   struct Run {  // a few consecutive triangles of one patch
-    Bounds bounds;
     LaneBounds box;
     int32_t firstTriangle;
     int32_t triangleCount;
