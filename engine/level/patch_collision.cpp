@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/level/level_map.h"
 #include "engine/level/trace.h"
@@ -28,39 +31,52 @@ inline Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y
 inline Vec3 CentreOf(const Vec3& mins, const Vec3& maxs) {
   return Vec3((mins.x + maxs.x) * 0.5f, (mins.y + maxs.y) * 0.5f, (mins.z + maxs.z) * 0.5f);
 }
-inline float AxisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 inline Vec3 Min(const Vec3& a, const Vec3& b) {
   return Vec3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
 }
 inline Vec3 Max(const Vec3& a, const Vec3& b) {
   return Vec3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
 }
-inline bool Overlaps(const Vec3& aMins, const Vec3& aMaxs, const Vec3& bMins, const Vec3& bMaxs) {
-  return aMins.x <= bMaxs.x && aMaxs.x >= bMins.x && aMins.y <= bMaxs.y && aMaxs.y >= bMins.y && aMins.z <= bMaxs.z &&
-         aMaxs.z >= bMins.z;
-}
-
-// Narrows [t0, t1] to where the sweep's start + t x move lies within lo..hi on one axis.
-[[gnu::always_inline]] inline bool ClipToSlab(float lo, float hi, float origin, float move, float inverse, float& t0,
-                                              float& t1) {
-  if (move == 0.0f) return origin >= lo && origin <= hi;
-  float a = (lo - origin) * inverse;
-  float b = (hi - origin) * inverse;
-  if (a > b) std::swap(a, b);
-  if (a > t0) t0 = a;
-  if (b < t1) t1 = b;
-  return t0 <= t1;
-}
-
 // Whether the shape, swept from the start up to the fraction given, comes within the margin
 // of the box: a long slanting sweep passes by most boxes its own bounds overlap. Every node,
-// run and triangle the sweep comes near asks this, so it is kept inline.
-[[gnu::always_inline]] inline bool SweepReaches(const Vec3& mins, const Vec3& maxs, const PatchSweep& s, float upTo) {
+// run and triangle the sweep comes near asks this, so it is kept inline and worked on all
+// three axes at once. The swept bounds decide an axis the sweep does not move along; on the
+// others the stretch of the move within the widened box narrows to what all three share.
+// It only turns away what cannot be hit: the margin leaves a unit to spare for rounding.
+[[gnu::always_inline]] inline bool SweepReaches(const PatchLanes& mins, const PatchLanes& maxs, const PatchSweep& s,
+                                                float upTo) {
+#if defined(__SSE2__)
+  const __m128 lo = mins, hi = maxs;
+  if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(lo, s.laneSweptMaxs), _mm_cmplt_ps(hi, s.laneSweptMins)))) return false;
+  const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, s.laneLow), s.laneInverse);
+  const __m128 b = _mm_mul_ps(_mm_sub_ps(hi, s.laneHigh), s.laneInverse);
+  // A still axis (and the fourth lane) has a 0 inverse: its 0 never raises the start of the
+  // stretch, and its end is lifted to infinity.
+  __m128 nearT = _mm_max_ps(_mm_min_ps(a, b), _mm_setzero_ps());
+  __m128 farT = _mm_max_ps(_mm_max_ps(a, b), s.laneStillEnd);
+  nearT = _mm_max_ps(nearT, _mm_shuffle_ps(nearT, nearT, _MM_SHUFFLE(1, 0, 3, 2)));
+  nearT = _mm_max_ss(nearT, _mm_shuffle_ps(nearT, nearT, _MM_SHUFFLE(2, 3, 0, 1)));
+  farT = _mm_min_ps(farT, _mm_shuffle_ps(farT, farT, _MM_SHUFFLE(1, 0, 3, 2)));
+  farT = _mm_min_ss(farT, _mm_shuffle_ps(farT, farT, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(nearT) <= std::min(_mm_cvtss_f32(farT), upTo);
+#else
+  const LaneMask apart = (mins > s.laneSweptMaxs) | (maxs < s.laneSweptMins);
+  if (apart[0] | apart[1] | apart[2] | apart[3]) return false;
+  const PatchLanes a = (mins - s.laneLow) * s.laneInverse;
+  const PatchLanes b = (maxs - s.laneHigh) * s.laneInverse;
+  const PatchLanes nearT = a < b ? a : b;
+  PatchLanes farT = a < b ? b : a;
+  farT = farT < s.laneStillEnd ? s.laneStillEnd : farT;
   float t0 = 0.0f, t1 = upTo;
-  return ClipToSlab(mins.x - s.reachMaxs.x, maxs.x - s.reachMins.x, s.start.x, s.move.x, s.inverseMove.x, t0, t1) &&
-         ClipToSlab(mins.y - s.reachMaxs.y, maxs.y - s.reachMins.y, s.start.y, s.move.y, s.inverseMove.y, t0, t1) &&
-         ClipToSlab(mins.z - s.reachMaxs.z, maxs.z - s.reachMins.z, s.start.z, s.move.z, s.inverseMove.z, t0, t1);
+  for (int axis = 0; axis < 3; ++axis) {
+    t0 = nearT[axis] > t0 ? nearT[axis] : t0;
+    t1 = farT[axis] < t1 ? farT[axis] : t1;
+  }
+  return t0 <= t1;
+#endif
 }
+
+inline PatchLanes Lanes(const Vec3& v, float w) { return PatchLanes{v.x, v.y, v.z, w}; }
 
 // The sweep's distances from a plane at its start and end, as a brush side measures them:
 // a box by its corner nearest the plane, a sphere by its radius.
@@ -111,6 +127,7 @@ void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
   }
   const size_t runsBefore = runs_.size();
   Run run{};
+  Bounds runBounds{};
   for (int k = 0; k + 2 < face.meshIndexCount; k += 3) {
     Vec3 corner[3];
     bool inside = true;
@@ -130,19 +147,23 @@ void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
 
     if (run.triangleCount == 0) {
       run.firstTriangle = static_cast<int32_t>(triangles_.size());
-      run.bounds = {corner[0], corner[0]};
+      runBounds = {corner[0], corner[0]};
     }
     triangles_.push_back(MakeTriangle(corner, unit));
     for (const Vec3& p : corner) {
-      run.bounds.mins = Min(run.bounds.mins, p);
-      run.bounds.maxs = Max(run.bounds.maxs, p);
+      runBounds.mins = Min(runBounds.mins, p);
+      runBounds.maxs = Max(runBounds.maxs, p);
     }
     if (++run.triangleCount == kRunLength) {
+      run.box = {Lanes(runBounds.mins, 0.0f), Lanes(runBounds.maxs, 0.0f)};
       runs_.push_back(run);
       run.triangleCount = 0;
     }
   }
-  if (run.triangleCount > 0) runs_.push_back(run);
+  if (run.triangleCount > 0) {
+    run.box = {Lanes(runBounds.mins, 0.0f), Lanes(runBounds.maxs, 0.0f)};
+    runs_.push_back(run);
+  }
   if (runs_.size() > runsBefore) ++patchCount_;
 }
 
@@ -150,8 +171,7 @@ PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3&
   Triangle t{};
   t.normal = unit;
   t.distance = Dot(unit, c[0]);
-  t.mins = Min(Min(c[0], c[1]), c[2]);
-  t.maxs = Max(Max(c[0], c[1]), c[2]);
+  t.box = {Lanes(Min(Min(c[0], c[1]), c[2]), 0.0f), Lanes(Max(Max(c[0], c[1]), c[2]), 0.0f)};
   // The edge planes as the surface's front side sees them; from the back the cross products
   // change sign and the turn away from the third corner undoes it, unless the third corner
   // lies on the plane, where nothing turns it back.
@@ -174,10 +194,10 @@ PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3&
 }
 
 void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth) {
-  Bounds bounds = runs_[firstRun].bounds;
+  Bounds bounds = BoundsOf(runs_[firstRun].box);
   Bounds centres = {Vec3(1e30f, 1e30f, 1e30f), Vec3(-1e30f, -1e30f, -1e30f)};
   for (int32_t r = firstRun; r < firstRun + runCount; ++r) {
-    const Bounds& b = runs_[r].bounds;
+    const Bounds b = BoundsOf(runs_[r].box);
     bounds.mins = Min(bounds.mins, b.mins);
     bounds.maxs = Max(bounds.maxs, b.maxs);
     const Vec3 centre = CentreOf(b.mins, b.maxs);
@@ -185,7 +205,7 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
     centres.maxs = Max(centres.maxs, centre);
   }
   Node& node = nodes_[index];
-  node.bounds = bounds;
+  node.box = {Lanes(bounds.mins, 0.0f), Lanes(bounds.maxs, 0.0f)};
   node.centre = CentreOf(bounds.mins, bounds.maxs);
   node.child = -1;
   node.firstRun = firstRun;
@@ -198,8 +218,7 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
   const int32_t half = runCount / 2;
   std::nth_element(runs_.begin() + firstRun, runs_.begin() + firstRun + half, runs_.begin() + firstRun + runCount,
                    [axis](const Run& a, const Run& b) {
-                     return AxisOf(CentreOf(a.bounds.mins, a.bounds.maxs), axis) <
-                            AxisOf(CentreOf(b.bounds.mins, b.bounds.maxs), axis);
+                     return (a.box.mins[axis] + a.box.maxs[axis]) * 0.5f < (b.box.mins[axis] + b.box.maxs[axis]) * 0.5f;
                    });
   const int32_t child = static_cast<int32_t>(nodes_.size());
   nodes_[index].child = child;
@@ -210,34 +229,46 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
 }
 
 void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const {
-  if (nodes_.empty()) return;
-  // Each level pops one node and pushes at most two.
-  int32_t stack[kMaxTreeLevels + 2];
+  if (nodes_.empty() || !SweepReaches(nodes_[0].box.mins, nodes_[0].box.maxs, sweep, result.fraction)) return;
+  // A node is tested before it is pushed, and again when it is popped only if a hit has come
+  // nearer since. Each level pops one node and pushes at most two.
+  struct Pending {
+    int32_t node;
+    float testedUpTo;
+  };
+  Pending stack[kMaxTreeLevels + 2];
   int top = 0;
-  stack[top++] = 0;
+  stack[top++] = {0, result.fraction};
   while (top > 0) {
-    const Node& node = nodes_[stack[--top]];
+    const Pending pending = stack[--top];
+    const Node& node = nodes_[pending.node];
     // Only what lies before the nearest hit so far can still be hit.
-    if (!Overlaps(node.bounds.mins, node.bounds.maxs, sweep.sweptMins, sweep.sweptMaxs) ||
-        !SweepReaches(node.bounds.mins, node.bounds.maxs, sweep, result.fraction)) {
+    if (result.fraction < pending.testedUpTo && !SweepReaches(node.box.mins, node.box.maxs, sweep, result.fraction)) {
       continue;
     }
     if (node.child < 0) {
       for (int32_t r = node.firstRun; r < node.firstRun + node.runCount; ++r) ClipSweepToRun(runs_[r], sweep, result);
       continue;
     }
-    // The child nearer along the move first: its hits cut the search of the other short.
-    const Vec3& move = sweep.move;
+    const float upTo = result.fraction;
     const Node& a = nodes_[node.child];
     const Node& b = nodes_[node.child + 1];
-    const bool aFirst = Dot(Sub(a.centre, sweep.start), move) <= Dot(Sub(b.centre, sweep.start), move);
-    stack[top++] = aFirst ? node.child + 1 : node.child;
-    stack[top++] = aFirst ? node.child : node.child + 1;
+    const bool reachesA = SweepReaches(a.box.mins, a.box.maxs, sweep, upTo);
+    const bool reachesB = SweepReaches(b.box.mins, b.box.maxs, sweep, upTo);
+    if (reachesA && reachesB) {
+      // The child nearer along the move first: its hits cut the search of the other short.
+      const Vec3& move = sweep.move;
+      const bool aFirst = Dot(Sub(a.centre, sweep.start), move) <= Dot(Sub(b.centre, sweep.start), move);
+      stack[top++] = {aFirst ? node.child + 1 : node.child, upTo};
+      stack[top++] = {aFirst ? node.child : node.child + 1, upTo};
+    } else if (reachesA || reachesB) {
+      stack[top++] = {reachesA ? node.child : node.child + 1, upTo};
+    }
   }
 }
 
 void PatchCollision::ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const {
-  if (run.triangleCount > 1 && !SweepReaches(run.bounds.mins, run.bounds.maxs, sweep, result.fraction)) return;
+  if (run.triangleCount > 1 && !SweepReaches(run.box.mins, run.box.maxs, sweep, result.fraction)) return;
   for (int t = run.firstTriangle; t < run.firstTriangle + run.triangleCount; ++t) {
     ClipSweepToTriangle(triangles_[t], sweep, result);
   }
@@ -245,7 +276,7 @@ void PatchCollision::ClipSweepToRun(const Run& run, const PatchSweep& sweep, Tra
 
 void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sweep, TraceResult& result) const {
   // Its bounds first: of the triangles whose runs a sweep reaches, this turns away the most.
-  if ((t.flags & kDegenerate) || !SweepReaches(t.mins, t.maxs, sweep, result.fraction)) return;
+  if ((t.flags & kDegenerate) || !SweepReaches(t.box.mins, t.box.maxs, sweep, result.fraction)) return;
   // The surface faces the side the shape comes from.
   const bool flipped = Dot(t.normal, sweep.centre) - t.distance < 0;
   const Vec3 n = flipped ? Vec3(-t.normal.x, -t.normal.y, -t.normal.z) : t.normal;
@@ -260,6 +291,10 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
   float entry = (sd - TraceEpsilon) / (sd - ed);
   float exit = 1.0f;
   Vec3 hitNormal = n;
+  // The sides below only move the entry later and the exit earlier: a sweep that would enter
+  // no nearer than what is already hit, or would leave before it enters, is done with.
+  const float nearest = result.fraction;
+  if (!(entry < nearest)) return;
 
   // The back of the solid, kPatchThickness behind the surface: a sweep that passes further
   // behind it (having crossed the surface's plane beside the triangle) misses it.
@@ -268,6 +303,7 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
   if (ed > 0) {
     const float f = (sd + TraceEpsilon) / (sd - ed);  // leaving through the back
     if (f < exit) exit = f;
+    if (entry >= exit) return;
   }
 
   // Clips [entry, exit] by one side, as a brush's sides clip it; false when the sweep lies
@@ -280,10 +316,14 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
       if (f > entry) {
         entry = f;
         hitNormal = en;
+        if (entry >= nearest || entry >= exit) return false;
       }
     } else {
       const float f = (sideSd + TraceEpsilon) / (sideSd - sideEd);
-      if (f < exit) exit = f;
+      if (f < exit) {
+        exit = f;
+        if (entry >= exit) return false;
+      }
     }
     return true;
   };
@@ -313,9 +353,9 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
     return clipBySide(negative, sweep.faceStarts[2 * axis + 1] - ad - sweep.faceRadius,
                       sweep.faceEnds[2 * axis + 1] - ad - sweep.faceRadius);
   };
-  if (!clipByFaces(0, t.mins.x, t.maxs.x, n.x, Vec3(1, 0, 0), Vec3(-1, 0, 0)) ||
-      !clipByFaces(1, t.mins.y, t.maxs.y, n.y, Vec3(0, 1, 0), Vec3(0, -1, 0)) ||
-      !clipByFaces(2, t.mins.z, t.maxs.z, n.z, Vec3(0, 0, 1), Vec3(0, 0, -1))) {
+  if (!clipByFaces(0, t.box.mins[0], t.box.maxs[0], n.x, Vec3(1, 0, 0), Vec3(-1, 0, 0)) ||
+      !clipByFaces(1, t.box.mins[1], t.box.maxs[1], n.y, Vec3(0, 1, 0), Vec3(0, -1, 0)) ||
+      !clipByFaces(2, t.box.mins[2], t.box.maxs[2], n.z, Vec3(0, 0, 1), Vec3(0, 0, -1))) {
     return;
   }
 

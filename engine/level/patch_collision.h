@@ -25,6 +25,11 @@ constexpr float kPatchThickness = 1.0f;
 // and a unit for rounding.
 constexpr float kPatchSweepMargin = kPatchThickness + TraceEpsilon + 1.0f;
 
+// Four floats handled at once (x, y, z and a lane that always passes): the bounds tests of
+// the tree, the runs and the triangles, which every sweep runs many times.
+typedef float PatchLanes __attribute__((vector_size(16)));
+typedef int32_t LaneMask __attribute__((vector_size(16)));
+
 // One sweep as the patches see it. A box has its mins and maxs; a ray or a sphere has its
 // radius (0 for a ray) and mins and maxs of -radius and radius.
 struct PatchSweep {
@@ -41,6 +46,15 @@ struct PatchSweep {
   // side (none for a sphere), and what the sphere's radius takes off (0 for a box).
   float faceStarts[6], faceEnds[6];
   float faceRadius = 0.0f;
+  // The bounds tests' part of the sweep, worked out once: the swept bounds, the start widened
+  // by the shape's reach on the side each bound is met from, and 1 / the move (0 where it
+  // has none).
+  PatchLanes laneSweptMins, laneSweptMaxs;
+  PatchLanes laneLow, laneHigh, laneInverse;
+  // The least end of the stretch each axis allows: infinity on an axis the sweep does not
+  // move along (or moves along too little for an inverse) and in the fourth lane, where the
+  // swept bounds alone decide; minus infinity on the others.
+  PatchLanes laneStillEnd;
 };
 
 class PatchCollision {
@@ -64,6 +78,13 @@ private:
   struct Bounds {
     Vec3 mins, maxs;
   };
+  // Bounds as the sweeps test them, in lanes of four.
+  struct LaneBounds {
+    PatchLanes mins, maxs;
+  };
+  static Bounds BoundsOf(const LaneBounds& box) {
+    return {Vec3(box.mins[0], box.mins[1], box.mins[2]), Vec3(box.maxs[0], box.maxs[1], box.maxs[2])};
+  }
   // A triangle as the sweeps test it, all of it worked out at load: its surface (unit
   // normal, distance from the origin), the planes through its edges facing away from it,
   // and its bounding box.
@@ -72,7 +93,7 @@ private:
     float distance;
     Vec3 edgeNormals[3];
     float edgeDistances[3];
-    Vec3 mins, maxs;
+    LaneBounds box;  // its bounding box
     // Bit k: edge k's plane leans neither way from the third corner, so it turns with the
     // side the sweep comes from. kDegenerate: an edge has no plane; the triangle stops nothing.
     uint32_t flags;
@@ -80,14 +101,14 @@ private:
   static constexpr uint32_t kDegenerate = 8;
 
   struct Run {  // a few consecutive triangles of one patch
-    Bounds bounds;
+    LaneBounds box;
     int32_t firstTriangle;
     int32_t triangleCount;
   };
   // A box of the tree: an inner node's children are nodes child and child + 1; a leaf holds
   // runs [firstRun, firstRun + runCount).
   struct Node {
-    Bounds bounds;
+    LaneBounds box;
     Vec3 centre;    // of its bounds: which child a sweep reaches first
     int32_t child;  // -1 for a leaf
     int32_t firstRun;

@@ -4,6 +4,7 @@
 #include "engine/level/trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/level/level_map.h"
@@ -88,6 +89,20 @@ void SetUpPatchSweep(const TraceWork& work, PatchSweep& s) {
   s.sweptMaxs = Vec3((start.x > end.x ? start.x : end.x) + s.maxs.x + margin,
                      (start.y > end.y ? start.y : end.y) + s.maxs.y + margin,
                      (start.z > end.z ? start.z : end.z) + s.maxs.z + margin);
+  // The fourth lane passes every bounds test.
+  s.laneSweptMins = PatchLanes{s.sweptMins.x, s.sweptMins.y, s.sweptMins.z, -1e30f};
+  s.laneSweptMaxs = PatchLanes{s.sweptMaxs.x, s.sweptMaxs.y, s.sweptMaxs.z, 1e30f};
+  s.laneLow = PatchLanes{start.x + s.reachMaxs.x, start.y + s.reachMaxs.y, start.z + s.reachMaxs.z, 0.0f};
+  s.laneHigh = PatchLanes{start.x + s.reachMins.x, start.y + s.reachMins.y, start.z + s.reachMins.z, 0.0f};
+  const float unbounded = std::numeric_limits<float>::infinity();
+  const float inverse[3] = {s.inverseMove.x, s.inverseMove.y, s.inverseMove.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    const bool still = inverse[axis] == 0.0f || !std::isfinite(inverse[axis]);
+    s.laneInverse[axis] = still ? 0.0f : inverse[axis];
+    s.laneStillEnd[axis] = still ? unbounded : -unbounded;
+  }
+  s.laneInverse[3] = 0.0f;
+  s.laneStillEnd[3] = unbounded;
 }
 
 // The bounds of the whole sweep, as the brushes' bounds are tested against them.
@@ -155,7 +170,12 @@ void TraceIndex::BuildTraceIndex(const LevelMap& map) {
     // The loader has checked the plane indices; a map filled another way is checked here.
     const bool known = node.plane >= 0 && node.plane < static_cast<int32_t>(map.planes.size());
     const MapPlane plane = known ? map.planes[node.plane] : MapPlane{Vec3(1, 0, 0), 0.0f};
-    nodes.push_back(Node{plane.normal, plane.distance, node.front, node.back});
+    const Vec3& n = plane.normal;
+    const int32_t axis = n.y == 0.0f && n.z == 0.0f && n.x == 1.0f   ? 0
+                         : n.x == 0.0f && n.z == 0.0f && n.y == 1.0f ? 1
+                         : n.x == 0.0f && n.y == 0.0f && n.z == 1.0f ? 2
+                                                                     : 3;
+    nodes.push_back(Node{plane.normal, plane.distance, node.front, node.back, axis});
   }
   for (size_t b = 0; b < map.brushes.size(); ++b) {
     const MapBrush& brush = map.brushes[b];
@@ -239,12 +259,26 @@ void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, fl
 
     const TraceIndex::Node& node = traceIndex.nodes[nodeIndex];
     const Vec3& normal = node.normal;
-    const float sd = Dot(normal, start) - node.distance;
-    const float ed = Dot(normal, end) - node.distance;
+    float sd, ed, r;
     // A box reaches this far along the plane's normal; a ray or sphere by its radius.
-    const float r =
-        work.isBox ? Abs(work.extents.x * normal.x) + Abs(work.extents.y * normal.y) + Abs(work.extents.z * normal.z)
-                   : work.radius;
+    if (node.axis == 0) {
+      sd = start.x - node.distance;
+      ed = end.x - node.distance;
+      r = work.isBox ? work.extents.x : work.radius;
+    } else if (node.axis == 1) {
+      sd = start.y - node.distance;
+      ed = end.y - node.distance;
+      r = work.isBox ? work.extents.y : work.radius;
+    } else if (node.axis == 2) {
+      sd = start.z - node.distance;
+      ed = end.z - node.distance;
+      r = work.isBox ? work.extents.z : work.radius;
+    } else {
+      sd = Dot(normal, start) - node.distance;
+      ed = Dot(normal, end) - node.distance;
+      r = work.isBox ? Abs(work.extents.x * normal.x) + Abs(work.extents.y * normal.y) + Abs(work.extents.z * normal.z)
+                     : work.radius;
+    }
 
     // Wholly on one side: go on down that side without a call.
     if (sd >= r && ed >= r) {

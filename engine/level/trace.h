@@ -44,6 +44,9 @@ public:
     Vec3 normal;
     float distance;
     int32_t front, back;
+    // 0, 1 or 2 when the normal is that axis (the walk then reads the one coordinate, which
+    // is what the dot product comes to), 3 for any other normal.
+    int32_t axis;
   };
   struct Bounds {
     float mins[3], maxs[3];  // infinite where the brush has no side upright on that axis
