@@ -31,14 +31,8 @@ platform::WindowHandle gMainWindow = nullptr;
 const void* gInstance = nullptr;
 platform::DeviceContext gDeviceContext = nullptr;
 platform::GlContext gRenderContext = nullptr;
-int gMouseX = 0;
-int gMouseY = 0;
-uint8_t gPaused = 0;
-uint8_t gCaptureFrames = 0;
-uint8_t gDevTools = 0;
-uint8_t gShowMenuCursor = 1;
+ShellState gShellState;
 uint8_t gFirstRun = 0;
-int64_t gLastFrameTicks = 0;
 SoundEffect gFootstepSounds[5];
 
 namespace {
@@ -47,8 +41,8 @@ constexpr const char* kWindowTitle = "Brivan";
 const char kModuleToken = 0;  // what the engine knows as its module instance
 
 bool gSwapControl = false;
-int64_t gPassCount = 0;  // passes rendered, reported on standard error at shutdown
-int gPendingShots = 0;   // F11 presses whose screenshot waits for the next finished frame
+int64_t& gPassCount = gShellState.passCount;
+int& gPendingShots = gShellState.pendingShots;
 constexpr int kMaxPendingShots = 100;
 
 // Screenshots read the finished frame just before it is shown: after the swap, the back
@@ -230,17 +224,7 @@ void ShutDown() {
 
 }  // namespace
 
-void ResetShellState() {
-  gMouseX = 0;
-  gMouseY = 0;
-  gPaused = 0;
-  gCaptureFrames = 0;
-  gDevTools = 0;
-  gShowMenuCursor = 1;
-  gLastFrameTicks = 0;
-  gPassCount = 0;
-  gPendingShots = 0;
-}
+void ResetShellState() { gShellState = ShellState{}; }
 
 std::string JoinCommandLine(int argc, char** argv) {
   std::string line;

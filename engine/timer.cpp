@@ -2,20 +2,12 @@
 
 #include "platform/clock.h"
 
-float gTimeFactor = 1000.0f;
-float gFrameTime = 0.0f;
-float gIntervalStamp = 0.0f;
-uint8_t gGameRunning = 0;
-float gGameClock = 0.0f;
-float gMenuClock = 0.0f;
+TimerState gTimerState;
 
 namespace {
 
 uint64_t gTimerStartNanos = 0;
-// Which clock the debounce stamp was last taken on. The game clock starts from its own
-// origin when the game takes over from the menu; a menu-clock stamp kept across that switch
-// would hold every debounced key dead for as long as the menu ran.
-bool gStampOnGameClock = false;
+bool& gStampOnGameClock = gTimerState.stampOnGameClock;
 
 float IntervalClock() { return gGameRunning ? gGameClock : gMenuClock; }
 
@@ -23,15 +15,9 @@ float IntervalClock() { return gGameRunning ? gGameClock : gMenuClock; }
 
 void InitTimer() { gTimerStartNanos = platform::MonotonicNanos(); }
 
-void ResetTimer() {
-  gGameRunning = 0;
-  gGameClock = 0.0f;
-  gMenuClock = 0.0f;
-  gTimeFactor = 1000.0f;
-  gFrameTime = 0.0f;
-  gIntervalStamp = 0.0f;
-  gStampOnGameClock = false;
-}
+void ResetTimer() { gTimerState = TimerState{}; }
+
+void ResetGameClocks() { gTimerState.clocks = GameClocks{}; }
 
 double GetTimerTicks() {
   // 64-bit count underneath: a 32-bit tick count would wrap after about 17 days.

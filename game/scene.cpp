@@ -60,9 +60,7 @@ void ProcessPausedKeys() {
 }  // namespace
 
 void ResetGameFrame() {
-  gGameRunning = 0;
-  gGameClock = 0.0f;
-  gMenuClock = 0.0f;
+  ResetGameClocks();
   gStartPosition = Vec3(0.0f, 0.0f, 0.0f);
   gFpsTickSum = 0;
   gFpsFrameCount = 0;

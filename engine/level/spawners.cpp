@@ -1,6 +1,5 @@
 #include "engine/level/spawners.h"
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -8,34 +7,7 @@
 #include "engine/errors.h"
 #include "engine/level/entity_list.h"
 
-Vec3 gCoinOrigins[kMaxSpawnedEntities];
-int gCoinAmounts[kMaxSpawnedEntities];
-int gCoinCount = 0;
-
-Vec3 gBotTestOrigins[kMaxSpawnedEntities];
-int gBotTestCount = 0;
-Vec3 gWaypointOrigins[kMaxSpawnedEntities];
-int gWaypointCount = 0;
-
-Vec3 gFireOrigins[kMaxSpawnedEntities];
-Vec3 gFireColours[kMaxSpawnedEntities];
-float gFireSizes[kMaxSpawnedEntities];
-float gFireEmitRates[kMaxSpawnedEntities];
-float gFireSpeeds[kMaxSpawnedEntities];
-int gFireCount = 0;
-
-Vec3 gSmokeOrigins[kMaxSpawnedEntities];
-Vec3 gSmokeColours[kMaxSpawnedEntities];
-float gSmokeSizes[kMaxSpawnedEntities];
-float gSmokeEmitRates[kMaxSpawnedEntities];
-float gSmokeSpeeds[kMaxSpawnedEntities];
-int gSmokeCount = 0;
-
-Vec3 gStartPoints[kMaxSpawnedEntities];
-int gStartPointCount = 0;
-
-Vec3 gDrakirOrigins[kMaxSpawnedEntities];
-int gDrakirCount = 0;
+SpawnerTables gSpawnerTables;
 
 namespace {
 
@@ -130,14 +102,4 @@ void ShowFirstDrakirBehavior(const EntityList& entities) {
   }
 }
 
-void ResetSpawnerTables() {
-  gCoinCount = gBotTestCount = gWaypointCount = gFireCount = gSmokeCount = gStartPointCount = gDrakirCount = 0;
-  // Nothing reads past a counter; the entries are zeroed as well so that the tables are as a
-  // new program has them, with nothing of an earlier level left in them.
-  for (Vec3* table : {gCoinOrigins, gBotTestOrigins, gWaypointOrigins, gFireOrigins, gFireColours, gSmokeOrigins,
-                      gSmokeColours, gStartPoints, gDrakirOrigins})
-    std::fill_n(table, kMaxSpawnedEntities, Vec3(0.0f, 0.0f, 0.0f));
-  for (float* table : {gFireSizes, gFireEmitRates, gFireSpeeds, gSmokeSizes, gSmokeEmitRates, gSmokeSpeeds})
-    std::fill_n(table, kMaxSpawnedEntities, 0.0f);
-  std::fill_n(gCoinAmounts, kMaxSpawnedEntities, 0);
-}
+void ResetSpawnerTables() { gSpawnerTables = SpawnerTables{}; }

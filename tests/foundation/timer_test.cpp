@@ -117,3 +117,37 @@ TEST_F(TimerTest, RestartIntervalStampUsesTheClockInUse) {
   gGameClock = 140.0f;
   EXPECT_TRUE(IntervalElapsed(100.0f));
 }
+
+// The game's frame reset puts back the flag and the two clocks alone; the full reset puts back
+// everything but the origin, from which the timer goes on counting.
+TEST_F(TimerTest, EachResetPutsBackItsOwnRecord) {
+  InitTimer();
+  gFakeNanos += 1'000'000'000ull;
+  gGameRunning = 1;
+  gGameClock = 300.0f;
+  gMenuClock = 200.0f;
+  gTimeFactor = 2000.0f;
+  gFrameTime = 23.0f;
+  EXPECT_TRUE(IntervalElapsed(0.0f));  // the stamp moves to the game clock
+  gGameClock = 400.0f;
+  EXPECT_TRUE(IntervalElapsed(0.0f));
+
+  ResetGameClocks();
+  EXPECT_EQ(gGameRunning, 0);
+  EXPECT_EQ(gGameClock, 0.0f);
+  EXPECT_EQ(gMenuClock, 0.0f);
+  EXPECT_EQ(gTimeFactor, 2000.0f);
+  EXPECT_EQ(gFrameTime, 23.0f);
+  EXPECT_EQ(gIntervalStamp, 400.0f);
+
+  ResetTimer();
+  EXPECT_EQ(gTimeFactor, 1000.0f);
+  EXPECT_EQ(gFrameTime, 0.0f);
+  EXPECT_EQ(gIntervalStamp, 0.0f);
+  EXPECT_NEAR(GetTimerTicks(), 1400.0, 1e-9) << "the origin stays";
+  // The debounce forgot which clock its stamp was on: the game's first use starts it afresh.
+  gGameRunning = 1;
+  gIntervalStamp = 500.0f;
+  gGameClock = 100.0f;
+  EXPECT_TRUE(IntervalElapsed(100.0f));
+}

@@ -66,7 +66,7 @@ protected:
     Drain();
   }
   void TearDown() override {
-    gGameRunning = 0;
+    ResetTimer();
     ResetShellState();
     gScreenWidth = 800;
     gScreenHeight = 600;

@@ -52,7 +52,7 @@ protected:
     ClearProjectiles();
     ReleaseMouse();
     ResetMission();
-    gFrameTime = 0.0f;
+    ResetTimer();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 
@@ -466,7 +466,7 @@ TEST_F(Shots, AShotEnteringAGorksBoxHurtsItAndIsRemoved) {
   Projectile* through = Shoot(Vec3(90, 50, 0), Vec3(1000, 50, 0));
   EXPECT_FALSE(through->UpdateProjectile());
   EXPECT_EQ(gGorks[1].health, health);
-  gBotTestCount = 0;
+  ResetSpawnerTables();
 }
 
 }  // namespace
