@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <cctype>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -23,25 +22,17 @@
 Console gConsole;
 SoundEffect gHohoSound;
 uint8_t gHassMode = 0;
-uint8_t gLoadingLevel = 0;
-uint8_t gConsoleLevelRequested = 0;
-char gConsoleLevelName[256] = "";
 
 namespace {
 
-constexpr float kCommandInterval = 160.0f;
 constexpr float kScrollInterval = 85.0f;
 constexpr float kTypeInterval = 100.0f;
 constexpr float kSlideSpeed = 0.85f;
+constexpr float kCommandInterval = Console::kCommandInterval;
 
-struct ColourCode {
-  const char* code;
-  Vec3 colour;
-};
-
-constexpr ColourCode kColourCodes[] = {
-    {"@1", ColorRed}, {"@2", ColorGreen}, {"@3", ColorBlue}, {"@4", ColorBlack}, {"@5", ColorYellow}, {"@6", ColorCyan},
-};
+// By colour code number less one ("@1".."@6").
+constexpr Vec3 kCodeColours[kLogColourCodeCount] = {ColorRed,   ColorGreen,  ColorBlue,
+                                                    ColorBlack, ColorYellow, ColorCyan};
 
 // Copies text into a fixed buffer, cut to fit and always terminated.
 template <size_t N>
@@ -49,14 +40,6 @@ void CopyBounded(char (&destination)[N], const char* source) {
   const size_t length = source ? strnlen(source, N - 1) : 0;
   if (length > 0) memcpy(destination, source, length);
   destination[length] = 0;
-}
-
-// atoi without its overflow: digits beyond the int range clamp to it.
-int ParseInt(const char* text) {
-  const long value = strtol(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
 }
 
 void SetColour(Vec3 colour) { glColor3f(colour.x, colour.y, colour.z); }
@@ -79,7 +62,135 @@ bool IsPlainFileName(const char* name) {
   return true;
 }
 
-Console::Console() { ClearConsole(); }
+namespace {
+
+// The console's own commands; the game adds its own ("load", "map", "timefactor") when it
+// starts.
+bool QuitCommand(Console&, const ConsoleWords& words) {
+  // The whole line, not its first word: "quit " is an unknown command.
+  if (strcmp(words.line, "quit") != 0) return false;
+  if (IntervalElapsed(kCommandInterval)) LogPrint("Shutting Down!\n");
+  platform::PostQuitMessage(0);
+  return true;
+}
+
+bool TextCommand(Console& console, const ConsoleWords& words) {
+  if (!words.hasSecond) return false;
+  console.PrintTextFile(words.second);
+  return true;
+}
+
+bool EchoCommand(Console&, const ConsoleWords& words) {
+  if (IntervalElapsed(kCommandInterval) && words.hasSecond) LogPrint("%s\n", words.line + 5);
+  return true;
+}
+
+bool ClearCommand(Console& console, const ConsoleWords&) {
+  if (IntervalElapsed(kCommandInterval)) console.current = 0;
+  return true;
+}
+
+bool ToggleCommand(Console& console, const ConsoleWords&) {
+  if (IntervalElapsed(kCommandInterval)) console.ToggleConsole();
+  return true;
+}
+
+bool CmdListCommand(Console&, const ConsoleWords&);
+
+bool HassCommand(Console&, const ConsoleWords&) {
+  if (IntervalElapsed(kCommandInterval)) {
+    LogPrint("ENTERING HASSMODE:\n");
+    gHassMode = 1;
+    for (int i = 0; i < 300; ++i) LogPrint("@%dHATING!", platform::Random() % 6 + 1);
+  }
+  return true;
+}
+
+bool CondumpCommand(Console& console, const ConsoleWords& words) {
+  if (words.hasSecond) {
+    console.DumpLines(words.second);
+  } else if (IntervalElapsed(kCommandInterval)) {
+    LogPrint("usage: condump dump\n");
+  }
+  return true;
+}
+
+bool HohoCommand(Console&, const ConsoleWords&) {
+  if (IntervalElapsed(kCommandInterval)) {
+    LogPrint("HOHOHohohoho :D\n");
+    gHohoSound.PlaySoundEffect();
+    gHohoSound.RestartSoundEffect();
+  }
+  return true;
+}
+
+struct CommandEntry {
+  const char* name;
+  ConsoleCommand handler;
+  int listOrder;
+};
+
+constexpr int kMaxCommands = 32;
+// The console's own commands are in place before any constructor runs; owners append theirs.
+CommandEntry gCommands[kMaxCommands] = {
+    {"quit", QuitCommand, 5},   {"text", TextCommand, 0},       {"echo", EchoCommand, 1},
+    {"clear", ClearCommand, 3}, {"toggle", ToggleCommand, 2},   {"cmdlist", CmdListCommand, 6},
+    {"hass", HassCommand, 0},   {"condump", CondumpCommand, 0}, {"hoho", HohoCommand, 0},
+};
+
+const CommandEntry* FindCommand(const char* name) {
+  for (const CommandEntry& entry : gCommands) {
+    if (entry.name && strcmp(entry.name, name) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+// "cmdlist": the listed names in their list order, one space apart.
+bool CmdListCommand(Console&, const ConsoleWords&) {
+  if (!IntervalElapsed(kCommandInterval)) return true;
+  std::string names;
+  int order = 0;
+  for (;;) {
+    const CommandEntry* next = nullptr;
+    for (const CommandEntry& entry : gCommands) {
+      if (entry.name && entry.listOrder > order && (!next || entry.listOrder < next->listOrder)) next = &entry;
+    }
+    if (!next) break;
+    if (!names.empty()) names += ' ';
+    names += next->name;
+    order = next->listOrder;
+  }
+  LogPrint("Comenzi posibile: \n");
+  LogPrint("%s\n", names.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool RegisterConsoleCommand(const char* name, ConsoleCommand handler, int listOrder) {
+  if (!name || !handler) return false;
+  for (CommandEntry& entry : gCommands) {
+    if (entry.name && strcmp(entry.name, name) == 0) {
+      entry.handler = handler;
+      entry.listOrder = listOrder;
+      return true;
+    }
+  }
+  for (CommandEntry& entry : gCommands) {
+    if (!entry.name) {
+      entry = {name, handler, listOrder};
+      return true;
+    }
+  }
+  return false;
+}
+
+Console::Console() {
+  ClearConsole();
+  AddLogSink(ReceiveLogLine, this);
+}
+
+Console::~Console() { RemoveLogSink(ReceiveLogLine, this); }
 
 void Console::ClearConsole() {
   open = 0;
@@ -95,9 +206,6 @@ void Console::ClearConsole() {
 void ResetConsole() {
   gConsole.ClearConsole();
   gHassMode = 0;
-  gLoadingLevel = 0;
-  gConsoleLevelRequested = 0;
-  memset(gConsoleLevelName, 0, sizeof gConsoleLevelName);
 }
 
 void Console::InitConsole(const char* backgroundPath) {
@@ -133,29 +241,17 @@ void Console::ToggleConsole() {
 }
 
 void Console::PrintToConsole(const char* format, ...) {
-  char text[kLineSize];
-  text[0] = 0;
-  if (format) {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-  }
-  current = current >= kLineCount - 1 ? 1 : current + 1;
+  va_list args;
+  va_start(args, format);
+  LogPrintV(format, args);
+  va_end(args);
+}
 
-  // The first code found anywhere colours the line, which then loses its first two
-  // characters, whatever they are.
-  const char* line = text;
-  colours[current] = ColorWhite;
-  for (const ColourCode& code : kColourCodes) {
-    if (strstr(text, code.code)) {
-      colours[current] = code.colour;
-      line = text + 2;
-      break;
-    }
-  }
-  CopyBounded(lines[current], line);
-  gEngineLog.WriteEngineLogRaw("%s\n", lines[current]);
+void Console::ReceiveLogLine(void* context, const LogLine& line) {
+  Console& console = *static_cast<Console*>(context);
+  console.current = console.current >= kLineCount - 1 ? 1 : console.current + 1;
+  console.colours[console.current] = line.colourCode > 0 ? kCodeColours[line.colourCode - 1] : ColorWhite;
+  CopyBounded(console.lines[console.current], line.text);
 }
 
 void Console::UpdateConsole() {
@@ -213,67 +309,13 @@ void Console::ExecuteConsoleCommand(const char* line) {
   // Words the scan did not reach are missing; every word is cut at 127 characters.
   char words[4][kWordSize];
   const int found = sscanf(line, "%127s %127s %127s %127s", words[0], words[1], words[2], words[3]);
-  const bool hasFirst = found >= 1;
-  const bool hasSecond = found >= 2;
-  const char* first = hasFirst ? words[0] : "";
-  const char* second = hasSecond ? words[1] : "";
-  auto is = [&](const char* name) { return hasFirst && strcmp(first, name) == 0; };
-
-  if (strcmp(line, "quit") == 0) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Shutting Down!\n");
-    platform::PostQuitMessage(0);
-  } else if (is("load") || is("map")) {
-    if (!hasSecond) {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("scrie: load [MAP] or map [MAP]\n");
-    } else {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Se incarca!!!\n");
-      gLoadingLevel = 1;
-      gConsoleLevelRequested = 1;
-      snprintf(gConsoleLevelName, sizeof gConsoleLevelName, "%s.lvl", second);
-      ToggleConsole();
-    }
-  } else if (is("text") && hasSecond) {
-    PrintTextFile(second);
-  } else if (is("echo")) {
-    if (IntervalElapsed(kCommandInterval) && hasSecond) PrintToConsole("%s\n", line + 5);
-  } else if (is("clear")) {
-    if (IntervalElapsed(kCommandInterval)) current = 0;
-  } else if (is("toggle")) {
-    if (IntervalElapsed(kCommandInterval)) ToggleConsole();
-  } else if (is("cmdlist")) {
-    if (IntervalElapsed(kCommandInterval)) {
-      PrintToConsole("Comenzi posibile: \n");
-      PrintToConsole("echo toggle clear load quit cmdlist\n");
-    }
-  } else if (is("hass")) {
-    if (IntervalElapsed(kCommandInterval)) {
-      PrintToConsole("ENTERING HASSMODE:\n");
-      gHassMode = 1;
-      for (int i = 0; i < 300; ++i) PrintToConsole("@%dHATING!", platform::Random() % 6 + 1);
-    }
-  } else if (is("timefactor")) {
-    if (hasSecond) {
-      if (IntervalElapsed(kCommandInterval)) PrintToConsole("Setting timefactor to: %s (default is 1000)\n", second);
-      gTimeFactor = static_cast<float>(ParseInt(second));
-    } else if (IntervalElapsed(kCommandInterval)) {
-      PrintToConsole("usage timefactor 1000\n");
-    }
-  } else if (is("condump")) {
-    if (hasSecond) {
-      DumpLines(second);
-    } else if (IntervalElapsed(kCommandInterval)) {
-      PrintToConsole("usage: condump dump\n");
-    }
-  } else if (is("hoho")) {
-    if (IntervalElapsed(kCommandInterval)) {
-      PrintToConsole("HOHOHohohoho :D\n");
-      gHohoSound.PlaySoundEffect();
-      gHohoSound.RestartSoundEffect();
-    }
-  } else if (line[0] != 0) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("unknown Command!\n");
+  const ConsoleWords typed{line, found >= 2 ? words[1] : "", found >= 2};
+  const CommandEntry* command = found >= 1 ? FindCommand(words[0]) : nullptr;
+  if (command && command->handler(*this, typed)) return;
+  if (line[0] != 0) {
+    if (IntervalElapsed(kCommandInterval)) LogPrint("unknown Command!\n");
   } else if (IntervalElapsed(kCommandInterval)) {
-    PrintToConsole(">\n");
+    LogPrint(">\n");
   }
 }
 
@@ -282,7 +324,7 @@ void Console::ExecuteConsoleCommand(const char* line) {
 // refused with a line, and the path is then empty.
 std::string Console::TypedFilePath(const char* name) {
   if (!IsPlainFileName(name)) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file name: %s\n", name);
+    if (IntervalElapsed(kCommandInterval)) LogPrint("Invalid file name: %s\n", name);
     return std::string();
   }
   char path[kLineSize];
@@ -296,11 +338,11 @@ void Console::PrintTextFile(const char* name) {
   if (path.empty()) return;
   FILE* file = platform::OpenFile(path.c_str(), "r");
   if (!file) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("File not found\n");
+    if (IntervalElapsed(kCommandInterval)) LogPrint("File not found\n");
     return;
   }
   char chunk[113];
-  while (fgets(chunk, sizeof chunk, file)) PrintToConsole("%s\n", chunk);
+  while (fgets(chunk, sizeof chunk, file)) LogPrint("%s\n", chunk);
   fclose(file);
 }
 
@@ -311,7 +353,7 @@ void Console::DumpLines(const char* name) {
   if (path.empty()) return;
   platform::ReplacingFile file;
   if (!file.Open(path.c_str(), "w")) {
-    if (IntervalElapsed(kCommandInterval)) PrintToConsole("Invalid file\n");
+    if (IntervalElapsed(kCommandInterval)) LogPrint("Invalid file\n");
     return;
   }
   for (int i = 0; i < current; ++i) {
@@ -319,9 +361,9 @@ void Console::DumpLines(const char* name) {
     if (length > 0) fwrite(lines[i], 1, length, file.file());
   }
   if (file.Commit()) {
-    PrintToConsole("wrote dump file to base/%s.txt\n", name);
+    LogPrint("wrote dump file to base/%s.txt\n", name);
   } else {
-    PrintToConsole("@1condump failed: base/%s.txt (%s)\n", name, strerror(file.error()));
+    LogPrint("@1condump failed: base/%s.txt (%s)\n", name, strerror(file.error()));
   }
 }
 

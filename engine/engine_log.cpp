@@ -7,7 +7,6 @@
 #include <ctime>
 #include <string>
 
-#include "engine/console.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 
@@ -45,7 +44,61 @@ void WriteLogLine(bool stamped, const char* format, va_list args) {
   fflush(gLogFile);
 }
 
+// The log file as a sink: the line raw, as the console shows it.
+void WriteFileSink(void*, const LogLine& line) { gEngineLog.WriteEngineLogRaw("%s\n", line.text); }
+
+struct SinkEntry {
+  LogSink sink;
+  void* context;
+};
+constexpr int kMaxSinks = 8;
+// Filled before any constructor runs, so that a console built during start-up can add itself.
+SinkEntry gSinks[kMaxSinks] = {{WriteFileSink, nullptr}};
+
+constexpr const char* kColourCodes[kLogColourCodeCount] = {"@1", "@2", "@3", "@4", "@5", "@6"};
+
 }  // namespace
+
+void LogPrintV(const char* format, va_list args) {
+  char text[kLogLineSize];
+  text[0] = 0;
+  if (format) vsnprintf(text, sizeof text, format, args);
+  LogLine line{text, 0};
+  for (int code = 0; code < kLogColourCodeCount; ++code) {
+    if (strstr(text, kColourCodes[code])) {
+      line.colourCode = code + 1;
+      line.text = text + 2;
+      break;
+    }
+  }
+  for (const SinkEntry& entry : gSinks) {
+    if (entry.sink) entry.sink(entry.context, line);
+  }
+}
+
+void LogPrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogPrintV(format, args);
+  va_end(args);
+}
+
+bool AddLogSink(LogSink sink, void* context) {
+  if (!sink) return false;
+  for (SinkEntry& entry : gSinks) {
+    if (!entry.sink) {
+      entry = {sink, context};
+      return true;
+    }
+  }
+  return false;
+}
+
+void RemoveLogSink(LogSink sink, void* context) {
+  for (SinkEntry& entry : gSinks) {
+    if (entry.sink == sink && entry.context == context) entry = {nullptr, nullptr};
+  }
+}
 
 bool EngineLog::OpenEngineLog() {
   if (gLogFile) fclose(gLogFile);
@@ -57,7 +110,7 @@ bool EngineLog::OpenEngineLog() {
   fflush(gLogFile);
   // Boxes shown without a person (BRIVAN_HEADLESS=1) are recorded here as well.
   platform::SetMessageBoxLogHook(LogBoxLine);
-  gConsole.PrintToConsole("@2Brivane Engine initializat - %s", started);
+  LogPrint("@2Brivane Engine initializat - %s", started);
   return true;
 }
 

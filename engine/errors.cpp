@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/console.h"
 #include "engine/engine_log.h"
 #include "platform/message_box.h"
 
@@ -33,5 +32,5 @@ bool FatalErrorRaised(int& status) {
 void LogAndPrint(const char* colour, const char* line) {
   gEngineLog.WriteEngineLog("%s", line);
   const size_t length = strlen(line);
-  gConsole.PrintToConsole("%s%s%s", colour, line, length > 0 && line[length - 1] == '\n' ? "" : "\n");
+  LogPrint("%s%s%s", colour, line, length > 0 && line[length - 1] == '\n' ? "" : "\n");
 }

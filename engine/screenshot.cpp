@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "engine/console.h"
+#include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/settings.h"
 #include "platform/files.h"
@@ -108,8 +108,8 @@ std::string FindScreenshotPath(const char* prefix, const char* extension, int fi
 bool ScreenshotImage::CaptureFrame(int width, int height, uint64_t minimumFreeBytes) {
   platform::CreateFolders("base/screenshot");
   if (platform::FreeDiskBytes("base/screenshot") < minimumFreeBytes) {
-    gConsole.PrintToConsole("@1Frame capture stopped: less than %llu MB free on the disk\n",
-                            static_cast<unsigned long long>(minimumFreeBytes / (1024 * 1024)));
+    LogPrint("@1Frame capture stopped: less than %llu MB free on the disk\n",
+             static_cast<unsigned long long>(minimumFreeBytes / (1024 * 1024)));
     return false;
   }
   TakeScreenshot("", width, height);
@@ -120,7 +120,7 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
   const char* extension = gShotAsTga ? ".tga" : ".jpg";
   // The file formats hold 16-bit sizes.
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
-    gConsole.PrintToConsole("@1Screenshot not taken: size %dx%d\n", width, height);
+    LogPrint("@1Screenshot not taken: size %dx%d\n", width, height);
     return false;
   }
   platform::CreateFolders("base/screenshot");
@@ -129,7 +129,7 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
   int number = 0;
   const std::string path = FindScreenshotPath(prefix, extension, nextNumber, &number);
   if (path.empty()) {
-    gConsole.PrintToConsole("@1Screenshot not taken: name too long\n");
+    LogPrint("@1Screenshot not taken: name too long\n");
     return false;
   }
 
@@ -151,9 +151,9 @@ bool ScreenshotImage::TakeScreenshot(const char* prefix, int width, int height) 
   // A failed shot leaves its number free for the next one.
   nextNumber = written ? number + 1 : number;
   if (written) {
-    gConsole.PrintToConsole("@5Wrote Screenshot: %s\n", path.c_str());
+    LogPrint("@5Wrote Screenshot: %s\n", path.c_str());
   } else {
-    gConsole.PrintToConsole("@1Screenshot failed: %s\n", path.c_str());
+    LogPrint("@1Screenshot failed: %s\n", path.c_str());
   }
   return written;
 }

@@ -1,13 +1,17 @@
 // The game's table of operations for the engine's shell, each entry one call into the game.
 #include "game/game_ops_table.h"
 
+#include "game/console_commands.h"
 #include "game/main_menu.h"
 #include "game/menu_message_box.h"
 #include "game/scene.h"
 
 GameOps MakeGameOps() {
   GameOps ops{};
-  ops.initMenu = [] { gMainMenu.InitMainMenu(); };
+  ops.initMenu = [] {
+    RegisterGameCommands();
+    gMainMenu.InitMainMenu();
+  };
   ops.initMessageBox = InitMessageBox;
   ops.startInput = [] { gMainMenu.StartInput(); };
   ops.stopInput = [] { gMainMenu.DeleteInputManager(); };

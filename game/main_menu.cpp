@@ -37,6 +37,9 @@ int32_t gSelectedMission = 0;
 int32_t gLoadingProgress = 0;
 uint8_t gCreditsShown = 0;
 uint8_t gSceneStarted = 0, gGlStateSet = 0, gMapStarted = 0;
+uint8_t gLoadingLevel = 0;
+uint8_t gConsoleLevelRequested = 0;
+char gConsoleLevelName[256] = "";
 GlyphFont gMenuFont;
 Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
 
@@ -302,6 +305,12 @@ void DrawLoadingScreen() {
 }
 
 }  // namespace
+
+void RequestConsoleLevel(const char* name) {
+  gLoadingLevel = 1;
+  gConsoleLevelRequested = 1;
+  snprintf(gConsoleLevelName, sizeof gConsoleLevelName, "%s.lvl", name ? name : "");
+}
 
 int CreditsLineX(int screenWidth, const char* line) {
   const int length = static_cast<int>(strlen(line));

@@ -36,6 +36,15 @@ extern GlyphFont gMenuFont;  // "base/menu/font.fnt" at 12: all menu text
 extern Texture gMenuBackTexture, gLoadScreenTexture, gLoadBackTexture, gLoadBarTexture, gMenuFont2Texture;
 extern const char* const gCreditsLines[17];
 
+// A level on its way: set while the loading screen runs its stages. A level asked for with the
+// console's "load" or "map" is played instead of the selected mission.
+extern uint8_t gLoadingLevel;
+extern uint8_t gConsoleLevelRequested;
+extern char gConsoleLevelName[256];  // "<name>.lvl"
+
+// The console asks for the level <name>.lvl: the menu starts loading it on its next pass.
+void RequestConsoleLevel(const char* name);
+
 // Where a credits line starts on a screen of the configured width: the line's middle sits
 // 50 units right of the screen's middle, at 11 units a character.
 int CreditsLineX(int screenWidth, const char* line);

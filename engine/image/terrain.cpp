@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/console.h"
+#include "engine/engine_log.h"
 #include "engine/gl_state.h"
 #include "platform/files.h"
 
@@ -75,19 +75,19 @@ bool Terrain::LoadTerrain(const char* heightFile, int n, const char* textureName
   gTerrainHeights.clear();
   gTerrainNormals.clear();
   if (n < 1 || n > kMaxGridSize) {
-    gConsole.PrintToConsole("@1Terrain size %d is outside 1..%d\n", n, kMaxGridSize);
+    LogPrint("@1Terrain size %d is outside 1..%d\n", n, kMaxGridSize);
     return false;
   }
   FILE* file = heightFile ? platform::OpenFile(heightFile, "rb") : nullptr;
   if (!file) {
-    gConsole.PrintToConsole("@1Terrain file not found: %s\n", heightFile ? heightFile : "(null)");
+    LogPrint("@1Terrain file not found: %s\n", heightFile ? heightFile : "(null)");
     return false;
   }
   std::vector<uint8_t> heights(static_cast<size_t>(n) * n);
   const size_t got = fread(heights.data(), 1, heights.size(), file);
   fclose(file);
   if (got != heights.size()) {
-    gConsole.PrintToConsole("@1Terrain file %s is short: %zu of %zu bytes\n", heightFile, got, heights.size());
+    LogPrint("@1Terrain file %s is short: %zu of %zu bytes\n", heightFile, got, heights.size());
     return false;
   }
   gTerrainHeights = std::move(heights);

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/image/texture_lookup.h"
@@ -323,7 +322,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   }
   if (read == FileRead::kTooLarge) {
     snprintf(loadError_, sizeof loadError_, "%s", "larger than 2 GB");
-    gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, loadError_);
+    LogPrint("@1LVL file %s refused: %s\n", fileName, loadError_);
     return false;
   }
   LevelData d;
@@ -331,7 +330,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     LevelReader reader(bytes);
     if (!reader.Read(d)) {
       snprintf(loadError_, sizeof loadError_, "%s", reader.reason());
-      gConsole.PrintToConsole("@1LVL file %s refused: %s\n", fileName, loadError_);
+      LogPrint("@1LVL file %s refused: %s\n", fileName, loadError_);
       return false;
     }
   }
@@ -377,8 +376,8 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   faces = std::move(d.faces);
 
   // 8.
-  gConsole.PrintToConsole("@2Incarc acum: %s\n", fileName);
-  gConsole.PrintToConsole("@2LVL map has: %d faces %d vertices\n", faceCount, vertexCount);
+  LogPrint("@2Incarc acum: %s\n", fileName);
+  LogPrint("@2LVL map has: %d faces %d vertices\n", faceCount, vertexCount);
 
   // 9-10. Shader records and the sky box.
   shaderRecords = std::move(d.shaders);
@@ -424,7 +423,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
                               detailFlags[i]);
   }
   // 12.
-  gConsole.PrintToConsole("@2Impusc %d Texturi ...\n", shaderCount);
+  LogPrint("@2Impusc %d Texturi ...\n", shaderCount);
 
   // 13. Lightmaps, brightened in the file's bytes (this load owns them) and uploaded.
   if (withTextures) {
@@ -433,7 +432,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
       UploadLightmap(lightmapTextures[i].glName, texels, kLightmapSize, kLightmapSize);
     }
   }
-  gConsole.PrintToConsole("@2Incarc %d Lightmaps...\n", lightmapCount);
+  LogPrint("@2Incarc %d Lightmaps...\n", lightmapCount);
 
   // 14. Effect textures.
   // An effect whose name resolves to no image (a fog volume's block holds fog settings alone)
@@ -489,7 +488,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     BuildPatches(i, 1);
   }
   gEngineLog.WriteEngineLog("patches in map: %d", patchCount);
-  gConsole.PrintToConsole("@2Modificat  %d fisiere...\n", patchCount);
+  LogPrint("@2Modificat  %d fisiere...\n", patchCount);
   patchCollision.BuildPatchCollision(*this);
 
   // 24.

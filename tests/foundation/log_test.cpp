@@ -213,3 +213,51 @@ TEST_P(TextFileOnFullDisk, KeepsTheOldFileAndLogsOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Foundation, TextFileOnFullDisk, ::testing::ValuesIn(FullDisks()),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST(EngineLog, PrintedLinesGoToTheFileAndEverySink) {
+  TempFolder folder;
+  std::filesystem::create_directories("base");
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  using Seen = std::vector<std::pair<std::string, int>>;
+  const LogSink record = [](void* context, const LogLine& line) {
+    static_cast<Seen*>(context)->emplace_back(line.text, line.colourCode);
+  };
+  Seen seen;
+  ASSERT_TRUE(AddLogSink(record, &seen));
+  LogPrint("@5yellow %d\n", 5);
+  LogPrint("plain");
+  LogPrint("x@1 red anywhere");
+  LogPrint("%s", std::string(400, 'a').c_str());
+  RemoveLogSink(record, &seen);
+  LogPrint("after removal");
+  gEngineLog.CloseEngineLog();
+
+  const Seen expected = {
+      {"yellow 5\n", 5},
+      {"plain", 0},
+      {"1 red anywhere", 1},  // the first two characters go, whatever they are
+      {std::string(255, 'a'), 0},
+  };
+  EXPECT_EQ(seen, expected);
+  const std::string log = ReadText("base/engine.log");
+  for (const char* line :
+       {"-==[ yellow 5\n\n \n", "-==[ plain\n \n", "-==[ 1 red anywhere\n \n", "-==[ after removal\n \n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  }
+}
+
+TEST(EngineLog, SinksAreBoundedAndRemovable) {
+  const LogSink count = [](void* context, const LogLine&) { ++*static_cast<int*>(context); };
+  int counts[9] = {};
+  int added = 0;
+  while (added < 9 && AddLogSink(count, &counts[added])) ++added;
+  EXPECT_LT(added, 9) << "the table of sinks is full before nine";
+  EXPECT_FALSE(AddLogSink(nullptr, nullptr));
+  LogPrint("to every sink");
+  for (int i = 0; i < added; ++i) EXPECT_EQ(counts[i], 1) << i;
+  for (int i = 0; i < added; ++i) RemoveLogSink(count, &counts[i]);
+  LogPrint("to none of them");
+  for (int i = 0; i < added; ++i) EXPECT_EQ(counts[i], 1) << i;
+  EXPECT_TRUE(AddLogSink(count, &counts[0])) << "removed sinks free their places";
+  RemoveLogSink(count, &counts[0]);
+}

@@ -16,6 +16,8 @@
 #include "engine/input.h"
 #include "engine/text_entry.h"
 #include "engine/timer.h"
+#include "game/console_commands.h"
+#include "game/main_menu.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"
 #include "tests/support/file_text.h"
@@ -32,6 +34,7 @@ protected:
     console_ = std::make_unique<Console>();
     ResetTimer();
     ResetConsole();
+    RegisterGameCommands();  // "load", "map" and "timefactor" are the game's
     gMenuClock = 100000.0f;
     gTextEntry = TextEntry();
   }

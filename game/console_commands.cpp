@@ -1,0 +1,52 @@
+#include "game/console_commands.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "engine/console.h"
+#include "engine/engine_log.h"
+#include "engine/timer.h"
+#include "game/main_menu.h"
+
+namespace {
+
+constexpr float kCommandInterval = Console::kCommandInterval;
+
+// atoi without its overflow: digits beyond the int range clamp to it.
+int ParseInt(const char* text) {
+  const long value = strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// "load <name>" or "map <name>": the menu loads <name>.lvl, and the console closes.
+bool LoadCommand(Console& console, const ConsoleWords& words) {
+  if (!words.hasSecond) {
+    if (IntervalElapsed(kCommandInterval)) LogPrint("scrie: load [MAP] or map [MAP]\n");
+    return true;
+  }
+  if (IntervalElapsed(kCommandInterval)) LogPrint("Se incarca!!!\n");
+  RequestConsoleLevel(words.second);
+  console.ToggleConsole();
+  return true;
+}
+
+// "timefactor <n>": 1000 is normal speed; a word that is no number reads as 0.
+bool TimeFactorCommand(Console&, const ConsoleWords& words) {
+  if (words.hasSecond) {
+    if (IntervalElapsed(kCommandInterval)) LogPrint("Setting timefactor to: %s (default is 1000)\n", words.second);
+    gTimeFactor = static_cast<float>(ParseInt(words.second));
+  } else if (IntervalElapsed(kCommandInterval)) {
+    LogPrint("usage timefactor 1000\n");
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterGameCommands() {
+  RegisterConsoleCommand("load", LoadCommand, 4);  // listed by "cmdlist" between clear and quit
+  RegisterConsoleCommand("map", LoadCommand);
+  RegisterConsoleCommand("timefactor", TimeFactorCommand);
+}
