@@ -269,7 +269,7 @@ bool NearerBatch(const OpaqueBatch& a, const OpaqueBatch& b) { return a.order < 
 // over at least this many cells, is drawn on its own cut to the cells it may show in: what the
 // scissor test saves the rasteriser then outweighs a draw call of its own.
 constexpr int kClipHiddenShareQuarters = 1;
-constexpr int kClipHiddenCells = 64;
+constexpr int kClipHiddenCells = 256;
 
 bool ClipPays(const OcclusionBuffer::CellRect& open, const OcclusionBuffer::CellRect& extent) {
   const int hidden = extent.Cells() - open.Cells();
