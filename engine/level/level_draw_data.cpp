@@ -128,6 +128,7 @@ void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVer
   data.frame = 0;
   data.opaqueFaces.resize(map.faces.size());
   data.batches.resize(map.faces.size());
+  data.clipCells.resize(map.faces.size());
   // The opaque pass draws each face at most once; the fog pass draws a face once per visible
   // leaf that lists it.
   data.batchIndices.resize(std::max(total, static_cast<size_t>(data.fogFaces.indexCount)));
@@ -167,6 +168,7 @@ void FreeLevelDrawData(LevelDrawData& data) {
   data.treeWalkable = false;
   Release(data.opaqueFaces);
   Release(data.batches);
+  Release(data.clipCells);
   Release(data.batchIndices);
   data.built = false;
 }

@@ -4,7 +4,8 @@
 // within the window area of the visible sky faces (not at all when none is in view).
 // The vertices sit in a GL buffer object built at load; the opaque faces of a frame, gathered
 // nearest first less those that nearer ones hide wholly (a coarse depth buffer on the CPU), are
-// drawn one batch per combination of textures; the fog and water passes walk only the fog and water
+// drawn one batch per combination of textures (a face hidden over much of its window area is
+// drawn on its own, cut by the scissor test to where it may show); the fog and water passes walk only the fog and water
 // faces that each visible leaf lists. GL state goes through the engine's state owner.
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/level/level_render.h"
@@ -242,7 +243,7 @@ bool AppendFaceIndices(LevelDrawData& data, const MapFace& face, int faceIndex, 
 OpaqueFaceEntry MakeOpaqueEntry(const LevelMap& map, int faceIndex) {
   const MapFace& face = map.faces[faceIndex];
   const int shader = face.shaderIndex;
-  OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex, 0};
+  OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex, 0, -1};
   if (map.detailFlags[shader] == 1) entry.detailTexture = gWireframe ? 0 : map.detailTextures[shader].glName;
   if (gWireframe) return entry;
   FindBaseTexture(map, face, entry.baseTexture);  // sky faces never reach the opaque pass
@@ -263,6 +264,17 @@ bool GroupsBefore(const OpaqueFaceEntry& a, const OpaqueFaceEntry& b) {
 }
 
 bool NearerBatch(const OpaqueBatch& a, const OpaqueBatch& b) { return a.order < b.order; }
+
+// A face that nearer ones hide over at least this share of its window rectangle's cells, and
+// over at least this many cells, is drawn on its own cut to the cells it may show in: what the
+// scissor test saves the rasteriser then outweighs a draw call of its own.
+constexpr int kClipHiddenShareQuarters = 1;
+constexpr int kClipHiddenCells = 256;
+
+bool ClipPays(const OcclusionBuffer::CellRect& open, const OcclusionBuffer::CellRect& extent) {
+  const int hidden = extent.Cells() - open.Cells();
+  return hidden >= kClipHiddenCells && hidden * 4 >= extent.Cells() * kClipHiddenShareQuarters;
+}
 
 // Unit 2 modulates by the detail texture, doubled (a texel of mid grey leaves the surface as
 // it is), over the base texture's coordinates repeated 20 times. Leaves unit 2 active.
@@ -296,6 +308,47 @@ void SetOpaqueTextures(const OpaqueFaceEntry& entry, bool& detailSetUp) {
 struct WindowRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// Cuts draws to rectangles of the window by the scissor test, always within the scissor box
+// the caller may have set, and puts the caller's scissor state back when it goes.
+class ScissorCut {
+public:
+  ScissorCut() {
+    callerOn_ = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_SCISSOR_BOX, callerBox_);
+  }
+  ~ScissorCut() { Uncut(); }
+  ScissorCut(const ScissorCut&) = delete;
+  ScissorCut& operator=(const ScissorCut&) = delete;
+
+  // False, and the scissor left as it was, when nothing of area is within the caller's box.
+  bool CutTo(const WindowRect& area) {
+    WindowRect cut = area;
+    if (callerOn_) {
+      cut.x0 = std::max(cut.x0, static_cast<int>(callerBox_[0]));
+      cut.y0 = std::max(cut.y0, static_cast<int>(callerBox_[1]));
+      cut.x1 = std::min(cut.x1, static_cast<int>(callerBox_[0] + callerBox_[2]));
+      cut.y1 = std::min(cut.y1, static_cast<int>(callerBox_[1] + callerBox_[3]));
+    }
+    if (cut.Empty()) return false;
+    if (!changed_) glEnable(GL_SCISSOR_TEST);
+    changed_ = true;
+    glScissor(cut.x0, cut.y0, cut.x1 - cut.x0, cut.y1 - cut.y0);
+    return true;
+  }
+  // The caller's scissor state again, for draws that are not cut.
+  void Uncut() {
+    if (!changed_) return;
+    changed_ = false;
+    glScissor(callerBox_[0], callerBox_[1], callerBox_[2], callerBox_[3]);
+    if (!callerOn_) glDisable(GL_SCISSOR_TEST);
+  }
+
+private:
+  bool callerOn_ = false;
+  GLint callerBox_[4] = {0, 0, 0, 0};
+  bool changed_ = false;
 };
 
 // A point in clip space.
@@ -463,24 +516,11 @@ void FindSkyAreas(const LevelMap& map, LevelDrawData& data, const std::vector<in
   }
 }
 
-// The sky box cut to area by the scissor test (within any scissor box the caller set).
-void DrawSkyBoxIn(LevelMap& map, const WindowRect& area) {
-  const bool scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
-  GLint box[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_SCISSOR_BOX, box);
-  WindowRect cut = area;
-  if (scissorWasOn) {
-    cut.x0 = std::max(cut.x0, static_cast<int>(box[0]));
-    cut.y0 = std::max(cut.y0, static_cast<int>(box[1]));
-    cut.x1 = std::min(cut.x1, static_cast<int>(box[0] + box[2]));
-    cut.y1 = std::min(cut.y1, static_cast<int>(box[1] + box[3]));
-  }
-  if (cut.Empty()) return;
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(cut.x0, cut.y0, cut.x1 - cut.x0, cut.y1 - cut.y0);
-  map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
-  glScissor(box[0], box[1], box[2], box[3]);
-  if (!scissorWasOn) glDisable(GL_SCISSOR_TEST);
+// The sky box over each of the areas, cut to it by the scissor test.
+void DrawSkyBoxIn(LevelMap& map, const std::vector<WindowRect>& areas) {
+  ScissorCut scissor;
+  for (const WindowRect& area : areas)
+    if (scissor.CutTo(area)) map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
 }
 
 // Whether the depth buffer will hold the world's depth: only then can the sky be drawn after
@@ -506,7 +546,7 @@ void DrawSkyBehindWorld(LevelMap& map, uint8_t fog, const std::vector<WindowRect
   SetGlTextureUnit(0, true);
   SetGlDepthFunc(GL_LEQUAL);
   glDepthRange(1, 1);
-  for (const WindowRect& area : areas) DrawSkyBoxIn(map, area);
+  DrawSkyBoxIn(map, areas);
   glDepthRange(depthRange[0], depthRange[1]);
   SetGlDepthFunc(static_cast<GLenum>(depthFunc));
   if (fog) SetGlCap(GlCap::Fog, true);
@@ -547,7 +587,7 @@ void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   const bool skyFirst = !gWireframe && !DepthKeepsTheWorld();
   if (skyFirst) {
     FindSkyAreas(*this, data, gVisibleLeaves, nullptr, gSkyAreas);
-    for (const WindowRect& area : gSkyAreas) DrawSkyBoxIn(*this, area);
+    DrawSkyBoxIn(*this, gSkyAreas);
   }
   if (fog) SetGlCap(GlCap::Fog, true);
   SetGlCullFace(GL_FRONT);
@@ -578,7 +618,7 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
   if (gWireframe || !data.leaveOutHidden) occlusion.Stop();
   else occlusion.Begin();
   OpaqueFaceEntry* entries = data.opaqueFaces.data();
-  size_t count = 0;
+  size_t count = 0, clipCount = 0;
   for (int l : visible) {
     const MapLeaf& leaf = leaves[l];
     for (int k = leaf.leafFaceCount - 1; k >= 0 && count < data.opaqueFaces.size(); --k) {
@@ -587,14 +627,19 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
       if (skyFlags[shader] || waterFlags[shader] || fogFlags[shader] || mirrorFlags[shader]) continue;
       if (drawnFaces.IsFaceBitSet(face)) continue;
       drawnFaces.SetFaceBit(face);
+      OcclusionBuffer::CellRect open, extent;
       if (occlusion.active()) {
         const uint32_t* indices = &data.indices[data.firstIndex[face]];
-        if (occlusion.IsHidden(vertices, indices, faces[face].meshIndexCount)) continue;
+        if (occlusion.IsHidden(vertices, indices, faces[face].meshIndexCount, &open, &extent)) continue;
         occlusion.Add(vertices, indices, faces[face].meshIndexCount);
       }
       ++gDrawnFaceCount;
       entries[count] = MakeOpaqueEntry(*this, face);
       entries[count].order = static_cast<int32_t>(count);
+      if (ClipPays(open, extent) && clipCount < data.clipCells.size()) {
+        data.clipCells[clipCount] = open;
+        entries[count].clip = static_cast<int32_t>(clipCount++);
+      }
       ++count;
     }
   }
@@ -614,13 +659,25 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
   PointArraysAtLevel(*this, data, 3);
   bool detailSetUp = false;
   size_t cursor = 0;
+  ScissorCut scissor;
   for (size_t b = 0; b < batchCount; ++b) {
     const OpaqueBatch& batch = data.batches[b];
     const size_t batchStart = cursor;
-    for (int32_t i = batch.first; i < batch.end; ++i)
-      AppendFaceIndices(data, faces[entries[i].face], entries[i].face, cursor);
+    bool clipped = false;
+    for (int32_t i = batch.first; i < batch.end; ++i) {
+      if (entries[i].clip >= 0) clipped = true;
+      else AppendFaceIndices(data, faces[entries[i].face], entries[i].face, cursor);
+    }
     SetOpaqueTextures(entries[batch.first], detailSetUp);
+    if (cursor > batchStart) scissor.Uncut();
     DrawIndices(&data.batchIndices[batchStart], cursor - batchStart);
+    for (int32_t i = batch.first; i < batch.end && clipped; ++i) {
+      if (entries[i].clip < 0) continue;
+      int box[4];
+      occlusion.CellPixels(data.clipCells[entries[i].clip], box);
+      if (scissor.CutTo(WindowRect{box[0], box[1], box[2], box[3]}))
+        DrawFaceIndices(data, faces[entries[i].face], entries[i].face);
+    }
   }
   UnbindLevelBuffer();
 }

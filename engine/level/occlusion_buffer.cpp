@@ -78,7 +78,11 @@ bool OcclusionBuffer::Project(const std::vector<MapVertex>& vertices, const uint
   return true;
 }
 
-bool OcclusionBuffer::IsHidden(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount) {
+bool OcclusionBuffer::IsHidden(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount,
+                               CellRect* open, CellRect* extent) {
+  const CellRect grid{0, 0, kColumns - 1, kRows - 1};
+  if (open) *open = grid;
+  if (extent) *extent = grid;
   if (!active_ || indexCount < 3 || !Project(vertices, indices, indexCount)) return false;
   float minX = points_[0].x, maxX = minX, minY = points_[0].y, maxY = minY, nearest = points_[0].z;
   for (int i = 1; i < indexCount; ++i) {
@@ -99,12 +103,40 @@ bool OcclusionBuffer::IsHidden(const std::vector<MapVertex>& vertices, const uin
   const int r0 = std::max(0, static_cast<int>(minY / cellHeight_));
   const int r1 = std::min(kRows - 1, static_cast<int>(maxY / cellHeight_));
   const float limit = nearest - kDepthMargin;
-  for (int r = r0; r <= r1; ++r) {
-    const float* row = &depth_[static_cast<size_t>(r) * kColumns];
-    for (int c = c0; c <= c1; ++c)
-      if (row[c] >= limit) return false;
-  }
-  return true;
+  // A cell lets the face show unless a nearer face covers it wholly.
+  const auto shows = [&](int column, int row) { return depth_[static_cast<size_t>(row) * kColumns + column] >= limit; };
+  const auto rowShows = [&](int row, int from, int to) {
+    for (int c = from; c <= to; ++c)
+      if (shows(c, row)) return true;
+    return false;
+  };
+  const auto columnShows = [&](int column, int from, int to) {
+    for (int r = from; r <= to; ++r)
+      if (shows(column, r)) return true;
+    return false;
+  };
+  // The block of the cells it shows in, from its sides inwards: a face seen whole stops each
+  // side at its first cell.
+  int bottom = r0;
+  while (bottom <= r1 && !rowShows(bottom, c0, c1)) ++bottom;
+  if (bottom > r1) return true;
+  if (extent) *extent = CellRect{c0, r0, c1, r1};
+  if (!open) return false;
+  int top = r1;
+  while (top > bottom && !rowShows(top, c0, c1)) --top;
+  int left = c0;
+  while (left < c1 && !columnShows(left, bottom, top)) ++left;
+  int right = c1;
+  while (right > left && !columnShows(right, bottom, top)) --right;
+  *open = CellRect{left, bottom, right, top};
+  return false;
+}
+
+void OcclusionBuffer::CellPixels(const CellRect& cells, int (&box)[4]) const {
+  box[0] = static_cast<int>(std::floor(originX_ + cells.column0 * cellWidth_)) - 1;
+  box[1] = static_cast<int>(std::floor(originY_ + cells.row0 * cellHeight_)) - 1;
+  box[2] = static_cast<int>(std::ceil(originX_ + (cells.column1 + 1) * cellWidth_)) + 1;
+  box[3] = static_cast<int>(std::ceil(originY_ + (cells.row1 + 1) * cellHeight_)) + 1;
 }
 
 namespace {

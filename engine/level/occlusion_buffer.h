@@ -29,9 +29,21 @@ public:
   // Every face visible until the next Begin.
   void Stop() { active_ = false; }
 
+  // A block of cells, corners included; empty when column0 > column1 or row0 > row1.
+  struct CellRect {
+    int column0 = 0, row0 = 0, column1 = -1, row1 = -1;
+    int Cells() const { return column0 > column1 || row0 > row1 ? 0 : (column1 - column0 + 1) * (row1 - row0 + 1); }
+  };
   // Whether the face (its triangles given as indices into vertices) is certainly hidden by the
-  // faces added so far, or lies wholly outside the viewport.
-  bool IsHidden(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount);
+  // faces added so far, or lies wholly outside the viewport. When it is not and open is given,
+  // *open is set to a block holding every cell of the face's window rectangle that the faces
+  // added so far do not hide it in (the whole grid when it could not be projected), and
+  // *extent to that rectangle's cells: outside *open the face shows no pixel.
+  bool IsHidden(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount,
+                CellRect* open = nullptr, CellRect* extent = nullptr);
+  // The window pixels (x0, y0, x1, y1; x1 and y1 excluded) that hold every pixel centre of
+  // the cells, a pixel more each way against rounding.
+  void CellPixels(const CellRect& cells, int (&box)[4]) const;
   // Adds the triangles that the rasteriser will draw (not culled) as occluders.
   void Add(const std::vector<MapVertex>& vertices, const uint32_t* indices, int indexCount);
 

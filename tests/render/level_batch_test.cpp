@@ -490,6 +490,90 @@ TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
   glDeleteTextures(2, names);
 }
 
+// A far wall filling the view behind a near wall with a narrow slit: the far wall shows only
+// through the slit and is rasterised only around it (cut by the scissor test), and the frames
+// are the same as with every face drawn whole, also within a scissor box the caller set, whose
+// state is given back.
+TEST_F(LevelBatches, FacesSeenThroughAGapAreRasterisedOnlyAroundIt) {
+  TestLevel level;
+  const int nearShader = level.AddShader(1);
+  const int farShader = level.AddShader(1);
+  // Added far first: each leaf hands its faces out last first, so the near wall is gathered first.
+  level.AddQuad(Vec3(-2000, -1500, -1000), Vec3(2000, -1500, -1000), Vec3(2000, 1500, -1000), Vec3(-2000, 1500, -1000),
+                farShader, 0);
+  level.AddQuad(Vec3(-400, -300, -200), Vec3(20, -300, -200), Vec3(20, 300, -200), Vec3(-400, 300, -200), nearShader,
+                0);
+  level.AddQuad(Vec3(60, -300, -200), Vec3(400, -300, -200), Vec3(400, 300, -200), Vec3(60, 300, -200), nearShader, 0);
+  LevelMap& map = level.Finish();
+  const unsigned char red[3] = {200, 40, 40}, blue[3] = {30, 60, 220};
+  GLuint names[2] = {0, 0};
+  glGenTextures(2, names);
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, names[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, i == 0 ? red : blue);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  }
+  map.shaderTextures[nearShader].glName = names[0];
+  map.shaderTextures[farShader].glName = names[1];
+  const Vec3 eye(0, 0, 0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(90.0, double(kWidth) / kHeight, 1.0, 100000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gFrustum.ExtractFrustum();
+  map.RenderLevel(eye, 0);  // builds the draw data
+  ASSERT_TRUE(map.drawData);
+
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const bool statistics = extensions && std::strstr(extensions, "GL_ARB_pipeline_statistics_query");
+  const struct {
+    bool callerScissor;
+    GLint box[4];
+  } cases[] = {{false, {0, 0, kWidth, kHeight}}, {true, {100, 80, 600, 500}}, {true, {560, 0, 300, kHeight}}};
+  for (const auto& c : cases) {
+    std::vector<unsigned char> frames[2];
+    GLuint shaded[2] = {0, 0};
+    for (int leaveOut = 0; leaveOut < 2; ++leaveOut) {
+      map.drawData->leaveOutHidden = leaveOut == 1;
+      glDisable(GL_SCISSOR_TEST);
+      ClearForFrame();
+      glDisable(GL_CULL_FACE);
+      glScissor(c.box[0], c.box[1], c.box[2], c.box[3]);
+      if (c.callerScissor) glEnable(GL_SCISSOR_TEST);
+      GLuint query = 0;
+      glGenQueries(1, &query);
+      if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+      map.RenderLevel(eye, 0);
+      if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+      if (statistics) glGetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded[leaveOut]);
+      glDeleteQueries(1, &query);
+      frames[leaveOut] = ReadFrame();
+      EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), c.callerScissor ? GL_TRUE : GL_FALSE) << "the caller's scissor test";
+      GLint box[4] = {0, 0, 0, 0};
+      glGetIntegerv(GL_SCISSOR_BOX, box);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(box[k], c.box[k]) << "the caller's scissor box";
+    }
+    size_t differing = 0, farPixels = 0;
+    for (size_t i = 0; i < frames[0].size(); i += 3) {
+      differing +=
+          frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] || frames[0][i + 2] != frames[1][i + 2];
+      farPixels += frames[1][i] == blue[0] && frames[1][i + 1] == blue[1] && frames[1][i + 2] == blue[2];
+    }
+    EXPECT_EQ(differing, 0u) << "caller box " << c.box[0] << " " << c.box[1] << ": pixels differ";
+    EXPECT_GT(farPixels, 0u) << "the far wall shows through the slit";
+    if (statistics && !c.callerScissor) {
+      // Whole, the far wall alone shades every pixel; cut, it shades the slit's columns and a
+      // cell or two beside them.
+      EXPECT_GT(shaded[0], static_cast<GLuint>(kWidth * kHeight * 1.5));
+      EXPECT_LT(shaded[1], static_cast<GLuint>(kWidth * kHeight * 1.1)) << "the far wall cut to the slit";
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glScissor(0, 0, kWidth, kHeight);
+  glDeleteTextures(2, names);
+}
+
 // Fog surfaces come from the lists made at load: drawn untextured in the current colour, in
 // one call whatever their number, and counted with every face of every visible leaf.
 TEST_F(LevelBatches, FogFacesComeFromTheirLeafLists) {
