@@ -35,8 +35,8 @@ bool ConsoleShown(const e2e::Tga& shot) {
 
 class BrivanE2e : public e2e::DemoTreeTest {
 protected:
-  // Typed keys reach the text entry as window messages, one per pass, while Enter is read
-  // from the held-key state: the queue must have drained before Enter is pressed. On a busy
+  // Typed keys, Enter among them, reach the open console's text entry as window messages,
+  // one per pass: the queue must have drained before the result is looked at. On a busy
   // machine a pass of the software renderer may take a good part of a second, so no fixed
   // wait is enough: F11 goes through the same queue after the text, and once its screenshot
   // is written, every key typed before it has been taken.
