@@ -60,7 +60,8 @@ bool FindMember(const std::string& stem, TextureSource& source) {
   return false;
 }
 
-// Scripts name their images with an extension; the candidates add their own.
+}  // namespace
+
 std::string WithoutImageExtension(const std::string& name) {
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || name.size() - dot != 4 || name.find('/', dot) != std::string::npos) return name;
@@ -69,8 +70,6 @@ std::string WithoutImageExtension(const std::string& name) {
   }
   return name;
 }
-
-}  // namespace
 
 TextureSource FindTextureSource(const char* name) {
   TextureSource source;

@@ -24,3 +24,7 @@ struct TextureSource {
 };
 
 TextureSource FindTextureSource(const char* name);
+
+// The name without an image extension (".tga", ".jpg", ".bmp" in any letter case): scripts
+// and skins name their images with one, while script blocks and the candidates carry none.
+std::string WithoutImageExtension(const std::string& name);

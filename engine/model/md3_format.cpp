@@ -139,7 +139,14 @@ const char* ReadMd3Data(const std::vector<uint8_t>& bytes, const Md3Header& h, M
     Md3Mesh mesh;
     mesh.name = NameField(reinterpret_cast<const uint8_t*>(s.name), sizeof s.name);
     // Only the first shader record is kept: it names the image of a mesh that no skin names.
-    if (s.numShaders > 0) mesh.shaderName = NameField(data + surfaceStart + kMd3SurfaceHeaderSize, 64);
+    // It is read where the surface says its records are (exporters are free to put them
+    // elsewhere), else right after the header, where the check above found room for them.
+    if (s.numShaders > 0) {
+      const int64_t shadersAt = inSurface(surfaceStart + s.ofsShaders, 1, kMd3ShaderSize)
+                                    ? surfaceStart + s.ofsShaders
+                                    : surfaceStart + kMd3SurfaceHeaderSize;
+      mesh.shaderName = NameField(data + shadersAt, 64);
+    }
     mesh.vertexCount = mesh.texVertexCount = s.numVerts;
     mesh.faceCount = s.numTriangles;
 

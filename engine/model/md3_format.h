@@ -38,7 +38,7 @@ struct Md3SurfaceHeader {
   int32_t numVerts;
   int32_t numTriangles;
   int32_t ofsTriangles;
-  int32_t ofsShaders;  // not used: the shader records are read right after the header
+  int32_t ofsShaders;  // where the first shader record (a mesh's fallback image) is read
   int32_t ofsSt;
   int32_t ofsXyzNormal;
   int32_t ofsEnd;

@@ -11,18 +11,6 @@ namespace {
 
 constexpr char kContentRoot[] = "base/";
 
-// The name without an image extension (".tga", ".jpg", ".bmp" in any letter case): script
-// blocks are named without one, while skins name the picture with one.
-std::string WithoutImageExtension(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || name.size() - dot != 4 || name.find('/', dot) != std::string::npos) return name;
-  std::string extension = name.substr(dot);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (extension == ".tga" || extension == ".jpg" || extension == ".bmp") return name.substr(0, dot);
-  return name;
-}
-
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -232,6 +232,25 @@ TEST_F(Md3ReaderTest, WrongIdentOrVersionIsRefusedWithItsText) {
   EXPECT_EQ(OnlyErrorText(), "Unable to find the file: " + missing + "!");
 }
 
+// The fallback image of a mesh is its first shader record where the surface's offset says it
+// is; an offset outside the surface leaves the record right after the header.
+TEST_F(Md3ReaderTest, TheSurfaceShaderIsReadAtItsOffset) {
+  const tools::Md3WriteModel model = SmallModel();
+  std::vector<uint8_t> bytes = tools::BuildMd3(model);
+  const size_t body = static_cast<size_t>(tools::Md3FirstSurfaceOffset(model));
+  const size_t cap = body + static_cast<size_t>(GetInt32(bytes, body + kSurfOfsEnd));
+  tools::PutInt32(bytes, body + kSurfOfsShaders, 0x7fffff00);
+  tools::PutInt32(bytes, cap + kSurfOfsShaders, GetInt32(bytes, cap + kSurfOfsShaders) + 68);  // the second record
+
+  const std::string path = Write(bytes);
+  Md3Loader loader;
+  Md3Part part;
+  ASSERT_TRUE(loader.ImportMd3(part, path.c_str())) << OnlyErrorText();
+  ASSERT_EQ(part.meshes.size(), 2u);
+  EXPECT_EQ(part.meshes[0].shaderName, "models/body");
+  EXPECT_EQ(part.meshes[1].shaderName, "models/cap2");
+}
+
 TEST_F(Md3ReaderTest, DamagedFilesAreRefusedWhole) {
   const tools::Md3WriteModel model = SmallModel();
   const std::vector<uint8_t> good = tools::BuildMd3(model);
