@@ -440,11 +440,15 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   effectRecords = std::move(d.effects);
   for (int i = 0; i < effectCount; ++i) {
     const std::string path = EffectTextureName(i);
-    bool found = FindTextureSource(path.c_str()).kind != TextureSourceKind::kNotFound;
+    bool found = false;
     if (withTextures) {
-      LoadTexture(effectTextures[i], path.c_str());
+      // The load looks the name up itself; an image that was found but could not be read
+      // leaves the not-found texture.
+      const bool loaded = LoadTexture(effectTextures[i], path.c_str());
       const uint32_t glName = effectTextures[i].glName;
-      found = found && glName != 0 && glName != gNotFoundTexture.glName;
+      found = loaded && glName != 0 && glName != gNotFoundTexture.glName;
+    } else {
+      found = FindTextureSource(path.c_str()).kind != TextureSourceKind::kNotFound;
     }
     effectImageMissing[i] = found ? 0 : 1;
   }
