@@ -205,6 +205,18 @@ protected:
   void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 };
 
+constexpr unsigned char kRedTexel[3] = {200, 40, 40}, kBlueTexel[3] = {30, 60, 220};
+
+// Two one-texel textures: names[0] red, names[1] blue.
+void MakeRedAndBlueTextures(GLuint (&names)[2]) {
+  glGenTextures(2, names);
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, names[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, i == 0 ? kRedTexel : kBlueTexel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  }
+}
+
 // An 8 x 8 texture of two colours in a checker of 2 x 2 texels, so that a texture coordinate
 // off by a texel shows.
 std::vector<uint8_t> Checker(int seed) {
@@ -423,14 +435,8 @@ TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
   level.AddQuad(Vec3(0, -900, -300), Vec3(900, -900, -300), Vec3(900, 900, -300), Vec3(0, 900, -300), sky, -1);
   LevelMap& map = level.Finish();
   map.skyFlags[sky] = 1;
-  const unsigned char red[3] = {200, 40, 40}, blue[3] = {30, 60, 220};
   GLuint names[2] = {0, 0};
-  glGenTextures(2, names);
-  for (int i = 0; i < 2; ++i) {
-    glBindTexture(GL_TEXTURE_2D, names[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, i == 0 ? red : blue);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  }
+  MakeRedAndBlueTextures(names);
   map.shaderTextures[shader].glName = names[0];
   for (Texture& t : map.skyTextures) t.glName = names[1];
   const Vec3 eye(0, 0, 0);
@@ -467,10 +473,10 @@ TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
     int x;
     const unsigned char* rgb;
     const char* what;
-  } cases[] = {{kWidth / 2 - 1, red, "last wall column"},
-               {kWidth / 2, blue, "first sky column"},
-               {10, red, "wall"},
-               {kWidth - 10, blue, "sky"}};
+  } cases[] = {{kWidth / 2 - 1, kRedTexel, "last wall column"},
+               {kWidth / 2, kBlueTexel, "first sky column"},
+               {10, kRedTexel, "wall"},
+               {kWidth - 10, kBlueTexel, "sky"}};
   for (const auto& c : cases) {
     for (int y : {5, kHeight / 2, kHeight - 5}) {
       unsigned char rgb[3];
@@ -505,14 +511,8 @@ TEST_F(LevelBatches, FacesSeenThroughAGapAreRasterisedOnlyAroundIt) {
                 0);
   level.AddQuad(Vec3(60, -300, -200), Vec3(400, -300, -200), Vec3(400, 300, -200), Vec3(60, 300, -200), nearShader, 0);
   LevelMap& map = level.Finish();
-  const unsigned char red[3] = {200, 40, 40}, blue[3] = {30, 60, 220};
   GLuint names[2] = {0, 0};
-  glGenTextures(2, names);
-  for (int i = 0; i < 2; ++i) {
-    glBindTexture(GL_TEXTURE_2D, names[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, i == 0 ? red : blue);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  }
+  MakeRedAndBlueTextures(names);
   map.shaderTextures[nearShader].glName = names[0];
   map.shaderTextures[farShader].glName = names[1];
   const Vec3 eye(0, 0, 0);
@@ -558,7 +558,8 @@ TEST_F(LevelBatches, FacesSeenThroughAGapAreRasterisedOnlyAroundIt) {
     for (size_t i = 0; i < frames[0].size(); i += 3) {
       differing +=
           frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] || frames[0][i + 2] != frames[1][i + 2];
-      farPixels += frames[1][i] == blue[0] && frames[1][i + 1] == blue[1] && frames[1][i + 2] == blue[2];
+      farPixels +=
+          frames[1][i] == kBlueTexel[0] && frames[1][i + 1] == kBlueTexel[1] && frames[1][i + 2] == kBlueTexel[2];
     }
     EXPECT_EQ(differing, 0u) << "caller box " << c.box[0] << " " << c.box[1] << ": pixels differ";
     EXPECT_GT(farPixels, 0u) << "the far wall shows through the slit";
