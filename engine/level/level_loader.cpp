@@ -29,7 +29,7 @@ const char* const kSkyTexturePaths[kSkyTextureCount] = {
 };
 
 // Everything of one file, read into plain arrays and checked, before the map is touched.
-struct LevelData {
+struct LevelFileData {
   std::vector<char> entityText;  // lump 0 plus a terminator
   int entityLength = 0;
   std::vector<MapShaderRecord> shaders;
@@ -57,7 +57,7 @@ public:
   LevelReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
   // False with the reason when the file is not a consistent level.
-  bool Read(LevelData& d) {
+  bool Read(LevelFileData& d) {
     if (bytes_.size() < static_cast<size_t>(kLvlHeaderBytes)) {
       return Fail("the file is shorter than its header and lump directory (%zu bytes)", bytes_.size());
     }
@@ -124,7 +124,7 @@ private:
     return first >= 0 && count >= 0 && first + count <= static_cast<int64_t>(size);
   }
 
-  bool ReadVisibility(LevelData& d) {
+  bool ReadVisibility(LevelFileData& d) {
     const LumpEntry& lump = lumps_[kLumpVisibility];
     if (lump.length == 0) return true;
     if (lump.length < 8) return Fail("visibility data of %d bytes has no room for its two counts", lump.length);
@@ -149,7 +149,7 @@ private:
     return true;
   }
 
-  bool CheckFaces(LevelData& d) {
+  bool CheckFaces(LevelFileData& d) {
     const size_t vertexTotal = d.vertices.size();
     for (size_t i = 0; i < d.faces.size(); ++i) {
       MapFace& f = d.faces[i];
@@ -180,7 +180,7 @@ private:
   // Only the control points' positions must be finite. Compilers leave the lightmap (and at
   // times the texture) coordinates of unlit patches undefined, and nothing reads those: they
   // become 0.
-  bool CheckPatch(LevelData& d, size_t i) {
+  bool CheckPatch(LevelFileData& d, size_t i) {
     const MapFace& f = d.faces[i];
     const int32_t w = f.patchWidth, h = f.patchHeight;
     if (w < 3 || h < 3 || (w & 1) == 0 || (h & 1) == 0) return Fail("patch face %zu: %d x %d control points", i, w, h);
@@ -199,7 +199,7 @@ private:
     return true;
   }
 
-  bool CheckChild(size_t node, int32_t child, const LevelData& d) {
+  bool CheckChild(size_t node, int32_t child, const LevelFileData& d) {
     if (child >= 0 ? InRange(child, d.nodes.size()) : InRange(-(static_cast<int64_t>(child) + 1), d.leaves.size())) {
       return true;
     }
@@ -209,7 +209,7 @@ private:
   // Every node reached from the root must be reached once: a child that points back up the
   // tree (or into another branch) would make a walk loop forever. The trace walk recurses once
   // a level, so the tree may be no deeper than kMaxTreeDepth.
-  bool CheckTree(const LevelData& d) {
+  bool CheckTree(const LevelFileData& d) {
     for (size_t i = 0; i < d.nodes.size(); ++i) {
       const MapNode& n = d.nodes[i];
       if (!InRange(n.plane, d.planes.size())) return Fail("node %zu: plane %d", i, n.plane);
@@ -238,7 +238,7 @@ private:
     return true;
   }
 
-  bool CheckLeaves(const LevelData& d) {
+  bool CheckLeaves(const LevelFileData& d) {
     for (size_t i = 0; i < d.leaves.size(); ++i) {
       const MapLeaf& l = d.leaves[i];
       if (!RangeFits(l.firstLeafFace, l.leafFaceCount, d.leafFaces.size())) {
@@ -262,7 +262,7 @@ private:
     return true;
   }
 
-  bool CheckBrushes(const LevelData& d) {
+  bool CheckBrushes(const LevelFileData& d) {
     for (size_t i = 0; i < d.brushes.size(); ++i) {
       const MapBrush& b = d.brushes[i];
       if (!RangeFits(b.firstSide, b.sideCount, d.brushSides.size())) {
@@ -325,7 +325,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
     LogPrint("@1LVL file %s refused: %s\n", fileName, loadError_);
     return false;
   }
-  LevelData d;
+  LevelFileData d;
   {
     LevelReader reader(bytes);
     if (!reader.Read(d)) {

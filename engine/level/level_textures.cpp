@@ -32,20 +32,20 @@ void LevelMap::DeleteLevelTextures() {
   for (Texture& texture : skyTextures) DeleteTexture(texture);
 }
 
-bool LevelMap::ShaderShowsScriptPicture(int shader) const {
+bool LevelData::ShaderShowsScriptPicture(int shader) const {
   const char* picture = mainSurfaceShaders[shader].texturePath;
   if (!scriptBlockFlags[shader] || picture[kBasePrefixLength] == '\0') return false;
   return FindTextureSource(ImageNameToLoad(picture).c_str()).kind != TextureSourceKind::kNotFound;
 }
 
-std::string LevelMap::ShaderTextureName(int shader) const {
+std::string LevelData::ShaderTextureName(int shader) const {
   if (ShaderShowsScriptPicture(shader)) return ImageNameToLoad(mainSurfaceShaders[shader].texturePath);
   char path[80];
   snprintf(path, sizeof path, "base/%s", RecordName(shaderRecords[shader].name).text);
   return path;
 }
 
-std::string LevelMap::EffectTextureName(int effect) const {
+std::string LevelData::EffectTextureName(int effect) const {
   char path[80];
   snprintf(path, sizeof path, "base/%s", RecordName(effectRecords[effect].name).text);
   return path;
