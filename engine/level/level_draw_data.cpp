@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/level/level_map.h"
+#include "engine/level/level_data.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void Release(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
 
-void ListLeafFaces(const LevelMap& map, const int32_t* flags, LeafFaceList& list) {
+void ListLeafFaces(const LevelData& map, const int32_t* flags, LeafFaceList& list) {
   list.leafStart.assign(map.leaves.size() + 1, 0);
   list.faces.clear();
   list.indexCount = 0;
@@ -37,7 +37,7 @@ void ListLeafFaces(const LevelMap& map, const int32_t* flags, LeafFaceList& list
 // Walks the whole tree once: true when every child index is in range and no node or leaf is
 // reached twice. Map compilers leave a few leaves that no node leads to; those are never drawn,
 // as no walk from the root reaches them.
-bool IsTreeWalkable(const LevelMap& map, std::vector<int32_t>& stack) {
+bool IsTreeWalkable(const LevelData& map, std::vector<int32_t>& stack) {
   if (map.nodes.empty()) return false;
   std::vector<uint8_t> nodeSeen(map.nodes.size()), leafSeen(map.leaves.size());
   stack.clear();
@@ -77,7 +77,7 @@ void GrowAroundBox(float* box, const float* inner) {
 }
 
 // The box of every node from its two children; a tree that IsTreeWalkable accepted.
-void BoundNodes(const LevelMap& map, std::vector<float>& boxes) {
+void BoundNodes(const LevelData& map, std::vector<float>& boxes) {
   // Nodes in the order a walk from the root meets them: every child comes after its parent,
   // so going through them backwards bounds the children first.
   std::vector<int32_t> order, pending{0};
@@ -105,7 +105,7 @@ void BoundNodes(const LevelMap& map, std::vector<float>& boxes) {
 
 }  // namespace
 
-void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVertices) {
+void BuildLevelDrawData(const LevelData& map, LevelDrawData& data, bool uploadVertices) {
   FreeLevelDrawData(data);
   data.firstIndex.resize(map.faces.size());
   size_t total = 0;

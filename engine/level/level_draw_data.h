@@ -8,7 +8,7 @@
 
 #include "engine/level/occlusion_buffer.h"
 
-class LevelMap;
+struct LevelData;  // engine/level/level_data.h
 
 // One opaque face to draw this frame, with the textures it is drawn with; faces with equal
 // textures are drawn together.
@@ -75,8 +75,8 @@ struct LevelDrawData {
   bool leaveOutHidden = true;
 };
 
-// Builds everything above from the map's faces, leaves and surface flags; uploads the vertex
+// Builds everything above from the level's faces, leaves and surface flags; uploads the vertex
 // buffer when a GL context is current (uploadVertices). Replaces what was built before.
-void BuildLevelDrawData(const LevelMap& map, LevelDrawData& data, bool uploadVertices);
+void BuildLevelDrawData(const LevelData& map, LevelDrawData& data, bool uploadVertices);
 // Deletes the vertex buffer and empties every array.
 void FreeLevelDrawData(LevelDrawData& data);

@@ -14,7 +14,6 @@
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/image/texture_lookup.h"
-#include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
@@ -495,13 +494,8 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   LogPrint("@2Modificat  %d fisiere...\n", patchCount);
   patchCollision.BuildPatchCollision(*this);
 
-  // 24.
-  drawnFaces.ResizeFaceBitset(faceCount);
-  // The renderer's buffers, while the level's GL textures are being made too.
-  if (withTextures) {
-    if (!drawData) drawData = std::make_unique<LevelDrawData>();
-    BuildLevelDrawData(*this, *drawData, true);
-  }
+  // 24. The renderer's buffers, while the level's GL textures are being made too.
+  renderer.BuildForLoadedLevel(withTextures);
   return true;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/level/level_map.h"
 
-#include "engine/level/level_draw_data.h"
-
 #include <cstring>
 
 RecordNameText RecordName(const char (&name)[64]) {
@@ -10,21 +8,6 @@ RecordNameText RecordName(const char (&name)[64]) {
   memcpy(result.text, name, length);
   result.text[length] = '\0';
   return result;
-}
-
-void FaceBitset::ResizeFaceBitset(int n) {
-  const int count = (n < 0 ? 0 : n) / 32 + 1;
-  std::vector<uint32_t>(static_cast<size_t>(count), 0u).swap(words);
-  wordCount = count;
-}
-
-void FaceBitset::ClearFaceBitset() {
-  if (!words.empty()) memset(words.data(), 0, words.size() * sizeof(uint32_t));
-}
-
-void FaceBitset::FreeFaceBitset() {
-  std::vector<uint32_t>().swap(words);
-  wordCount = 0;
 }
 
 LevelMap::LevelMap() = default;
@@ -42,7 +25,7 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 void LevelMap::UnloadLevel() {
-  if (drawData) FreeLevelDrawData(*drawData);
+  renderer.FreeDrawData();
   DeleteLevelTextures();
   Release(vertices);
   Release(faces);

@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "engine/level/level_data.h"
+#include "engine/level/level_queries.h"
+#include "engine/level/level_render.h"
 #include "engine/level/patch_collision.h"
 #include "engine/vec3.h"
 
 struct TraceResult;    // the traces' result type, defined with the traces
 struct LevelDrawData;  // engine/level/level_draw_data.h
-
-// One bit per face: the faces already drawn this frame.
-class FaceBitset {
-public:
-  void ResizeFaceBitset(int n);  // n / 32 + 1 words, all cleared
-  void ClearFaceBitset();
-  void SetFaceBit(int i) {
-    if (i >= 0 && (i >> 5) < wordCount) words[i >> 5] |= 1u << (i & 31);
-  }
-  bool IsFaceBitSet(int i) const { return i >= 0 && (i >> 5) < wordCount && (words[i >> 5] & (1u << (i & 31))) != 0; }
-  void FreeFaceBitset();
-
-  std::vector<uint32_t> words;
-  int32_t wordCount = 0;
-};
 
 // ---- Lightmaps ----
 // Brightens byteCount / 3 RGB texels in place by factor, in single precision, keeping the hue
@@ -82,33 +69,39 @@ public:
   // all of them fit the level's vertex budget; one log line when they are made coarser.
   void LimitPatchLevels(int tolerance);
 
-  // ---- Defined with the renderer and the traces ----
-  void RenderLevel(Vec3 position, uint8_t fog);
-  int FindLeaf(Vec3 point) const;
-  int IsClusterVisible(int fromCluster, int toCluster) const;
-  void DrawSkyBox(float x, float y, float z, float width, float height, float depth);
-  void RenderOpaqueFaces(Vec3 position);
-  void RenderFogFaces(Vec3 position);
-  void RenderWaterFaces(Vec3 position);
-  void RenderMirrorFaces(Vec3 position);
-  void DrawFace(int faceIndex);
-  void DrawFogFace(int faceIndex);
-  void DrawWaterFace(int faceIndex);
-  void DrawMirrorFace(int faceIndex);
+  // ---- The renderer's passes and the level queries, under the map's names ----
+  void RenderLevel(Vec3 position, uint8_t fog) { renderer.RenderLevel(position, fog); }
+  int FindLeaf(Vec3 point) const { return ::FindLeaf(*this, point); }
+  int IsClusterVisible(int fromCluster, int toCluster) const {
+    return ::IsClusterVisible(*this, fromCluster, toCluster);
+  }
+  void DrawSkyBox(float x, float y, float z, float w, float h, float d) { renderer.DrawSkyBox(x, y, z, w, h, d); }
+  void RenderOpaqueFaces(Vec3 position) { renderer.RenderOpaqueFaces(position); }
+  void RenderFogFaces(Vec3 position) { renderer.RenderFogFaces(position); }
+  void RenderWaterFaces(Vec3 position) { renderer.RenderWaterFaces(position); }
+  void RenderMirrorFaces(Vec3 position) { renderer.RenderMirrorFaces(position); }
+  void DrawFace(int faceIndex) { renderer.DrawFace(faceIndex); }
+  void DrawFogFace(int faceIndex) { renderer.DrawFogFace(faceIndex); }
+  void DrawWaterFace(int faceIndex) { renderer.DrawWaterFace(faceIndex); }
+  void DrawMirrorFace(int faceIndex) { renderer.DrawMirrorFace(faceIndex); }
+  // ---- Defined with the traces ----
   TraceResult TraceRay(Vec3 start, Vec3 end);
   TraceResult TraceSphere(Vec3 start, Vec3 end, float radius);
   TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs);
   void CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
   void CheckBrush(TraceWork& work, const MapBrush& brush);
 
-  FaceBitset drawnFaces;
+  // Draws this level; built on its data, which it only reads.
+  LevelRenderer renderer{*this};
+  // The renderer's drawn-faces bitset and draw data (its vertex buffer, index arrays and fog and
+  // water lists: built at the end of a full load, or by the first draw of a map filled another
+  // way; freed by UnloadLevel).
+  FaceBitset& drawnFaces = renderer.drawnFaces;
+  std::unique_ptr<LevelDrawData>& drawData = renderer.drawData;
   // The solid patches' triangles as the traces test them, built at load.
   PatchCollision patchCollision;
   // The tree and the brushes as the traces read them, built at load.
   TraceIndex traceIndex;
-  // The renderer's vertex buffer, index arrays and fog and water lists: built at the end of a
-  // full load (or by the first draw of a map filled another way), freed by UnloadLevel.
-  std::unique_ptr<LevelDrawData> drawData;
 
 private:
   void FreeSurfaceShaders();

@@ -16,61 +16,44 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "engine/gl_state.h"
 #include "engine/level/frustum.h"
+#include "engine/level/level_data.h"
 #include "engine/level/level_draw_data.h"
-#include "engine/level/level_map.h"
+#include "engine/level/level_queries.h"
 #include "engine/timer.h"
 
-int gDrawnFaceCount = 0;
-float gWaterTextureAngle = 0.0f;
-uint8_t gWireframe = 0;
+LevelRenderShared LevelRenderer::shared;
 
 namespace {
 
 constexpr GLsizei kVertexStride = sizeof(MapVertex);
-// Set while RenderLevel runs its passes: they share its leaves and its GL state owner resync.
-bool gInsideRenderLevel = false;
 
 }  // namespace
 
-void ResetLevelRender() {
-  gDrawnFaceCount = 0;
-  gWaterTextureAngle = 0.0f;
-  gWireframe = 0;
+void ResetLevelRender() { LevelRenderer::shared = LevelRenderShared{}; }
+
+void FaceBitset::ResizeFaceBitset(int n) {
+  const int count = (n < 0 ? 0 : n) / 32 + 1;
+  std::vector<uint32_t>(static_cast<size_t>(count), 0u).swap(words);
+  wordCount = count;
 }
 
-int LevelMap::FindLeaf(Vec3 p) const {
-  if (nodes.empty() || leaves.empty()) return -1;
-  int index = 0;
-  // A path through the tree visits each node at most once.
-  for (size_t steps = 0; index >= 0 && steps <= nodes.size(); ++steps) {
-    const MapNode& node = nodes[index];
-    const MapPlane& plane = planes[node.plane];
-    const float s = plane.normal.x * p.x + plane.normal.y * p.y + plane.normal.z * p.z - plane.distance;
-    index = s >= 0 ? node.front : node.back;
-  }
-  if (index >= 0) return -1;
-  return -(index + 1);
+void FaceBitset::ClearFaceBitset() {
+  if (!words.empty()) memset(words.data(), 0, words.size() * sizeof(uint32_t));
 }
 
-int LevelMap::IsClusterVisible(int fromCluster, int toCluster) const {
-  if (visibilityBits.empty() || fromCluster < 0) return 1;
-  // A target outside the world (-1) reads bit 7 of the row's first byte; any other negative
-  // target reads the same rather than a byte before the row.
-  if (toCluster < 0) toCluster = -1;
-  const int64_t byteIndex = static_cast<int64_t>(fromCluster) * bytesPerCluster + (toCluster < 0 ? 0 : toCluster / 8);
-  const bool inRow = toCluster < 0 || toCluster / 8 < bytesPerCluster;
-  if (!inRow || fromCluster >= clusterCount || byteIndex >= static_cast<int64_t>(visibilityBits.size()))
-    return 1;  // clusters the data does not cover: treated as having no visibility data
-  return visibilityBits[static_cast<size_t>(byteIndex)] & (1 << (toCluster & 7));
+void FaceBitset::FreeFaceBitset() {
+  std::vector<uint32_t>().swap(words);
+  wordCount = 0;
 }
 
-void LevelMap::DrawSkyBox(float cx, float cy, float cz, float w, float h, float d) {
+void LevelRenderer::DrawSkyBox(float cx, float cy, float cz, float w, float h, float d) {
   const float x0 = cx - w / 2, y0 = cy - h / 2, z0 = cz - d / 2;
   const float x1 = x0 + w, y1 = y0 + h, z1 = z0 + d;
   struct Corner {
@@ -84,9 +67,9 @@ void LevelMap::DrawSkyBox(float cx, float cy, float cz, float w, float h, float 
       {{1, 1, x0, y1, z0}, {0, 1, x0, y1, z1}, {0, 0, x0, y0, z1}, {1, 0, x0, y0, z0}},  // left
       {{0, 0, x1, y0, z0}, {1, 0, x1, y0, z1}, {1, 1, x1, y1, z1}, {0, 1, x1, y1, z0}},  // right
   };
-  if (!gInsideRenderLevel) ResyncGlState();
+  if (!insideRenderLevel_) ResyncGlState();
   for (int i = 0; i < kSkyTextureCount; ++i) {
-    BindGlTexture(0, skyTextures[i].glName);
+    BindGlTexture(0, level_.skyTextures[i].glName);
     CountGlDraw();
     glBegin(GL_QUADS);
     for (const Corner& c : quads[i]) {
@@ -99,14 +82,9 @@ void LevelMap::DrawSkyBox(float cx, float cy, float cz, float w, float h, float 
 
 namespace {
 
-// The leaves that RenderLevel's passes share: visibility and the frustum do not change
-// between the passes of one frame, so the leaves are culled once. The list keeps its capacity,
-// so a frame allocates nothing once the largest level has been drawn.
-std::vector<int> gVisibleLeaves;
-
-bool IsLeafInView(const LevelMap& map, int cameraCluster, int l) {
+bool IsLeafInView(const LevelData& map, int cameraCluster, int l) {
   const MapLeaf& leaf = map.leaves[l];
-  return map.IsClusterVisible(cameraCluster, leaf.cluster) &&
+  return IsClusterVisible(map, cameraCluster, leaf.cluster) &&
          gFrustum.IsBoxInFrustum(static_cast<float>(leaf.mins[0]), static_cast<float>(leaf.mins[1]),
                                  static_cast<float>(leaf.mins[2]), static_cast<float>(leaf.maxs[0]),
                                  static_cast<float>(leaf.maxs[1]), static_cast<float>(leaf.maxs[2]));
@@ -116,11 +94,10 @@ bool IsLeafInView(const LevelMap& map, int cameraCluster, int l) {
 // tree nearest first (at each node the camera's side before the other, and nothing below a
 // node whose box is out of view), so that the opaque pass can draw near faces before the far
 // ones they hide; from the last leaf to the first when the tree does not reach every leaf once.
-void CollectVisibleLeaves(const LevelMap& map, Vec3 p, std::vector<int>& out) {
+void CollectVisibleLeaves(const LevelData& map, LevelDrawData* data, Vec3 p, std::vector<int>& out) {
   out.clear();
-  const int cameraLeaf = map.FindLeaf(p);
+  const int cameraLeaf = FindLeaf(map, p);
   const int cameraCluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
-  LevelDrawData* data = map.drawData.get();
   if (!data || !data->treeWalkable) {
     for (int l = static_cast<int>(map.leaves.size()) - 1; l >= 0; --l)
       if (IsLeafInView(map, cameraCluster, l)) out.push_back(l);
@@ -147,21 +124,8 @@ void CollectVisibleLeaves(const LevelMap& map, Vec3 p, std::vector<int>& out) {
   }
 }
 
-// The visible leaves of this frame; a pass called on its own culls them itself and starts
-// from GL state it cannot know.
-LevelDrawData& PreparedDrawData(LevelMap& map);
-
-const std::vector<int>& BeginPass(LevelMap& map, Vec3 position) {
-  if (!gInsideRenderLevel) {
-    ResyncGlState();
-    PreparedDrawData(map);
-    CollectVisibleLeaves(map, position, gVisibleLeaves);
-  }
-  return gVisibleLeaves;
-}
-
 // The fog and water passes count every face of every visible leaf, whatever its surface.
-int CountLeafFaces(const LevelMap& map, const std::vector<int>& leaves) {
+int CountLeafFaces(const LevelData& map, const std::vector<int>& leaves) {
   int count = 0;
   for (int l : leaves) count += map.leaves[l].leafFaceCount;
   return count;
@@ -169,7 +133,7 @@ int CountLeafFaces(const LevelMap& map, const std::vector<int>& leaves) {
 
 // The face's own texture: its effect texture when it has one with an image, else its shader's
 // texture. False for a sky shader with an effect: that face keeps whatever unit 0 has bound.
-bool FindBaseTexture(const LevelMap& map, const MapFace& face, GLuint& name) {
+bool FindBaseTexture(const LevelData& map, const MapFace& face, GLuint& name) {
   if (face.effectIndex == -1) {
     name = map.shaderTextures[face.shaderIndex].glName;
     return true;
@@ -182,20 +146,14 @@ bool FindBaseTexture(const LevelMap& map, const MapFace& face, GLuint& name) {
 
 // A face without a lightmap binds no texture on the lightmap unit, which then passes the
 // base texture through unchanged (full brightness).
-GLuint LightmapName(const LevelMap& map, const MapFace& face) {
+GLuint LightmapName(const LevelData& map, const MapFace& face) {
   if (face.lightmapIndex < 0 || face.lightmapIndex >= kMaxLevelLightmaps) return 0;
   return map.lightmapTextures[face.lightmapIndex].glName;
 }
 
-LevelDrawData& PreparedDrawData(LevelMap& map) {
-  if (!map.drawData) map.drawData = std::make_unique<LevelDrawData>();
-  if (!map.drawData->built) BuildLevelDrawData(map, *map.drawData, true);
-  return *map.drawData;
-}
-
 // Where a field of the vertex records is for the arrays: an offset into the level's buffer
 // object, or an address in its vertex array when there is no buffer.
-const void* VertexField(const LevelMap& map, const LevelDrawData& data, size_t offset) {
+const void* VertexField(const LevelData& map, const LevelDrawData& data, size_t offset) {
   if (data.vertexBuffer != 0) return reinterpret_cast<const void*>(offset);
   return reinterpret_cast<const uint8_t*>(map.vertices.data()) + offset;
 }
@@ -204,7 +162,7 @@ const void* VertexField(const LevelMap& map, const LevelDrawData& data, size_t o
 // the level's vertices (unit 1 at the lightmap uv, the others at the texture uv: the detail
 // texture repeats over the base texture's coordinates) and switches the other arrays off: an
 // array left on would be read with another draw's pointer.
-void PointArraysAtLevel(const LevelMap& map, const LevelDrawData& data, int textureUnits) {
+void PointArraysAtLevel(const LevelData& map, const LevelDrawData& data, int textureUnits) {
   glBindBuffer(GL_ARRAY_BUFFER, data.vertexBuffer);
   SetGlVertexArray(true);
   glVertexPointer(3, GL_FLOAT, kVertexStride, VertexField(map, data, offsetof(MapVertex, position)));
@@ -240,7 +198,7 @@ bool AppendFaceIndices(LevelDrawData& data, const MapFace& face, int faceIndex, 
 }
 
 // The textures the opaque pass draws a face with; under gWireframe none (texture 0).
-OpaqueFaceEntry MakeOpaqueEntry(const LevelMap& map, int faceIndex) {
+OpaqueFaceEntry MakeOpaqueEntry(const LevelData& map, int faceIndex) {
   const MapFace& face = map.faces[faceIndex];
   const int shader = face.shaderIndex;
   OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex, 0, -1};
@@ -435,10 +393,6 @@ struct SkyRows {
     }
   }
 };
-SkyRows gSkyRows;
-// The window rectangles the sky box is drawn in; kept between frames.
-std::vector<WindowRect> gSkyAreas;
-
 // Rows of the coarse depth buffer joined into one rectangle of the sky area.
 constexpr int kSkyBandRows = 8;
 
@@ -446,8 +400,8 @@ constexpr int kSkyBandRows = 8;
 // world leaves pixels empty only behind its sky faces, so the sky box need not be drawn
 // anywhere else, nor at all when no sky face is in view; with the opaque pass's coarse depth
 // (occlusion active), cells that a drawn face covers wholly are left out as well.
-void FindSkyAreas(const LevelMap& map, LevelDrawData& data, const std::vector<int>& visible,
-                  const OcclusionBuffer* occlusion, std::vector<WindowRect>& areas) {
+void FindSkyAreas(const LevelData& map, LevelDrawData& data, const std::vector<int>& visible,
+                  const OcclusionBuffer* occlusion, SkyRows& rows, std::vector<WindowRect>& areas) {
   areas.clear();
   const LeafFaceList& list = data.skyFaces;
   if (list.faces.empty()) return;
@@ -472,7 +426,6 @@ void FindSkyAreas(const LevelMap& map, LevelDrawData& data, const std::vector<in
     return ClipPoint{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                      m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
   };
-  SkyRows& rows = gSkyRows;
   rows.Start(viewport);
   for (int l : visible) {
     for (int k = list.leafStart[l]; k < list.leafStart[l + 1]; ++k) {
@@ -517,10 +470,10 @@ void FindSkyAreas(const LevelMap& map, LevelDrawData& data, const std::vector<in
 }
 
 // The sky box over each of the areas, cut to it by the scissor test.
-void DrawSkyBoxIn(LevelMap& map, const std::vector<WindowRect>& areas) {
+void DrawSkyBoxIn(LevelRenderer& renderer, const std::vector<WindowRect>& areas) {
   ScissorCut scissor;
   for (const WindowRect& area : areas)
-    if (scissor.CutTo(area)) map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
+    if (scissor.CutTo(area)) renderer.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
 }
 
 // Whether the depth buffer will hold the world's depth: only then can the sky be drawn after
@@ -534,7 +487,7 @@ bool DepthKeepsTheWorld() {
 // The sky box at the far plane (depth range 1, passing where the depth is still the cleared
 // 1), so that only the pixels the world left empty are shaded; unfogged, culling the back
 // faces, unit 0 alone.
-void DrawSkyBehindWorld(LevelMap& map, uint8_t fog, const std::vector<WindowRect>& areas) {
+void DrawSkyBehindWorld(LevelRenderer& renderer, uint8_t fog, const std::vector<WindowRect>& areas) {
   GLint depthFunc = GL_LESS;
   GLfloat depthRange[2] = {0, 1};
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
@@ -546,7 +499,7 @@ void DrawSkyBehindWorld(LevelMap& map, uint8_t fog, const std::vector<WindowRect
   SetGlTextureUnit(0, true);
   SetGlDepthFunc(GL_LEQUAL);
   glDepthRange(1, 1);
-  DrawSkyBoxIn(map, areas);
+  DrawSkyBoxIn(renderer, areas);
   glDepthRange(depthRange[0], depthRange[1]);
   SetGlDepthFunc(static_cast<GLenum>(depthFunc));
   if (fog) SetGlCap(GlCap::Fog, true);
@@ -573,12 +526,53 @@ void RestoreUnitsForOtherDraws() {
 
 }  // namespace
 
-void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
-  if (nodes.empty() || leaves.empty()) return;  // nothing loaded
+// The leaves that RenderLevel's passes share (visibility and the frustum do not change between
+// the passes of one frame, so the leaves are culled once), and the sky's rows and the window
+// rectangles the sky box is drawn in. Kept between frames: a frame allocates nothing once the
+// level has been drawn.
+struct LevelRenderer::FrameWork {
+  std::vector<int> visibleLeaves;
+  SkyRows skyRows;
+  std::vector<WindowRect> skyAreas;
+};
+
+LevelRenderer::LevelRenderer(const LevelData& level) : level_(level), frame_(std::make_unique<FrameWork>()) {}
+
+LevelRenderer::~LevelRenderer() = default;
+
+void LevelRenderer::BuildForLoadedLevel(bool withGl) {
+  drawnFaces.ResizeFaceBitset(level_.faceCount);
+  if (!withGl) return;
+  if (!drawData) drawData = std::make_unique<LevelDrawData>();
+  BuildLevelDrawData(level_, *drawData, true);
+}
+
+void LevelRenderer::FreeDrawData() {
+  if (drawData) FreeLevelDrawData(*drawData);
+}
+
+LevelDrawData& LevelRenderer::PreparedDrawData() {
+  if (!drawData) drawData = std::make_unique<LevelDrawData>();
+  if (!drawData->built) BuildLevelDrawData(level_, *drawData, true);
+  return *drawData;
+}
+
+const std::vector<int>& LevelRenderer::BeginPass(Vec3 position) {
+  if (!insideRenderLevel_) {
+    ResyncGlState();
+    CollectVisibleLeaves(level_, &PreparedDrawData(), position, frame_->visibleLeaves);
+  }
+  return frame_->visibleLeaves;
+}
+
+void LevelRenderer::RenderLevel(Vec3 position, uint8_t fog) {
+  if (level_.nodes.empty() || level_.leaves.empty()) return;  // nothing loaded
 
   ResyncGlState();
-  LevelDrawData& data = PreparedDrawData(*this);
-  CollectVisibleLeaves(*this, position, gVisibleLeaves);
+  LevelDrawData& data = PreparedDrawData();
+  std::vector<int>& visible = frame_->visibleLeaves;
+  std::vector<WindowRect>& skyAreas = frame_->skyAreas;
+  CollectVisibleLeaves(level_, &data, position, visible);
   SetGlCap(GlCap::Lighting, false);
   SetGlCap(GlCap::Light0, false);
   SetGlCullFace(GL_BACK);
@@ -586,29 +580,29 @@ void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   // Without depth to test against, the sky goes first and the world over it.
   const bool skyFirst = !gWireframe && !DepthKeepsTheWorld();
   if (skyFirst) {
-    FindSkyAreas(*this, data, gVisibleLeaves, nullptr, gSkyAreas);
-    DrawSkyBoxIn(*this, gSkyAreas);
+    FindSkyAreas(level_, data, visible, nullptr, frame_->skyRows, skyAreas);
+    DrawSkyBoxIn(*this, skyAreas);
   }
   if (fog) SetGlCap(GlCap::Fog, true);
   SetGlCullFace(GL_FRONT);
   SetGlCap(GlCap::Blend, false);
 
-  gInsideRenderLevel = true;
+  insideRenderLevel_ = true;
   RenderOpaqueFaces(position);
   if (!gWireframe && !skyFirst) {
-    FindSkyAreas(*this, data, gVisibleLeaves, &data.occlusion, gSkyAreas);
-    if (!gSkyAreas.empty()) DrawSkyBehindWorld(*this, fog, gSkyAreas);
+    FindSkyAreas(level_, data, visible, &data.occlusion, frame_->skyRows, skyAreas);
+    if (!skyAreas.empty()) DrawSkyBehindWorld(*this, fog, skyAreas);
   }
   RenderFogFaces(position);
   RenderWaterFaces(position);
-  gInsideRenderLevel = false;
+  insideRenderLevel_ = false;
 
   RestoreUnitsForOtherDraws();
 }
 
-void LevelMap::RenderOpaqueFaces(Vec3 position) {
-  const std::vector<int>& visible = BeginPass(*this, position);
-  LevelDrawData& data = PreparedDrawData(*this);
+void LevelRenderer::RenderOpaqueFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(position);
+  LevelDrawData& data = PreparedDrawData();
   drawnFaces.ClearFaceBitset();
   gDrawnFaceCount = 0;
 
@@ -620,21 +614,22 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
   OpaqueFaceEntry* entries = data.opaqueFaces.data();
   size_t count = 0, clipCount = 0;
   for (int l : visible) {
-    const MapLeaf& leaf = leaves[l];
+    const MapLeaf& leaf = level_.leaves[l];
     for (int k = leaf.leafFaceCount - 1; k >= 0 && count < data.opaqueFaces.size(); --k) {
-      const int face = leafFaces[leaf.firstLeafFace + k];
-      const int shader = faces[face].shaderIndex;
-      if (skyFlags[shader] || waterFlags[shader] || fogFlags[shader] || mirrorFlags[shader]) continue;
+      const int face = level_.leafFaces[leaf.firstLeafFace + k];
+      const int shader = level_.faces[face].shaderIndex;
+      if (level_.skyFlags[shader] || level_.waterFlags[shader] || level_.fogFlags[shader] || level_.mirrorFlags[shader])
+        continue;
       if (drawnFaces.IsFaceBitSet(face)) continue;
       drawnFaces.SetFaceBit(face);
       OcclusionBuffer::CellRect open, extent;
       if (occlusion.active()) {
         const uint32_t* indices = &data.indices[data.firstIndex[face]];
-        if (occlusion.IsHidden(vertices, indices, faces[face].meshIndexCount, &open, &extent)) continue;
-        occlusion.Add(vertices, indices, faces[face].meshIndexCount);
+        if (occlusion.IsHidden(level_.vertices, indices, level_.faces[face].meshIndexCount, &open, &extent)) continue;
+        occlusion.Add(level_.vertices, indices, level_.faces[face].meshIndexCount);
       }
       ++gDrawnFaceCount;
-      entries[count] = MakeOpaqueEntry(*this, face);
+      entries[count] = MakeOpaqueEntry(level_, face);
       entries[count].order = static_cast<int32_t>(count);
       if (ClipPays(open, extent) && clipCount < data.clipCells.size()) {
         data.clipCells[clipCount] = open;
@@ -656,7 +651,7 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
     first = end;
   }
   std::sort(data.batches.begin(), data.batches.begin() + static_cast<std::ptrdiff_t>(batchCount), NearerBatch);
-  PointArraysAtLevel(*this, data, 3);
+  PointArraysAtLevel(level_, data, 3);
   bool detailSetUp = false;
   size_t cursor = 0;
   ScissorCut scissor;
@@ -666,7 +661,7 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
     bool clipped = false;
     for (int32_t i = batch.first; i < batch.end; ++i) {
       if (entries[i].clip >= 0) clipped = true;
-      else AppendFaceIndices(data, faces[entries[i].face], entries[i].face, cursor);
+      else AppendFaceIndices(data, level_.faces[entries[i].face], entries[i].face, cursor);
     }
     SetOpaqueTextures(entries[batch.first], detailSetUp);
     if (cursor > batchStart) scissor.Uncut();
@@ -676,44 +671,44 @@ void LevelMap::RenderOpaqueFaces(Vec3 position) {
       int box[4];
       occlusion.CellPixels(data.clipCells[entries[i].clip], box);
       if (scissor.CutTo(WindowRect{box[0], box[1], box[2], box[3]}))
-        DrawFaceIndices(data, faces[entries[i].face], entries[i].face);
+        DrawFaceIndices(data, level_.faces[entries[i].face], entries[i].face);
     }
   }
   UnbindLevelBuffer();
 }
 
-void LevelMap::RenderFogFaces(Vec3 position) {
-  const std::vector<int>& visible = BeginPass(*this, position);
-  LevelDrawData& data = PreparedDrawData(*this);
-  gDrawnFaceCount += CountLeafFaces(*this, visible);
+void LevelRenderer::RenderFogFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(position);
+  LevelDrawData& data = PreparedDrawData();
+  gDrawnFaceCount += CountLeafFaces(level_, visible);
   // Fog faces are drawn untextured in one colour: all of this frame's in one call, a face once
   // for every visible leaf that lists it.
   size_t cursor = 0;
   const LeafFaceList& list = data.fogFaces;
   for (int l : visible)
     for (int k = list.leafStart[l + 1] - 1; k >= list.leafStart[l]; --k)
-      AppendFaceIndices(data, faces[list.faces[k]], list.faces[k], cursor);
+      AppendFaceIndices(data, level_.faces[list.faces[k]], list.faces[k], cursor);
   if (cursor == 0) return;
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
   SetGlTextureUnit(0, false);
-  PointArraysAtLevel(*this, data, 1);
+  PointArraysAtLevel(level_, data, 1);
   DrawIndices(data.batchIndices.data(), cursor);
   UnbindLevelBuffer();
   glMatrixMode(GL_MODELVIEW);
 }
 
-void LevelMap::RenderWaterFaces(Vec3 position) {
-  const std::vector<int>& visible = BeginPass(*this, position);
-  LevelDrawData& data = PreparedDrawData(*this);
-  gDrawnFaceCount += CountLeafFaces(*this, visible);
+void LevelRenderer::RenderWaterFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(position);
+  LevelDrawData& data = PreparedDrawData();
+  gDrawnFaceCount += CountLeafFaces(level_, visible);
   const LeafFaceList& list = data.waterFaces;
   bool drawn = false;
   for (int l : visible) {
     for (int k = list.leafStart[l + 1] - 1; k >= list.leafStart[l]; --k) {
       if (!drawn) {
         // Added over what is behind at 0.85 of its brightness.
-        PointArraysAtLevel(*this, data, 1);
+        PointArraysAtLevel(level_, data, 1);
         SetGlCap(GlCap::Blend, true);
         SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glColor4f(1, 1, 1, 0.85f);
@@ -732,14 +727,14 @@ void LevelMap::RenderWaterFaces(Vec3 position) {
   UnbindLevelBuffer();
 }
 
-void LevelMap::RenderMirrorFaces(Vec3 position) {
-  const std::vector<int>& visible = BeginPass(*this, position);
+void LevelRenderer::RenderMirrorFaces(Vec3 position) {
+  const std::vector<int>& visible = BeginPass(position);
   for (int l : visible) {
-    const MapLeaf& leaf = leaves[l];
+    const MapLeaf& leaf = level_.leaves[l];
     for (int k = leaf.leafFaceCount - 1; k >= 0; --k) {
-      const int face = leafFaces[leaf.firstLeafFace + k];
+      const int face = level_.leafFaces[leaf.firstLeafFace + k];
       ++gDrawnFaceCount;
-      if (mirrorFlags[faces[face].shaderIndex] == 1) {
+      if (level_.mirrorFlags[level_.faces[face].shaderIndex] == 1) {
         DrawMirrorFace(face);
         glMatrixMode(GL_MODELVIEW);
       }
@@ -750,52 +745,52 @@ void LevelMap::RenderMirrorFaces(Vec3 position) {
 // The single-face draws: outside RenderLevel each starts from GL state it cannot know and
 // leaves no buffer bound; inside it the pass has set the arrays.
 
-void LevelMap::DrawFace(int faceIndex) {
-  if (!gInsideRenderLevel) ResyncGlState();
-  LevelDrawData& data = PreparedDrawData(*this);
+void LevelRenderer::DrawFace(int faceIndex) {
+  if (!insideRenderLevel_) ResyncGlState();
+  LevelDrawData& data = PreparedDrawData();
   bool detailSetUp = false;
-  SetOpaqueTextures(MakeOpaqueEntry(*this, faceIndex), detailSetUp);
-  PointArraysAtLevel(*this, data, 3);
-  DrawFaceIndices(data, faces[faceIndex], faceIndex);
+  SetOpaqueTextures(MakeOpaqueEntry(level_, faceIndex), detailSetUp);
+  PointArraysAtLevel(level_, data, 3);
+  DrawFaceIndices(data, level_.faces[faceIndex], faceIndex);
   UnbindLevelBuffer();
 }
 
-void LevelMap::DrawFogFace(int faceIndex) {
-  if (!gInsideRenderLevel) ResyncGlState();
-  LevelDrawData& data = PreparedDrawData(*this);
+void LevelRenderer::DrawFogFace(int faceIndex) {
+  if (!insideRenderLevel_) ResyncGlState();
+  LevelDrawData& data = PreparedDrawData();
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
   SetGlTextureUnit(0, false);
-  PointArraysAtLevel(*this, data, 1);
-  DrawFaceIndices(data, faces[faceIndex], faceIndex);
+  PointArraysAtLevel(level_, data, 1);
+  DrawFaceIndices(data, level_.faces[faceIndex], faceIndex);
   UnbindLevelBuffer();
 }
 
-void LevelMap::DrawMirrorFace(int faceIndex) {
-  if (!gInsideRenderLevel) ResyncGlState();
-  LevelDrawData& data = PreparedDrawData(*this);
-  const MapFace& face = faces[faceIndex];
+void LevelRenderer::DrawMirrorFace(int faceIndex) {
+  if (!insideRenderLevel_) ResyncGlState();
+  LevelDrawData& data = PreparedDrawData();
+  const MapFace& face = level_.faces[faceIndex];
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(0, true);
   GLuint base = 0;
-  if (FindBaseTexture(*this, face, base)) BindGlTexture(0, gWireframe ? 0 : base);
+  if (FindBaseTexture(level_, face, base)) BindGlTexture(0, gWireframe ? 0 : base);
   SetGlTextureUnit(1, true);
-  BindGlTexture(1, gWireframe ? 0 : LightmapName(*this, face));
-  PointArraysAtLevel(*this, data, 2);
+  BindGlTexture(1, gWireframe ? 0 : LightmapName(level_, face));
+  PointArraysAtLevel(level_, data, 2);
   DrawFaceIndices(data, face, faceIndex);
   UnbindLevelBuffer();
 }
 
-void LevelMap::DrawWaterFace(int faceIndex) {
-  const bool alone = !gInsideRenderLevel;
+void LevelRenderer::DrawWaterFace(int faceIndex) {
+  const bool alone = !insideRenderLevel_;
   if (alone) ResyncGlState();
-  LevelDrawData& data = PreparedDrawData(*this);
-  const MapFace& face = faces[faceIndex];
+  LevelDrawData& data = PreparedDrawData();
+  const MapFace& face = level_.faces[faceIndex];
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
   SetGlTextureUnit(0, true);
   GLuint base = 0;
-  if (FindBaseTexture(*this, face, base)) BindGlTexture(0, base);
+  if (FindBaseTexture(level_, face, base)) BindGlTexture(0, base);
 
   glMatrixMode(GL_TEXTURE);
   glPushMatrix();
@@ -809,7 +804,7 @@ void LevelMap::DrawWaterFace(int faceIndex) {
   glTranslatef(-0.5f, -0.5f, 0);
   glTranslatef(angle / 50, 0.5f, -angle / 50);
 
-  if (alone) PointArraysAtLevel(*this, data, 1);
+  if (alone) PointArraysAtLevel(level_, data, 1);
   DrawFaceIndices(data, face, faceIndex);
   if (alone) UnbindLevelBuffer();
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/level/level_map.h"
+#include "engine/level/level_data.h"
 
 class OcclusionBuffer {
 public:
