@@ -1,15 +1,14 @@
 #pragma once
 // One loaded level with its passes: the data (LevelData, engine/level/level_data.h), the load
-// that fills it, and the renderer's and the traces' entry points.
+// that fills it, and the renderer's and the traces' entry points (the traces are the tracer's).
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/level/level_data.h"
-#include "engine/level/patch_collision.h"
+#include "engine/level/trace.h"
 #include "engine/vec3.h"
 
-struct TraceResult;    // the traces' result type, defined with the traces
 struct LevelDrawData;  // engine/level/level_draw_data.h
 
 // One bit per face: the faces already drawn this frame.
@@ -95,17 +94,17 @@ public:
   void DrawFogFace(int faceIndex);
   void DrawWaterFace(int faceIndex);
   void DrawMirrorFace(int faceIndex);
-  TraceResult TraceRay(Vec3 start, Vec3 end);
-  TraceResult TraceSphere(Vec3 start, Vec3 end, float radius);
-  TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs);
-  void CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
-  void CheckBrush(TraceWork& work, const MapBrush& brush);
+  TraceResult TraceRay(Vec3 start, Vec3 end) { return tracer.TraceRay(start, end); }
+  TraceResult TraceSphere(Vec3 start, Vec3 end, float radius) { return tracer.TraceSphere(start, end, radius); }
+  TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) { return tracer.TraceBox(start, end, mins, maxs); }
+  void CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end) {
+    tracer.CheckNode(work, nodeIndex, startFraction, endFraction, start, end);
+  }
+  void CheckBrush(TraceWork& work, const MapBrush& brush) { tracer.CheckBrush(work, brush); }
 
   FaceBitset drawnFaces;
-  // The solid patches' triangles as the traces test them, built at load.
-  PatchCollision patchCollision;
-  // The tree and the brushes as the traces read them, built at load.
-  TraceIndex traceIndex;
+  // The traces through this level, with what they keep beside it (built at load).
+  LevelTracer tracer{*this};
   // The renderer's vertex buffer, index arrays and fog and water lists: built at the end of a
   // full load (or by the first draw of a map filled another way), freed by UnloadLevel.
   std::unique_ptr<LevelDrawData> drawData;

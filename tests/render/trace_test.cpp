@@ -294,8 +294,8 @@ TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
   ASSERT_TRUE(lvl::SaveLvl("base/missions/bridge.lvl", lvl::BuildPatchFloorLevel()));
   auto map = std::make_unique<LevelMap>();
   ASSERT_TRUE(map->LoadLevel("base/missions/bridge.lvl", LevelLoadMode::DataOnly));
-  ASSERT_EQ(map->patchCollision.GetPatchCount(), 1);
-  EXPECT_EQ(map->patchCollision.GetTriangleCount(), 4);
+  ASSERT_EQ(map->tracer.patchCollision.GetPatchCount(), 1);
+  EXPECT_EQ(map->tracer.patchCollision.GetTriangleCount(), 4);
 
   // A miss writes no normal: it keeps whatever the trace before it left (here a marker).
   const Vec3 none(7, 7, 7), up(0, 1, 0), down(0, -1, 0);
@@ -362,7 +362,7 @@ TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
   EXPECT_NEAR(pit.end.y, -lvl::kPatchFloorPitDepth + eps, 1e-3);
   // Unloading drops the patches with everything else.
   map->UnloadLevel();
-  EXPECT_EQ(map->patchCollision.GetPatchCount(), 0);
+  EXPECT_EQ(map->tracer.patchCollision.GetPatchCount(), 0);
   EXPECT_EQ(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).fraction, 1.0f);
 }
 
@@ -406,7 +406,7 @@ TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
       EXPECT_NEAR(back.fraction, Hit(96, 200), 1e-6);
       EXPECT_NEAR(back.normal.z, -1.0f, 1e-6);
     } else {
-      EXPECT_EQ(map->patchCollision.GetTriangleCount(), 0);
+      EXPECT_EQ(map->tracer.patchCollision.GetTriangleCount(), 0);
       EXPECT_EQ(front.fraction, 1.0f);
       EXPECT_EQ(back.fraction, 1.0f);
     }
