@@ -479,7 +479,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   brushCount = static_cast<int32_t>(brushes.size());
   brushSides = std::move(d.brushSides);
   brushSideCount = static_cast<int32_t>(brushSides.size());
-  traceIndex.BuildTraceIndex(*this);
+  tracer.BuildTraceIndex();
 
   // 22-23. Bezier patches, on one vertex budget for the level.
   LimitPatchLevels(1);
@@ -492,7 +492,7 @@ bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
   }
   gEngineLog.WriteEngineLog("patches in map: %d", patchCount);
   LogPrint("@2Modificat  %d fisiere...\n", patchCount);
-  patchCollision.BuildPatchCollision(*this);
+  tracer.BuildPatchCollision();
 
   // 24. The renderer's buffers, while the level's GL textures are being made too.
   renderer.BuildForLoadedLevel(withTextures);

@@ -45,8 +45,7 @@ void LevelMap::UnloadLevel() {
   Release(leafBrushes);
   Release(brushes);
   Release(brushSides);
-  patchCollision.ClearPatchCollision();
-  traceIndex.ClearTraceIndex();
+  tracer.ClearTracer();
   // The counts go with the arrays, so that nothing can index an array that is gone.
   vertexCount = faceCount = shaderCount = lightmapCount = effectCount = meshIndexCount = patchCount = 0;
   nodeCount = leafCount = leafFaceCount = planeCount = 0;

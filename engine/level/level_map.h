@@ -1,6 +1,6 @@
 #pragma once
 // One loaded level with its passes: the data (LevelData, engine/level/level_data.h), the load
-// that fills it, and the renderer's and the traces' entry points.
+// that fills it, and the renderer's and the traces' entry points (the traces are the tracer's).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,10 +8,9 @@
 #include "engine/level/level_data.h"
 #include "engine/level/level_queries.h"
 #include "engine/level/level_render.h"
-#include "engine/level/patch_collision.h"
+#include "engine/level/trace.h"
 #include "engine/vec3.h"
 
-struct TraceResult;    // the traces' result type, defined with the traces
 struct LevelDrawData;  // engine/level/level_draw_data.h
 
 // ---- Lightmaps ----
@@ -84,12 +83,14 @@ public:
   void DrawFogFace(int faceIndex) { renderer.DrawFogFace(faceIndex); }
   void DrawWaterFace(int faceIndex) { renderer.DrawWaterFace(faceIndex); }
   void DrawMirrorFace(int faceIndex) { renderer.DrawMirrorFace(faceIndex); }
-  // ---- Defined with the traces ----
-  TraceResult TraceRay(Vec3 start, Vec3 end);
-  TraceResult TraceSphere(Vec3 start, Vec3 end, float radius);
-  TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs);
-  void CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end);
-  void CheckBrush(TraceWork& work, const MapBrush& brush);
+  // ---- The traces, under the map's names ----
+  TraceResult TraceRay(Vec3 start, Vec3 end) { return tracer.TraceRay(start, end); }
+  TraceResult TraceSphere(Vec3 start, Vec3 end, float radius) { return tracer.TraceSphere(start, end, radius); }
+  TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) { return tracer.TraceBox(start, end, mins, maxs); }
+  void CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end) {
+    tracer.CheckNode(work, nodeIndex, startFraction, endFraction, start, end);
+  }
+  void CheckBrush(TraceWork& work, const MapBrush& brush) { tracer.CheckBrush(work, brush); }
 
   // Draws this level; built on its data, which it only reads.
   LevelRenderer renderer{*this};
@@ -98,10 +99,8 @@ public:
   // way; freed by UnloadLevel).
   FaceBitset& drawnFaces = renderer.drawnFaces;
   std::unique_ptr<LevelDrawData>& drawData = renderer.drawData;
-  // The solid patches' triangles as the traces test them, built at load.
-  PatchCollision patchCollision;
-  // The tree and the brushes as the traces read them, built at load.
-  TraceIndex traceIndex;
+  // The traces through this level, with what they keep beside it (built at load).
+  LevelTracer tracer{*this};
 
 private:
   void FreeSurfaceShaders();

@@ -8,8 +8,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "engine/level/level_map.h"
-#include "engine/level/trace.h"
+#include "engine/level/level_data.h"
 
 namespace {
 
@@ -102,7 +101,7 @@ void PatchCollision::ClearPatchCollision() {
   std::vector<Triangle>().swap(triangles_);
 }
 
-void PatchCollision::BuildPatchCollision(const LevelMap& map) {
+void PatchCollision::BuildPatchCollision(const LevelData& map) {
   ClearPatchCollision();
   for (int f = 0; f < map.faceCount; ++f) {
     const MapFace& face = map.faces[f];
@@ -119,7 +118,7 @@ void PatchCollision::BuildPatchCollision(const LevelMap& map) {
   BuildTree(0, 0, static_cast<int32_t>(runs_.size()), 0);
 }
 
-void PatchCollision::AddPatchRuns(const LevelMap& map, int f) {
+void PatchCollision::AddPatchRuns(const LevelData& map, int f) {
   const MapFace& face = map.faces[f];
   if (face.firstMeshIndex < 0 || face.meshIndexCount < 3 ||
       static_cast<int64_t>(face.firstMeshIndex) + face.meshIndexCount > map.meshIndexCount) {

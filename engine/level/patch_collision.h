@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/level/trace.h"
+#include "engine/level/trace_result.h"
 #include "engine/vec3.h"
 
-class LevelMap;
+struct LevelData;
 
 // How far behind its surface a patch triangle's solid reaches. It is thin, so that a sweep
 // that crosses the surface's plane beside a triangle does not meet the triangle from behind.
@@ -60,7 +60,7 @@ struct PatchSweep {
 class PatchCollision {
 public:
   // Builds the records from the map's tessellated patch faces, solid shaders only.
-  void BuildPatchCollision(const LevelMap& map);
+  void BuildPatchCollision(const LevelData& level);
   void ClearPatchCollision();
 
   int32_t GetPatchCount() const { return patchCount_; }
@@ -116,7 +116,7 @@ private:
   };
 
   static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal);
-  void AddPatchRuns(const LevelMap& map, int face);
+  void AddPatchRuns(const LevelData& map, int face);
   void BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth);
   void ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const;
   void ClipSweepToTriangle(const Triangle& triangle, const PatchSweep& sweep, TraceResult& result) const;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/level/level_map.h"
 #include "engine/level/patch_collision.h"
 
 TraceResult gTraceResult;
@@ -120,73 +119,52 @@ void SetUpSweepBounds(TraceWork& work) {
   work.brushReach = work.isBox ? 0.0f : work.radius;
 }
 
-// Walks the tree from the root and sets where the sweep stopped.
-TraceResult FinishTrace(LevelMap& map, TraceWork& work) {
-  if (!map.nodes.empty()) {
-    TraceIndex& index = map.traceIndex;
-    // A map filled without the loader gets its index on its first trace.
-    if (!index.Matches(map)) index.BuildTraceIndex(map);
-    if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
-      std::fill(index.stamps.begin(), index.stamps.end(), 0u);
-      index.currentStamp = 1;
-    }
-    work.stamp = index.currentStamp;
-    SetUpSweepBounds(work);
-    map.CheckNode(work, 0, 0.0f, 1.0f, work.start, work.end);
-  }
-  // The patches after the brushes: a brush hit already limits how far they are searched.
-  if (map.patchCollision.GetPatchCount() > 0) {
-    PatchSweep sweep;
-    SetUpPatchSweep(work, sweep);
-    map.patchCollision.ClipSweepToPatches(sweep, work.result);
-  }
-  TraceResult& r = work.result;
-  r.end = r.fraction != 1.0f ? Lerp(work.start, work.end, r.fraction) : work.end;
-  gTraceResult = r;
-  return r;
-}
-
 }  // namespace
 
 void TraceIndex::ClearTraceIndex() {
   std::vector<Node>().swap(nodes);
+  std::vector<Vec3>().swap(normals);
+  std::vector<Leaf>().swap(leaves);
+  std::vector<int32_t>().swap(leafBrushes);
   std::vector<Bounds>().swap(bounds);
   std::vector<uint32_t>().swap(stamps);
   currentStamp = 0;
+  depth = 0;
+  levelNodeCount = levelBrushCount = 0;
 }
 
-bool TraceIndex::Matches(const LevelMap& map) const {
-  return bounds.size() == map.brushes.size() && nodes.size() == map.nodes.size();
+bool TraceIndex::Matches(const LevelData& level) const {
+  return levelBrushCount == level.brushes.size() && levelNodeCount == level.nodes.size() &&
+         leaves.size() == level.leaves.size();
 }
 
-void TraceIndex::BuildTraceIndex(const LevelMap& map) {
+void TraceIndex::BuildTraceIndex(const LevelData& level) {
+  ClearTraceIndex();
+  levelNodeCount = level.nodes.size();
+  levelBrushCount = level.brushes.size();
   const float inf = std::numeric_limits<float>::infinity();
-  bounds.assign(map.brushes.size(), Bounds{{-inf, -inf, -inf}, {inf, inf, inf}});
-  stamps.assign(map.brushes.size(), 0u);
-  currentStamp = 0;
-  nodes.clear();
-  nodes.reserve(map.nodes.size());
-  for (const MapNode& node : map.nodes) {
-    // The loader has checked the plane indices; a map filled another way is checked here.
-    const bool known = node.plane >= 0 && node.plane < static_cast<int32_t>(map.planes.size());
-    const MapPlane plane = known ? map.planes[node.plane] : MapPlane{Vec3(1, 0, 0), 0.0f};
-    const Vec3& n = plane.normal;
-    const int32_t axis = n.y == 0.0f && n.z == 0.0f && n.x == 1.0f   ? 0
-                         : n.x == 0.0f && n.z == 0.0f && n.y == 1.0f ? 1
-                         : n.x == 0.0f && n.y == 0.0f && n.z == 1.0f ? 2
-                                                                     : 3;
-    nodes.push_back(Node{plane.normal, plane.distance, node.front, node.back, axis});
-  }
-  for (size_t b = 0; b < map.brushes.size(); ++b) {
-    const MapBrush& brush = map.brushes[b];
+  bounds.assign(level.brushes.size(), Bounds{{-inf, -inf, -inf}, {inf, inf, inf}});
+  stamps.assign(level.brushes.size(), 0u);
+
+  // Which brushes can stop a sweep: water is solid in its contents but never stops one, and a
+  // brush without sides has nothing to clip by.
+  std::vector<uint8_t> solid(level.brushes.size(), 0);
+  for (size_t b = 0; b < level.brushes.size(); ++b) {
+    const MapBrush& brush = level.brushes[b];
+    const int32_t shader = brush.shaderIndex;
+    // The loader has checked the indices; a map filled another way is checked here.
+    if (brush.sideCount <= 0 || shader < 0 || shader >= static_cast<int32_t>(level.shaderRecords.size()) ||
+        shader >= kMaxLevelShaders) {
+      continue;
+    }
+    solid[b] = (level.shaderRecords[shader].contents & kContentsSolid) && !level.waterFlags[shader];
     Bounds& box = bounds[b];
     for (int i = 0; i < brush.sideCount; ++i) {
-      // The loader has checked the indices; a map filled another way is checked here.
       const int64_t side = static_cast<int64_t>(brush.firstSide) + i;
-      if (side < 0 || side >= static_cast<int64_t>(map.brushSides.size())) break;
-      const int32_t planeIndex = map.brushSides[side].planeIndex;
-      if (planeIndex < 0 || planeIndex >= static_cast<int32_t>(map.planes.size())) continue;
-      const MapPlane& plane = map.planes[planeIndex];
+      if (side < 0 || side >= static_cast<int64_t>(level.brushSides.size())) break;
+      const int32_t planeIndex = level.brushSides[side].planeIndex;
+      if (planeIndex < 0 || planeIndex >= static_cast<int32_t>(level.planes.size())) continue;
+      const MapPlane& plane = level.planes[planeIndex];
       const float n[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
       for (int a = 0; a < 3; ++a) {
         if (n[(a + 1) % 3] != 0.0f || n[(a + 2) % 3] != 0.0f) continue;
@@ -196,22 +174,127 @@ void TraceIndex::BuildTraceIndex(const LevelMap& map) {
       }
     }
   }
+
+  leaves.resize(level.leaves.size());
+  for (size_t l = 0; l < level.leaves.size(); ++l) {
+    const MapLeaf& leaf = level.leaves[l];
+    leaves[l].firstBrush = static_cast<int32_t>(leafBrushes.size());
+    for (int i = 0; i < leaf.leafBrushCount; ++i) {
+      const int64_t k = static_cast<int64_t>(leaf.firstLeafBrush) + i;
+      if (k < 0 || k >= static_cast<int64_t>(level.leafBrushes.size())) break;
+      const int32_t b = level.leafBrushes[k];
+      if (b >= 0 && b < static_cast<int32_t>(level.brushes.size()) && solid[b]) leafBrushes.push_back(b);
+    }
+    leaves[l].brushCount = static_cast<int32_t>(leafBrushes.size()) - leaves[l].firstBrush;
+  }
+
+  const int32_t nodeCount = static_cast<int32_t>(level.nodes.size());
+  const int32_t leafCount = static_cast<int32_t>(leaves.size());
+  nodes.reserve(level.nodes.size());
+  normals.reserve(level.nodes.size());
+  for (const MapNode& node : level.nodes) {
+    // The loader has checked the plane indices; a map filled another way is checked here.
+    const bool known = node.plane >= 0 && node.plane < static_cast<int32_t>(level.planes.size());
+    const MapPlane plane = known ? level.planes[node.plane] : MapPlane{Vec3(1, 0, 0), 0.0f};
+    const Vec3& n = plane.normal;
+    const int32_t axis = n.y == 0.0f && n.z == 0.0f && n.x == 1.0f   ? 0
+                         : n.x == 0.0f && n.z == 0.0f && n.y == 1.0f ? 1
+                         : n.x == 0.0f && n.y == 0.0f && n.z == 1.0f ? 2
+                                                                     : 3;
+    // A leaf without a solid brush, or a child out of range, holds nothing to clip by.
+    const auto child = [&](int32_t c) {
+      if (c >= 0) return c < nodeCount ? c : kNothing;
+      const int64_t l = -(static_cast<int64_t>(c) + 1);
+      return l < leafCount && leaves[l].brushCount > 0 ? c : kNothing;
+    };
+    nodes.push_back(Node{plane.distance, axis, child(node.front), child(node.back)});
+    normals.push_back(plane.normal);
+  }
+  if (nodes.empty()) return;
+
+  // From the leaves up: a subtree without a solid brush is not followed. A node met again
+  // while its own subtree is being walked (a map filled without the loader may loop) keeps
+  // its children.
+  enum : uint8_t { kUnseen, kOpen, kDone };
+  std::vector<uint8_t> state(nodes.size(), kUnseen), holds(nodes.size(), 0);
+  struct Visit {
+    int32_t node, depth;
+  };
+  std::vector<Visit> visits{{0, 1}};
+  while (!visits.empty()) {
+    const Visit visit = visits.back();
+    Node& node = nodes[visit.node];
+    if (state[visit.node] == kUnseen) {
+      state[visit.node] = kOpen;
+      depth = std::max(depth, visit.depth);
+      for (int32_t c : {node.front, node.back}) {
+        if (c >= 0 && state[c] == kUnseen) visits.push_back({c, visit.depth + 1});
+      }
+      continue;
+    }
+    visits.pop_back();
+    if (state[visit.node] == kDone) continue;
+    const auto keep = [&](int32_t& c) {
+      if (c >= 0 && state[c] == kDone && !holds[c]) c = kNothing;
+      return c != kNothing;
+    };
+    const bool front = keep(node.front), back = keep(node.back);
+    holds[visit.node] = front || back;
+    state[visit.node] = kDone;
+  }
 }
 
-TraceResult LevelMap::TraceRay(Vec3 start, Vec3 end) {
+void LevelTracer::BuildTraceIndex() {
+  traceIndex.BuildTraceIndex(level_);
+  pieces_.assign(static_cast<size_t>(traceIndex.depth) + 1, Piece{});
+}
+
+void LevelTracer::ClearTracer() {
+  patchCollision.ClearPatchCollision();
+  traceIndex.ClearTraceIndex();
+  std::vector<Piece>().swap(pieces_);
+}
+
+// Walks the tree from the root and sets where the sweep stopped.
+TraceResult LevelTracer::FinishTrace(TraceWork& work) {
+  if (!level_.nodes.empty()) {
+    TraceIndex& index = traceIndex;
+    // A map filled without the loader gets its index on its first trace.
+    if (!index.Matches(level_)) BuildTraceIndex();
+    if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
+      std::fill(index.stamps.begin(), index.stamps.end(), 0u);
+      index.currentStamp = 1;
+    }
+    work.stamp = index.currentStamp;
+    SetUpSweepBounds(work);
+    CheckNode(work, 0, 0.0f, 1.0f, work.start, work.end);
+  }
+  // The patches after the brushes: a brush hit already limits how far they are searched.
+  if (patchCollision.GetPatchCount() > 0) {
+    PatchSweep sweep;
+    SetUpPatchSweep(work, sweep);
+    patchCollision.ClipSweepToPatches(sweep, work.result);
+  }
+  TraceResult& r = work.result;
+  r.end = r.fraction != 1.0f ? Lerp(work.start, work.end, r.fraction) : work.end;
+  gTraceResult = r;
+  return r;
+}
+
+TraceResult LevelTracer::TraceRay(Vec3 start, Vec3 end) {
   TraceWork work;
   BeginTrace(work, start, end);
-  return FinishTrace(*this, work);
+  return FinishTrace(work);
 }
 
-TraceResult LevelMap::TraceSphere(Vec3 start, Vec3 end, float radius) {
+TraceResult LevelTracer::TraceSphere(Vec3 start, Vec3 end, float radius) {
   TraceWork work;
   BeginTrace(work, start, end);
   work.radius = radius;
-  return FinishTrace(*this, work);
+  return FinishTrace(work);
 }
 
-TraceResult LevelMap::TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) {
+TraceResult LevelTracer::TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) {
   if (mins.x == 0 && mins.y == 0 && mins.z == 0 && maxs.x == 0 && maxs.y == 0 && maxs.z == 0)
     return TraceRay(start, end);
   TraceWork work;
@@ -222,43 +305,54 @@ TraceResult LevelMap::TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs) {
   // The box's reach along each axis; the walk turns it into a reach along each plane.
   work.extents = Vec3(-mins.x > maxs.x ? -mins.x : maxs.x, -mins.y > maxs.y ? -mins.y : maxs.y,
                       -mins.z > maxs.z ? -mins.z : maxs.z);
-  return FinishTrace(*this, work);
+  return FinishTrace(work);
 }
 
-void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start, Vec3 end) {
+void LevelTracer::CheckNode(TraceWork& work, int nodeIndex, float startFraction, float endFraction, Vec3 start,
+                            Vec3 end) {
+  const TraceIndex& index = traceIndex;
+  if (index.nodes.empty()) return;
+  // The far sides still to do, nearest last: the walk takes the near side of a plane first,
+  // so that a hit there cuts the far side short.
+  size_t pending = 0;
   for (;;) {
-    if (work.result.fraction <= startFraction) return;  // something nearer was hit already
+    // Something nearer was hit already, or nothing below can be hit: on to the next piece.
+    if (work.result.fraction <= startFraction || nodeIndex == TraceIndex::kNothing) {
+      if (pending == 0) return;
+      const Piece& piece = pieces_[--pending];
+      nodeIndex = piece.node;
+      startFraction = piece.startFraction;
+      endFraction = piece.endFraction;
+      start = piece.start;
+      end = piece.end;
+      continue;
+    }
 
     if (nodeIndex < 0) {
-      const MapLeaf& leaf = leaves[-(nodeIndex + 1)];
-      TraceIndex& index = traceIndex;
-      for (int i = 0; i < leaf.leafBrushCount; ++i) {
-        const int32_t b = leafBrushes[leaf.firstLeafBrush + i];
-        // A brush listed in several leaves is tested once a trace: a second test would find
-        // the same.
-        if (index.stamps[b] == work.stamp) continue;
-        index.stamps[b] = work.stamp;
-        const MapBrush& brush = brushes[b];
-        if (brush.sideCount <= 0) continue;
-        // Water is solid in its contents but never stops a sweep.
-        const int32_t shader = brush.shaderIndex;
-        if (!(shaderRecords[shader].contents & kContentsSolid) || waterFlags[shader]) continue;
+      const TraceIndex::Leaf& leaf = index.leaves[-(nodeIndex + 1)];
+      const float reach = work.brushReach;
+      for (int i = 0; i < leaf.brushCount; ++i) {
+        const int32_t b = index.leafBrushes[leaf.firstBrush + i];
         // Wholly in front of one of its axis-aligned sides, at the start and at the end: the
-        // side test would return at that side with nothing found, so the sides are not read.
+        // side test would return at that side with nothing found, here or in any other leaf,
+        // so the sides are not read.
         const TraceIndex::Bounds& box = index.bounds[b];
-        const float reach = work.brushReach;
         if ((work.sweepMins[0] - box.maxs[0]) - reach > 0 || (box.mins[0] - work.sweepMaxs[0]) - reach > 0 ||
             (work.sweepMins[1] - box.maxs[1]) - reach > 0 || (box.mins[1] - work.sweepMaxs[1]) - reach > 0 ||
             (work.sweepMins[2] - box.maxs[2]) - reach > 0 || (box.mins[2] - work.sweepMaxs[2]) - reach > 0) {
           continue;
         }
-        CheckBrush(work, brush);
+        // A brush listed in several leaves is tested once a trace: a second test would find
+        // the same.
+        if (traceIndex.stamps[b] == work.stamp) continue;
+        traceIndex.stamps[b] = work.stamp;
+        CheckBrush(work, level_.brushes[b]);
       }
-      return;
+      nodeIndex = TraceIndex::kNothing;  // this piece is done
+      continue;
     }
 
-    const TraceIndex::Node& node = traceIndex.nodes[nodeIndex];
-    const Vec3& normal = node.normal;
+    const TraceIndex::Node& node = index.nodes[nodeIndex];
     float sd, ed, r;
     // A box reaches this far along the plane's normal; a ray or sphere by its radius.
     if (node.axis == 0) {
@@ -274,13 +368,14 @@ void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, fl
       ed = end.z - node.distance;
       r = work.isBox ? work.extents.z : work.radius;
     } else {
+      const Vec3& normal = index.normals[nodeIndex];
       sd = Dot(normal, start) - node.distance;
       ed = Dot(normal, end) - node.distance;
       r = work.isBox ? Abs(work.extents.x * normal.x) + Abs(work.extents.y * normal.y) + Abs(work.extents.z * normal.z)
                      : work.radius;
     }
 
-    // Wholly on one side: go on down that side without a call.
+    // Wholly on one side: go on down that side.
     if (sd >= r && ed >= r) {
       nodeIndex = node.front;
       continue;
@@ -292,7 +387,7 @@ void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, fl
 
     // The sweep crosses the plane (or comes within reach of it): both sides get the part of
     // it that may touch them, each widened by the epsilon so nothing slips through the seam.
-    int nearSide, farSide;
+    int32_t nearSide, farSide;
     float a, b;
     if (sd < ed) {
       nearSide = node.back;
@@ -317,17 +412,25 @@ void LevelMap::CheckNode(TraceWork& work, int nodeIndex, float startFraction, fl
     if (b < 0.0f) b = 0.0f;
     if (b > 1.0f) b = 1.0f;
 
-    const Vec3 nearEnd = Lerp(start, end, a);
-    CheckNode(work, nearSide, startFraction, startFraction + (endFraction - startFraction) * a, start, nearEnd);
-    // The far side continues in this call.
-    const Vec3 farStart = Lerp(start, end, b);
-    startFraction = startFraction + (endFraction - startFraction) * b;
-    start = farStart;
-    nodeIndex = farSide;
+    const float span = endFraction - startFraction;
+    if (farSide != TraceIndex::kNothing) {
+      if (nearSide == TraceIndex::kNothing) {  // only the far side holds anything
+        start = Lerp(start, end, b);
+        startFraction = startFraction + span * b;
+        nodeIndex = farSide;
+        continue;
+      }
+      if (pending == pieces_.size()) pieces_.resize(pending + 1);  // only a map that loops
+      pieces_[pending++] = Piece{farSide, startFraction + span * b, endFraction, Lerp(start, end, b), end};
+    }
+    end = Lerp(start, end, a);
+    endFraction = startFraction + span * a;
+    nodeIndex = nearSide;
   }
 }
 
-void LevelMap::CheckBrush(TraceWork& work, const MapBrush& brush) {
+void LevelTracer::CheckBrush(TraceWork& work, const MapBrush& brush) const {
+  const LevelData& level = level_;
   float entry = -1.0f;
   float exit = 1.0f;
   bool startsOut = false;
@@ -341,8 +444,8 @@ void LevelMap::CheckBrush(TraceWork& work, const MapBrush& brush) {
   Vec3 nearNormal(0, 0, 0);
 
   for (int i = 0; i < brush.sideCount; ++i) {
-    const MapBrushSide& side = brushSides[brush.firstSide + i];
-    const MapPlane& plane = planes[side.planeIndex];
+    const MapBrushSide& side = level.brushSides[brush.firstSide + i];
+    const MapPlane& plane = level.planes[side.planeIndex];
     const Vec3& n = plane.normal;
     float sd, ed;
     if (work.isBox) {

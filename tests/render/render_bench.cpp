@@ -375,10 +375,10 @@ void BenchmarkPatchLevel(int patches, int traces) {
     const Clock::time_point start = Clock::now();
     if (map->LoadLevel("base/missions/patches.lvl", LevelLoadMode::DataOnly)) {
       std::printf("patch level: %d patches, %d collision triangles, %d vertices, loaded in %.2f s\n",
-                  map->patchCollision.GetPatchCount(), map->patchCollision.GetTriangleCount(), map->vertexCount,
-                  SecondsSince(start));
-      const int32_t triangles = map->patchCollision.GetTriangleCount();
-      const size_t bytes = map->patchCollision.GetCollisionBytes();
+                  map->tracer.patchCollision.GetPatchCount(), map->tracer.patchCollision.GetTriangleCount(),
+                  map->vertexCount, SecondsSince(start));
+      const int32_t triangles = map->tracer.patchCollision.GetTriangleCount();
+      const size_t bytes = map->tracer.patchCollision.GetCollisionBytes();
       std::printf("patch collision: %zu bytes, %.1f per triangle\n", bytes,
                   triangles > 0 ? static_cast<double>(bytes) / triangles : 0.0);
       std::vector<Vec3> views;

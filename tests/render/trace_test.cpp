@@ -288,14 +288,43 @@ TEST(Traces, TreeDepthIsBoundedAtLoad) {
 
 // The patch bridge of BuildPatchFloorLevel in GL axes: x 256..768, y 0, z -384..-128, over a
 // pit whose floor lies at y -kPatchFloorPitDepth. Nothing but the patch is beneath the bridge.
+// A block of water floating in a room, clear of every wall: the leaves inside it hold no brush
+// that stops a sweep, so the walk does not go into them. A ray through it still reaches the
+// pillar behind it, and a box that starts in the water starts outside every brush.
+TEST(Traces, WaterWithNothingSolidAroundIsSkippedAndPassed) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  lvl::LevelBuilder builder;
+  const int wall = builder.AddShader("textures/test/wall", lvl::kContentsSolid);
+  const int water = builder.AddShader("textures/test/water", lvl::kContentsSolid);
+  builder.AddRoom(lvl::V3{-kRoomHalf, -kRoomHalf, 0}, lvl::V3{kRoomHalf, kRoomHalf, kRoomHeight}, wall);
+  // Map y 40..100 is GL z -100..-40; GL y is map z.
+  builder.AddBrush(lvl::V3{-30, 40, 40}, lvl::V3{30, 100, 90}, water);
+  builder.AddBrush(lvl::V3{-20, 140, 0}, lvl::V3{20, 160, kRoomHeight}, wall);
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/pool.lvl", builder.Build()));
+  auto map = std::make_unique<LevelMap>();
+  ASSERT_TRUE(map->LoadLevel("base/missions/pool.lvl", LevelLoadMode::DataOnly));
+  ASSERT_EQ(map->waterFlags[water], 1);
+  const TraceIndex& index = map->tracer.traceIndex;
+  EXPECT_TRUE(std::any_of(index.nodes.begin(), index.nodes.end(), [](const TraceIndex::Node& node) {
+    return node.front == TraceIndex::kNothing || node.back == TraceIndex::kNothing;
+  }));
+  const TraceResult ray = map->TraceRay(Vec3(0, kEye, 0), Vec3(0, kEye, -300));
+  EXPECT_FLOAT_EQ(ray.fraction, Hit(140, 300));
+  EXPECT_EQ(ray.normal.z, 1.0f);
+  const TraceResult box = map->TraceBox(Vec3(0, kEye, -70), Vec3(0, kEye, -300), Vec3(-4, -4, -4), Vec3(4, 4, 4));
+  EXPECT_EQ(box.startOut, 1);
+  EXPECT_FLOAT_EQ(box.fraction, Hit(140 - 70 - 4, 230));
+}
+
 TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
   TempWorkFolder folder;
   ASSERT_TRUE(folder.ok());
   ASSERT_TRUE(lvl::SaveLvl("base/missions/bridge.lvl", lvl::BuildPatchFloorLevel()));
   auto map = std::make_unique<LevelMap>();
   ASSERT_TRUE(map->LoadLevel("base/missions/bridge.lvl", LevelLoadMode::DataOnly));
-  ASSERT_EQ(map->patchCollision.GetPatchCount(), 1);
-  EXPECT_EQ(map->patchCollision.GetTriangleCount(), 4);
+  ASSERT_EQ(map->tracer.patchCollision.GetPatchCount(), 1);
+  EXPECT_EQ(map->tracer.patchCollision.GetTriangleCount(), 4);
 
   // A miss writes no normal: it keeps whatever the trace before it left (here a marker).
   const Vec3 none(7, 7, 7), up(0, 1, 0), down(0, -1, 0);
@@ -362,7 +391,7 @@ TEST(Traces, APatchFloorWithNothingBeneathIsSolid) {
   EXPECT_NEAR(pit.end.y, -lvl::kPatchFloorPitDepth + eps, 1e-3);
   // Unloading drops the patches with everything else.
   map->UnloadLevel();
-  EXPECT_EQ(map->patchCollision.GetPatchCount(), 0);
+  EXPECT_EQ(map->tracer.patchCollision.GetPatchCount(), 0);
   EXPECT_EQ(map->TraceRay(Vec3(512, 100, -256), Vec3(512, -900, -256)).fraction, 1.0f);
 }
 
@@ -406,7 +435,7 @@ TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
       EXPECT_NEAR(back.fraction, Hit(96, 200), 1e-6);
       EXPECT_NEAR(back.normal.z, -1.0f, 1e-6);
     } else {
-      EXPECT_EQ(map->patchCollision.GetTriangleCount(), 0);
+      EXPECT_EQ(map->tracer.patchCollision.GetTriangleCount(), 0);
       EXPECT_EQ(front.fraction, 1.0f);
       EXPECT_EQ(back.fraction, 1.0f);
     }

@@ -186,9 +186,9 @@ void PrintDrop(LevelMap& map, Vec3 from) {
   const char* what = "nothing";
   if (hit.fraction < 1.0f) {
     PatchCollision patches;
-    std::swap(patches, map.patchCollision);
+    std::swap(patches, map.tracer.patchCollision);
     const TraceResult brushOnly = map.TraceBox(start, end, gPlayerBoxMins, gPlayerBoxMaxs);
-    std::swap(patches, map.patchCollision);
+    std::swap(patches, map.tracer.patchCollision);
     what = brushOnly.fraction == hit.fraction ? "brush" : "patch";
   }
   const float landed = hit.end.y;  // GL y is map z
