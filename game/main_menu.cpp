@@ -288,6 +288,9 @@ void DrawLoadingScreen() {
     gLoadingEmptyFrames = 0;
     gLastStagePass = 1;  // what the menu drew before differs: the picture is taken from the second pass on
     gLoadingPicture.valid = false;
+    // The level file is read, checked and tessellated while the passes draw; the level start
+    // stage finishes it.
+    ReadMapAhead(LevelToStart());
   }
   ++gLoadingPasses;
   gShowMenuCursor = 0;
