@@ -14,9 +14,10 @@
 //   Brivan: loading passes P in T ms, M ms a pass
 //   Brivan: loading empty frames E in T ms, M ms a frame
 //
-// The empty frames (a clear and a swap) are drawn one after each loading pass, in the same
-// window, so that a pass's cost is seen beside a frame that draws nothing, under the same
-// conditions; their time is counted neither in the passes' nor in the stages'.
+// The empty frames (a clear and a swap) are drawn in the same window right after the first
+// loading pass and right after the last, so that a pass's cost is seen beside a frame that
+// draws nothing, under the same conditions; their time is counted neither in the passes' nor in
+// the stages'.
 
 // Reads the environment; once, at start-up.
 void InitBenchFrames();

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,11 +104,21 @@ bool IsTextureOpaque(GLuint name) {
 // and on the second pass (a stage may change what the picture's pass draws under it, such as
 // the clear colour, which shows at the screen's edge, or the lights), and used only at the
 // size it was taken.
+//
+// Many windows keep the back buffer's pixels across a swap. A steady pass that finds the picture
+// still there draws only what changes: the bar's rows are copied back from the cache and the bar
+// drawn over them, and nothing is cleared. Whether the picture is there is read, not assumed: a
+// few rows read back when the picture was taken must read the same at the pass's start.
 struct LoadingPictureCache {
   GLuint framebuffer = 0, colour = 0;
   GLint viewport[4] = {0, 0, 0, 0};
   bool valid = false;
+  std::vector<uint8_t> rows;     // the sample rows as the picture was taken
+  std::vector<uint8_t> rowsNow;  // the same rows read at a pass's start
+  bool shownLastPass = false;    // the last pass left the picture and the bar in the back buffer
+  bool kept = false;             // this pass found them there
 };
+constexpr int kSampleRows = 3;
 LoadingPictureCache gLoadingPicture;
 long gLastStagePass = 0;  // the loading pass in whose update a stage last ran
 
@@ -115,6 +126,31 @@ void ReleaseLoadingPicture() {
   if (gLoadingPicture.framebuffer) glDeleteFramebuffers(1, &gLoadingPicture.framebuffer);
   if (gLoadingPicture.colour) glDeleteRenderbuffers(1, &gLoadingPicture.colour);
   gLoadingPicture = LoadingPictureCache();
+}
+
+// Reads the sample rows of the back buffer: near the top (where the console's panel would
+// show), the middle and the lower quarter, all above the bar.
+void ReadSampleRows(std::vector<uint8_t>& out) {
+  const GLint* v = gLoadingPicture.viewport;
+  const size_t rowBytes = static_cast<size_t>(v[2]) * 4;
+  out.resize(rowBytes * kSampleRows);
+  const GLint ys[kSampleRows] = {v[1] + v[3] - 2, v[1] + v[3] / 2, v[1] + v[3] / 4};
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  for (int i = 0; i < kSampleRows; ++i) {
+    glReadPixels(v[0], ys[i], v[2], 1, GL_BGRA, GL_UNSIGNED_BYTE, out.data() + rowBytes * i);
+  }
+}
+
+// True when the back buffer still holds what the last pass drew: the cached picture and the bar.
+bool LoadingPictureKept() {
+  if (!gLoadingPicture.shownLastPass || !gLoadingPicture.valid || gConsole.slide > 0.0f) return false;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  for (int i = 0; i < 4; ++i) {
+    if (viewport[i] != gLoadingPicture.viewport[i]) return false;
+  }
+  ReadSampleRows(gLoadingPicture.rowsNow);
+  return gLoadingPicture.rowsNow == gLoadingPicture.rows;
 }
 
 // Copies the viewport's pixels between the window's back buffer and the cache.
@@ -152,7 +188,21 @@ bool TakeLoadingPicture() {
     for (int i = 0; i < 4; ++i) gLoadingPicture.viewport[i] = viewport[i];
   }
   CopyLoadingPicture(true);
+  ReadSampleRows(gLoadingPicture.rows);
   return true;
+}
+
+// Copies the rows of the loading bar (with a margin) from the cache to the back buffer.
+void CopyLoadingBarRows() {
+  const GLint* v = gLoadingPicture.viewport;
+  // The bar lies 722 to 733 units down the 768 of the screen.
+  const GLint bottom = std::max(0, v[3] * (768 - 745) / 768 - 2);
+  const GLint top = std::min(v[3], v[3] * (768 - 710) / 768 + 2);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gLoadingPicture.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(v[0], v[1] + bottom, v[0] + v[2], v[1] + top, v[0], v[1] + bottom, v[0] + v[2], v[1] + top,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool LoadingPictureFits() {
@@ -215,7 +265,8 @@ void AbandonLoading() {
 double gLoadingStartMs = -1;
 double gLoadingStagesMs = 0;
 long gLoadingPasses = 0;
-// With the benchmark hook on, an empty frame follows each loading pass, timed apart.
+// With the benchmark hook on, empty frames follow the first loading pass and the last, timed apart.
+constexpr int kBenchEmptyFrames = 30;
 double gLoadingEmptyMs = 0;
 long gLoadingEmptyFrames = 0;
 
@@ -288,6 +339,7 @@ void DrawLoadingScreen() {
     gLoadingEmptyFrames = 0;
     gLastStagePass = 1;  // what the menu drew before differs: the picture is taken from the second pass on
     gLoadingPicture.valid = false;
+    gLoadingPicture.shownLastPass = false;
     // The level file is read, checked and tessellated while the passes draw; the level start
     // stage finishes it.
     ReadMapAhead(LevelToStart());
@@ -297,9 +349,13 @@ void DrawLoadingScreen() {
   if (gLoadScreenOpaque) {
     // Blending an opaque picture leaves it as it is: drawn without, it costs less.
     const bool steady = gLoadingPasses - gLastStagePass > 1;  // no stage in this pass or the last
-    if (steady && LoadingPictureFits()) {
+    if (steady && gLoadingPicture.kept) {
+      CopyLoadingBarRows();
+    } else if (steady && LoadingPictureFits()) {
       CopyLoadingPicture(false);
     } else {
+      // A stage ran since the pass found its picture kept, and skipped the clear.
+      if (gLoadingPicture.kept) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       SetGlCap(GlCap::Blend, false);
       SetGlCap(GlCap::AlphaTest, false);
       DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
@@ -307,6 +363,7 @@ void DrawLoadingScreen() {
       SetGlCap(GlCap::Blend, true);
       if (steady) gLoadingPicture.valid = TakeLoadingPicture();
     }
+    gLoadingPicture.shownLastPass = steady && gLoadingPicture.valid;
   } else {
     DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
   }
@@ -357,14 +414,20 @@ void MainMenu::InitMainMenu() {
 }
 
 void MainMenu::RunMenuFrame() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A loading pass that finds its picture still shown draws only the bar over it.
+  gLoadingPicture.kept = gLoadingLevel && gLoadScreenOpaque && LoadingPictureKept();
+  if (!gLoadingPicture.kept) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   UpdateMainMenu();
 }
 
 void MainMenu::UpdateMainMenu() {
   if (gInput) gInput->UpdateInput();
+  const bool pictureKept = gLoadingPicture.kept;
   RunLoadingStages();
+  // The pass kept the loading picture and skipped its clear, but the loading has just ended:
+  // the menu it draws instead starts from a cleared screen.
+  if (pictureKept && !gLoadingLevel) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Hidden buttons answer too: a mission button clicked while the credits show starts it.
   for (int i = 0; i < gMissionButtonCount; ++i) {
     if (gMenuButtons[i].IsMenuButtonClicked()) {
@@ -422,14 +485,17 @@ void MainMenu::EndMenuFrame(uint32_t frameTime) {
   gMenuClock += static_cast<float>(frameTime);
   gMenuScene.AdvanceMenuScene(frameTime);
   platform::SwapBuffers(gDeviceContext);
-  if (gLoadingLevel && BenchFramesOn()) {
-    // The benchmark's measure for a loading pass: a frame that only clears and swaps, in the
-    // same window right after the pass.
-    const double start = NowMs();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    platform::SwapBuffers(gDeviceContext);
-    gLoadingEmptyMs += NowMs() - start;
-    ++gLoadingEmptyFrames;
+  if (gLoadingLevel && BenchFramesOn() && (gLoadingPasses == 1 || gLoadingProgress > 150)) {
+    // The benchmark's measure for a loading pass: frames that only clear and swap, in the same
+    // window right after the first pass and the last.
+    for (int i = 0; i < kBenchEmptyFrames; ++i) {
+      const double start = NowMs();
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      platform::SwapBuffers(gDeviceContext);
+      gLoadingEmptyMs += NowMs() - start;
+      ++gLoadingEmptyFrames;
+    }
+    gLoadingPicture.shownLastPass = false;
   }
 }
 

@@ -4,8 +4,8 @@
 // start-up to the first level frame, as the program itself notes them on stderr when
 // BRIVAN_BENCH_FRAMES is set (engine/bench_frames.h), and what loading took: each loading
 // stage's time and the loading screen's passes apart from the stages, beside the empty frames
-// (clear and swap) that the program draws one after each pass in the same window (their time
-// is left out of the first level frame's):
+// (clear and swap) that the program draws in the same window right after the first pass and
+// the last (their time is left out of the first level frame's):
 //
 //   game_bench [--frames n] [--runs r]
 //
