@@ -77,6 +77,9 @@ const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
 // through: then a loading pass draws neither the background beneath it nor blends it, which
 // on a software rasterizer are most of the pass's cost, and the picture stays the same.
 bool gLoadScreenOpaque = false;
+// The bar's two pictures are opaque too: drawn again over themselves they leave the same pixels,
+// so a pass that kept its picture need not put the bar's rows back first.
+bool gLoadBarOpaque = false;
 
 // Whether every texel of the texture is opaque: it has no alpha, or all of it is 255.
 bool IsTextureOpaque(GLuint name) {
@@ -350,7 +353,7 @@ void DrawLoadingScreen() {
     // Blending an opaque picture leaves it as it is: drawn without, it costs less.
     const bool steady = gLoadingPasses - gLastStagePass > 1;  // no stage in this pass or the last
     if (steady && gLoadingPicture.kept) {
-      CopyLoadingBarRows();
+      if (!gLoadBarOpaque) CopyLoadingBarRows();
     } else if (steady && LoadingPictureFits()) {
       CopyLoadingPicture(false);
     } else {
@@ -398,6 +401,7 @@ void MainMenu::InitMainMenu() {
   LoadTexture(gLoadBarTexture, "base/menu/load_bar");
   LoadTexture(gLoadBackTexture, "base/menu/load_back");
   gLoadScreenOpaque = IsTextureOpaque(gLoadScreenTexture.glName);
+  gLoadBarOpaque = IsTextureOpaque(gLoadBackTexture.glName) && IsTextureOpaque(gLoadBarTexture.glName);
   LoadTextFont(gMenuFont, "base/menu/font.fnt", 12);
 
   for (int i = 0; i < gMissionButtonCount; ++i) SetupButton(i, gMissionNames[i], ButtonWidth(strlen(gMissionNames[i])));
