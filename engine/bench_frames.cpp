@@ -58,3 +58,9 @@ void NoteLoadingEmptyFrames(long frames, double milliseconds) {
   fprintf(stderr, "Brivan: loading empty frames %ld in %.1f ms, %.2f ms a frame\n", frames, milliseconds,
           milliseconds / static_cast<double>(frames));
 }
+
+void NoteLoadingMedians(double passMs, long passes, double emptyFrameMs, long emptyFrames) {
+  if (gBenchFrames == 0 || passes <= 0 || emptyFrames <= 0) return;
+  fprintf(stderr, "Brivan: loading medians: pass %.2f ms of %ld, empty frame %.2f ms of %ld\n", passMs, passes,
+          emptyFrameMs, emptyFrames);
+}

@@ -13,11 +13,12 @@
 //   Brivan: loading stage NAME S ms
 //   Brivan: loading passes P in T ms, M ms a pass
 //   Brivan: loading empty frames E in T ms, M ms a frame
+//   Brivan: loading medians: pass P ms of N, empty frame F ms of E
 //
-// The empty frames (a clear and a swap) are drawn in the same window right after the first
-// loading pass and right after the last, so that a pass's cost is seen beside a frame that
-// draws nothing, under the same conditions; their time is counted neither in the passes' nor in
-// the stages'.
+// The empty frames (a clear and a swap) are drawn in the same window right after every fourth
+// loading pass, so that a pass's cost is seen beside a frame that draws nothing, under the same
+// conditions; their time is counted neither in the passes' nor in the stages'. The medians are
+// of each pass's own time and each empty frame's.
 
 // Reads the environment; once, at start-up.
 void InitBenchFrames();
@@ -31,3 +32,5 @@ void NoteLoadingStage(const char* name, double milliseconds);
 void NoteLoadingPasses(long passes, double milliseconds);
 // Notes the empty frames drawn beside the loading passes: how many, and their time.
 void NoteLoadingEmptyFrames(long frames, double milliseconds);
+// Notes the median time of a loading pass and of an empty frame, with how many of each.
+void NoteLoadingMedians(double passMs, long passes, double emptyFrameMs, long emptyFrames);

@@ -268,10 +268,24 @@ void AbandonLoading() {
 double gLoadingStartMs = -1;
 double gLoadingStagesMs = 0;
 long gLoadingPasses = 0;
-// With the benchmark hook on, empty frames follow the first loading pass and the last, timed apart.
-constexpr int kBenchEmptyFrames = 30;
+// With the benchmark hook on, each loading pass is timed on its own, and an empty frame (a clear
+// and a swap) drawn after every fourth pass is timed apart, so that the two compare under the
+// same conditions. The empty frame clears the picture the passes keep, so the pass after it
+// draws the picture again: that pass is left out of the times.
+constexpr int kEmptyFrameEvery = 4;
+constexpr int kMaxTimedFrames = 256;
 double gLoadingEmptyMs = 0;
 long gLoadingEmptyFrames = 0;
+double gPassTimes[kMaxTimedFrames], gEmptyFrameTimes[kMaxTimedFrames];
+int gPassTimeCount = 0;
+double gPassStartMs = 0, gPassStagesMs = 0;
+bool gPassAfterEmptyFrame = false;
+
+double MedianOf(double* values, int count) {
+  if (count <= 0) return 0;
+  std::sort(values, values + count);
+  return values[count / 2];
+}
 
 double NowMs() { return GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond; }
 
@@ -284,8 +298,27 @@ bool RunTimedStage(const char* name, Stage stage) {
   const bool ok = stage();
   const double ms = NowMs() - start;
   gLoadingStagesMs += ms;
+  gPassStagesMs += ms;
   NoteLoadingStage(name, ms);
   return ok;
+}
+
+// Benchmark hook, after a loading pass's swap: notes the pass's time and, after every fourth
+// pass, times an empty frame.
+void TimeLoadingPass() {
+  if (!gPassAfterEmptyFrame && gPassTimeCount < kMaxTimedFrames) {
+    gPassTimes[gPassTimeCount++] = NowMs() - gPassStartMs - gPassStagesMs;
+  }
+  gPassAfterEmptyFrame = false;
+  if (gLoadingPasses % kEmptyFrameEvery != 0 || gLoadingEmptyFrames >= kMaxTimedFrames) return;
+  const double start = NowMs();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  platform::SwapBuffers(gDeviceContext);
+  const double ms = NowMs() - start;
+  gEmptyFrameTimes[gLoadingEmptyFrames++] = ms;
+  gLoadingEmptyMs += ms;
+  gLoadingPicture.shownLastPass = false;
+  gPassAfterEmptyFrame = true;
 }
 
 void RunLoadingStages() {
@@ -314,6 +347,8 @@ void RunLoadingStages() {
     if (gLoadingStartMs >= 0) {
       NoteLoadingPasses(gLoadingPasses, NowMs() - gLoadingStartMs - gLoadingStagesMs - gLoadingEmptyMs);
       NoteLoadingEmptyFrames(gLoadingEmptyFrames, gLoadingEmptyMs);
+      NoteLoadingMedians(MedianOf(gPassTimes, gPassTimeCount), gPassTimeCount,
+                         MedianOf(gEmptyFrameTimes, static_cast<int>(gLoadingEmptyFrames)), gLoadingEmptyFrames);
     }
     ReleaseLoadingPicture();
     gLoadingLevel = 0;
@@ -340,6 +375,8 @@ void DrawLoadingScreen() {
     gLoadingPasses = 0;
     gLoadingEmptyMs = 0;
     gLoadingEmptyFrames = 0;
+    gPassTimeCount = 0;
+    gPassAfterEmptyFrame = false;
     gLastStagePass = 1;  // what the menu drew before differs: the picture is taken from the second pass on
     gLoadingPicture.valid = false;
     gLoadingPicture.shownLastPass = false;
@@ -418,6 +455,8 @@ void MainMenu::InitMainMenu() {
 }
 
 void MainMenu::RunMenuFrame() {
+  gPassStartMs = NowMs();
+  gPassStagesMs = 0;
   // A loading pass that finds its picture still shown draws only the bar over it.
   gLoadingPicture.kept = gLoadingLevel && gLoadScreenOpaque && LoadingPictureKept();
   if (!gLoadingPicture.kept) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -489,18 +528,7 @@ void MainMenu::EndMenuFrame(uint32_t frameTime) {
   gMenuClock += static_cast<float>(frameTime);
   gMenuScene.AdvanceMenuScene(frameTime);
   platform::SwapBuffers(gDeviceContext);
-  if (gLoadingLevel && BenchFramesOn() && (gLoadingPasses == 1 || gLoadingProgress > 150)) {
-    // The benchmark's measure for a loading pass: frames that only clear and swap, in the same
-    // window right after the first pass and the last.
-    for (int i = 0; i < kBenchEmptyFrames; ++i) {
-      const double start = NowMs();
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      platform::SwapBuffers(gDeviceContext);
-      gLoadingEmptyMs += NowMs() - start;
-      ++gLoadingEmptyFrames;
-    }
-    gLoadingPicture.shownLastPass = false;
-  }
+  if (gLoadingLevel && BenchFramesOn()) TimeLoadingPass();
 }
 
 bool MainMenu::StartInput() {

@@ -4,8 +4,9 @@
 // start-up to the first level frame, as the program itself notes them on stderr when
 // BRIVAN_BENCH_FRAMES is set (engine/bench_frames.h), and what loading took: each loading
 // stage's time and the loading screen's passes apart from the stages, beside the empty frames
-// (clear and swap) that the program draws in the same window right after the first pass and
-// the last (their time is left out of the first level frame's):
+// (clear and swap) that the program draws in the same window after every fourth pass (their
+// time is left out of the first level frame's); a pass's median time is weighed against an
+// empty frame's:
 //
 //   game_bench [--frames n] [--runs r]
 //
@@ -46,8 +47,8 @@ struct RunFigures {
   bool ok = false;
   double fps = 0;
   double firstFrameMs = 0;
-  double loadingPassMs = 0;  // a loading pass's own time, without the stages'
-  double emptyFrameMs = 0;   // an empty frame drawn beside the passes
+  double passMedianMs = 0;   // the median loading pass's own time, without the stages'
+  double emptyFrameMs = 0;   // the median empty frame drawn beside the passes
   double emptyFramesMs = 0;  // all of them
   std::string loadingNotes;  // the program's loading lines
 };
@@ -61,14 +62,14 @@ std::string LoadingNotes(const std::string& err, RunFigures& figures) {
     const std::string line =
         err.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
     notes += "  loading " + line + "\n";
-    const size_t in = line.find(" in ");
-    const size_t each = line.find(" ms, ");
-    if (in == std::string::npos || each == std::string::npos) continue;
-    if (line.rfind("passes ", 0) == 0) figures.loadingPassMs = std::strtod(line.c_str() + each + 5, nullptr);
-    if (line.rfind("empty frames ", 0) == 0) {
-      figures.emptyFramesMs = std::strtod(line.c_str() + in + 4, nullptr);
-      figures.emptyFrameMs = std::strtod(line.c_str() + each + 5, nullptr);
+    if (line.rfind("medians: pass ", 0) == 0) {
+      const size_t empty = line.find("empty frame ");
+      figures.passMedianMs = std::strtod(line.c_str() + 14, nullptr);
+      if (empty != std::string::npos) figures.emptyFrameMs = std::strtod(line.c_str() + empty + 12, nullptr);
     }
+    const size_t in = line.find(" in ");
+    if (line.rfind("empty frames ", 0) == 0 && in != std::string::npos)
+      figures.emptyFramesMs = std::strtod(line.c_str() + in + 4, nullptr);
   }
   return notes;
 }
@@ -162,16 +163,16 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       const RunFigures figures = RunOnce(folder.path(), frames);
       if (!figures.ok) return 1;
-      const double passRatio = figures.emptyFrameMs > 0 ? figures.loadingPassMs / figures.emptyFrameMs : 0.0;
+      const double passRatio = figures.emptyFrameMs > 0 ? figures.passMedianMs / figures.emptyFrameMs : 0.0;
       std::printf(
           "%s, run %d: %.1f fps over %ld frames, first level frame %.0f ms after start\n%s"
-          "  loading pass %.2f ms = %.2f empty frames beside it\n",
+          "  loading pass %.2f ms = %.2f empty frames beside it (medians)\n",
           benchCase.name, run + 1, figures.fps, frames, figures.firstFrameMs, figures.loadingNotes.c_str(),
-          figures.loadingPassMs, passRatio);
+          figures.passMedianMs, passRatio);
       std::fflush(stdout);
       fps.push_back(figures.fps);
       firstFrame.push_back(figures.firstFrameMs);
-      loadingPass.push_back(figures.loadingPassMs);
+      loadingPass.push_back(figures.passMedianMs);
       emptyFrame.push_back(figures.emptyFrameMs);
       ratio.push_back(passRatio);
     }
