@@ -33,6 +33,8 @@ void InitBenchFrames() {
   gBenchFrames = frames;
 }
 
+bool BenchFramesOn() { return gBenchFrames != 0; }
+
 bool CountBenchFrame() {
   if (gBenchFrames == 0 || gFramesShown >= gBenchFrames) return false;
   ++gFramesShown;
@@ -49,4 +51,16 @@ void NoteLoadingPasses(long passes, double milliseconds) {
   if (gBenchFrames == 0 || passes <= 0) return;
   fprintf(stderr, "Brivan: loading passes %ld in %.1f ms, %.2f ms a pass\n", passes, milliseconds,
           milliseconds / static_cast<double>(passes));
+}
+
+void NoteLoadingEmptyFrames(long frames, double milliseconds) {
+  if (gBenchFrames == 0 || frames <= 0) return;
+  fprintf(stderr, "Brivan: loading empty frames %ld in %.1f ms, %.2f ms a frame\n", frames, milliseconds,
+          milliseconds / static_cast<double>(frames));
+}
+
+void NoteLoadingMedians(double passMs, long passes, double emptyFrameMs, long emptyFrames) {
+  if (gBenchFrames == 0 || passes <= 0 || emptyFrames <= 0) return;
+  fprintf(stderr, "Brivan: loading medians: pass %.2f ms of %ld, empty frame %.2f ms of %ld\n", passMs, passes,
+          emptyFrameMs, emptyFrames);
 }

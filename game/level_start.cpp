@@ -7,6 +7,7 @@
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/level/spawners.h"
+#include "engine/settings.h"
 #include "game/camera.h"
 #include "game/game_world.h"
 #include "game/mission.h"
@@ -26,6 +27,11 @@ void ReportUnplayableLevel(const char* file, const char* reason, bool alreadySho
 }
 
 }  // namespace
+
+void ReadMapAhead(const char* name) {
+  // The mission LoadGameWorld loads: without the menu, always "test".
+  gMission.ReadLevelAhead(gMenuRun ? name : "test");
+}
 
 bool StartMap(const char* name) {
   gGameWorld.LoadGameWorld(name);

@@ -8,3 +8,6 @@
 // with the file and the reason. A level that loads without a start point ends the program
 // (status 0) after the current pass; StartMap then returns false too.
 bool StartMap(const char* name);
+// Starts reading the level that StartMap(name) will play while the loading screen draws
+// (Mission::ReadLevelAhead); StartMap finishes it.
+void ReadMapAhead(const char* name);

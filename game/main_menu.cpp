@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,6 +77,9 @@ const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
 // through: then a loading pass draws neither the background beneath it nor blends it, which
 // on a software rasterizer are most of the pass's cost, and the picture stays the same.
 bool gLoadScreenOpaque = false;
+// The bar's two pictures are opaque too: drawn again over themselves they leave the same pixels,
+// so a pass that kept its picture need not put the bar's rows back first.
+bool gLoadBarOpaque = false;
 
 // Whether every texel of the texture is opaque: it has no alpha, or all of it is 255.
 bool IsTextureOpaque(GLuint name) {
@@ -103,11 +107,21 @@ bool IsTextureOpaque(GLuint name) {
 // and on the second pass (a stage may change what the picture's pass draws under it, such as
 // the clear colour, which shows at the screen's edge, or the lights), and used only at the
 // size it was taken.
+//
+// Many windows keep the back buffer's pixels across a swap. A steady pass that finds the picture
+// still there draws only what changes: the bar's rows are copied back from the cache and the bar
+// drawn over them, and nothing is cleared. Whether the picture is there is read, not assumed: a
+// few rows read back when the picture was taken must read the same at the pass's start.
 struct LoadingPictureCache {
   GLuint framebuffer = 0, colour = 0;
   GLint viewport[4] = {0, 0, 0, 0};
   bool valid = false;
+  std::vector<uint8_t> rows;     // the sample rows as the picture was taken
+  std::vector<uint8_t> rowsNow;  // the same rows read at a pass's start
+  bool shownLastPass = false;    // the last pass left the picture and the bar in the back buffer
+  bool kept = false;             // this pass found them there
 };
+constexpr int kSampleRows = 3;
 LoadingPictureCache gLoadingPicture;
 long gLastStagePass = 0;  // the loading pass in whose update a stage last ran
 
@@ -115,6 +129,31 @@ void ReleaseLoadingPicture() {
   if (gLoadingPicture.framebuffer) glDeleteFramebuffers(1, &gLoadingPicture.framebuffer);
   if (gLoadingPicture.colour) glDeleteRenderbuffers(1, &gLoadingPicture.colour);
   gLoadingPicture = LoadingPictureCache();
+}
+
+// Reads the sample rows of the back buffer: near the top (where the console's panel would
+// show), the middle and the lower quarter, all above the bar.
+void ReadSampleRows(std::vector<uint8_t>& out) {
+  const GLint* v = gLoadingPicture.viewport;
+  const size_t rowBytes = static_cast<size_t>(v[2]) * 4;
+  out.resize(rowBytes * kSampleRows);
+  const GLint ys[kSampleRows] = {v[1] + v[3] - 2, v[1] + v[3] / 2, v[1] + v[3] / 4};
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  for (int i = 0; i < kSampleRows; ++i) {
+    glReadPixels(v[0], ys[i], v[2], 1, GL_BGRA, GL_UNSIGNED_BYTE, out.data() + rowBytes * i);
+  }
+}
+
+// True when the back buffer still holds what the last pass drew: the cached picture and the bar.
+bool LoadingPictureKept() {
+  if (!gLoadingPicture.shownLastPass || !gLoadingPicture.valid || gConsole.slide > 0.0f) return false;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  for (int i = 0; i < 4; ++i) {
+    if (viewport[i] != gLoadingPicture.viewport[i]) return false;
+  }
+  ReadSampleRows(gLoadingPicture.rowsNow);
+  return gLoadingPicture.rowsNow == gLoadingPicture.rows;
 }
 
 // Copies the viewport's pixels between the window's back buffer and the cache.
@@ -152,7 +191,21 @@ bool TakeLoadingPicture() {
     for (int i = 0; i < 4; ++i) gLoadingPicture.viewport[i] = viewport[i];
   }
   CopyLoadingPicture(true);
+  ReadSampleRows(gLoadingPicture.rows);
   return true;
+}
+
+// Copies the rows of the loading bar (with a margin) from the cache to the back buffer.
+void CopyLoadingBarRows() {
+  const GLint* v = gLoadingPicture.viewport;
+  // The bar lies 722 to 733 units down the 768 of the screen.
+  const GLint bottom = std::max(0, v[3] * (768 - 745) / 768 - 2);
+  const GLint top = std::min(v[3], v[3] * (768 - 710) / 768 + 2);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gLoadingPicture.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(v[0], v[1] + bottom, v[0] + v[2], v[1] + top, v[0], v[1] + bottom, v[0] + v[2], v[1] + top,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool LoadingPictureFits() {
@@ -215,6 +268,24 @@ void AbandonLoading() {
 double gLoadingStartMs = -1;
 double gLoadingStagesMs = 0;
 long gLoadingPasses = 0;
+// With the benchmark hook on, each loading pass is timed on its own, and an empty frame (a clear
+// and a swap) drawn after every fourth pass is timed apart, so that the two compare under the
+// same conditions. The empty frame clears the picture the passes keep, so the pass after it
+// draws the picture again: that pass is left out of the times.
+constexpr int kEmptyFrameEvery = 4;
+constexpr int kMaxTimedFrames = 256;
+double gLoadingEmptyMs = 0;
+long gLoadingEmptyFrames = 0;
+double gPassTimes[kMaxTimedFrames], gEmptyFrameTimes[kMaxTimedFrames];
+int gPassTimeCount = 0;
+double gPassStartMs = 0, gPassStagesMs = 0;
+bool gPassAfterEmptyFrame = false;
+
+double MedianOf(double* values, int count) {
+  if (count <= 0) return 0;
+  std::sort(values, values + count);
+  return values[count / 2];
+}
 
 double NowMs() { return GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond; }
 
@@ -227,8 +298,27 @@ bool RunTimedStage(const char* name, Stage stage) {
   const bool ok = stage();
   const double ms = NowMs() - start;
   gLoadingStagesMs += ms;
+  gPassStagesMs += ms;
   NoteLoadingStage(name, ms);
   return ok;
+}
+
+// Benchmark hook, after a loading pass's swap: notes the pass's time and, after every fourth
+// pass, times an empty frame.
+void TimeLoadingPass() {
+  if (!gPassAfterEmptyFrame && gPassTimeCount < kMaxTimedFrames) {
+    gPassTimes[gPassTimeCount++] = NowMs() - gPassStartMs - gPassStagesMs;
+  }
+  gPassAfterEmptyFrame = false;
+  if (gLoadingPasses % kEmptyFrameEvery != 0 || gLoadingEmptyFrames >= kMaxTimedFrames) return;
+  const double start = NowMs();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  platform::SwapBuffers(gDeviceContext);
+  const double ms = NowMs() - start;
+  gEmptyFrameTimes[gLoadingEmptyFrames++] = ms;
+  gLoadingEmptyMs += ms;
+  gLoadingPicture.shownLastPass = false;
+  gPassAfterEmptyFrame = true;
 }
 
 void RunLoadingStages() {
@@ -254,7 +344,12 @@ void RunLoadingStages() {
     gMapStarted = 1;
   }
   if (gLoadingProgress > 150) {
-    if (gLoadingStartMs >= 0) NoteLoadingPasses(gLoadingPasses, NowMs() - gLoadingStartMs - gLoadingStagesMs);
+    if (gLoadingStartMs >= 0) {
+      NoteLoadingPasses(gLoadingPasses, NowMs() - gLoadingStartMs - gLoadingStagesMs - gLoadingEmptyMs);
+      NoteLoadingEmptyFrames(gLoadingEmptyFrames, gLoadingEmptyMs);
+      NoteLoadingMedians(MedianOf(gPassTimes, gPassTimeCount), gPassTimeCount,
+                         MedianOf(gEmptyFrameTimes, static_cast<int>(gLoadingEmptyFrames)), gLoadingEmptyFrames);
+    }
     ReleaseLoadingPicture();
     gLoadingLevel = 0;
     gLoadingProgress = 0;
@@ -278,17 +373,29 @@ void DrawLoadingScreen() {
     gLoadingStartMs = NowMs();
     gLoadingStagesMs = 0;
     gLoadingPasses = 0;
+    gLoadingEmptyMs = 0;
+    gLoadingEmptyFrames = 0;
+    gPassTimeCount = 0;
+    gPassAfterEmptyFrame = false;
     gLastStagePass = 1;  // what the menu drew before differs: the picture is taken from the second pass on
     gLoadingPicture.valid = false;
+    gLoadingPicture.shownLastPass = false;
+    // The level file is read, checked and tessellated while the passes draw; the level start
+    // stage finishes it.
+    ReadMapAhead(LevelToStart());
   }
   ++gLoadingPasses;
   gShowMenuCursor = 0;
   if (gLoadScreenOpaque) {
     // Blending an opaque picture leaves it as it is: drawn without, it costs less.
     const bool steady = gLoadingPasses - gLastStagePass > 1;  // no stage in this pass or the last
-    if (steady && LoadingPictureFits()) {
+    if (steady && gLoadingPicture.kept) {
+      if (!gLoadBarOpaque) CopyLoadingBarRows();
+    } else if (steady && LoadingPictureFits()) {
       CopyLoadingPicture(false);
     } else {
+      // A stage ran since the pass found its picture kept, and skipped the clear.
+      if (gLoadingPicture.kept) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       SetGlCap(GlCap::Blend, false);
       SetGlCap(GlCap::AlphaTest, false);
       DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
@@ -296,6 +403,7 @@ void DrawLoadingScreen() {
       SetGlCap(GlCap::Blend, true);
       if (steady) gLoadingPicture.valid = TakeLoadingPicture();
     }
+    gLoadingPicture.shownLastPass = steady && gLoadingPicture.valid;
   } else {
     DrawScreenQuad(0, 0, 1024, 768, gLoadScreenTexture.glName);
   }
@@ -330,6 +438,7 @@ void MainMenu::InitMainMenu() {
   LoadTexture(gLoadBarTexture, "base/menu/load_bar");
   LoadTexture(gLoadBackTexture, "base/menu/load_back");
   gLoadScreenOpaque = IsTextureOpaque(gLoadScreenTexture.glName);
+  gLoadBarOpaque = IsTextureOpaque(gLoadBackTexture.glName) && IsTextureOpaque(gLoadBarTexture.glName);
   LoadTextFont(gMenuFont, "base/menu/font.fnt", 12);
 
   for (int i = 0; i < gMissionButtonCount; ++i) SetupButton(i, gMissionNames[i], ButtonWidth(strlen(gMissionNames[i])));
@@ -346,14 +455,22 @@ void MainMenu::InitMainMenu() {
 }
 
 void MainMenu::RunMenuFrame() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gPassStartMs = NowMs();
+  gPassStagesMs = 0;
+  // A loading pass that finds its picture still shown draws only the bar over it.
+  gLoadingPicture.kept = gLoadingLevel && gLoadScreenOpaque && LoadingPictureKept();
+  if (!gLoadingPicture.kept) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   UpdateMainMenu();
 }
 
 void MainMenu::UpdateMainMenu() {
   if (gInput) gInput->UpdateInput();
+  const bool pictureKept = gLoadingPicture.kept;
   RunLoadingStages();
+  // The pass kept the loading picture and skipped its clear, but the loading has just ended:
+  // the menu it draws instead starts from a cleared screen.
+  if (pictureKept && !gLoadingLevel) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Hidden buttons answer too: a mission button clicked while the credits show starts it.
   for (int i = 0; i < gMissionButtonCount; ++i) {
     if (gMenuButtons[i].IsMenuButtonClicked()) {
@@ -411,6 +528,7 @@ void MainMenu::EndMenuFrame(uint32_t frameTime) {
   gMenuClock += static_cast<float>(frameTime);
   gMenuScene.AdvanceMenuScene(frameTime);
   platform::SwapBuffers(gDeviceContext);
+  if (gLoadingLevel && BenchFramesOn()) TimeLoadingPass();
 }
 
 bool MainMenu::StartInput() {

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <string>
 
 #include "engine/errors.h"
 #include "engine/gl_state.h"
@@ -62,11 +64,62 @@ bool HasFogDistanceExtension() {
 
 }  // namespace
 
+// A level map being read on its own thread, and the file it reads.
+struct Mission::LevelReadAhead {
+  std::string file;
+  std::future<std::unique_ptr<LevelMap>> map;
+};
+
+namespace {
+
+// The level file LoadMission(name) loads, as it builds the name; false when it loads none (the
+// menu-less form without its mission file, or a name that cannot be a path). Nothing is shown.
+bool MissionLevelPath(const Mission& mission, const char* name, char (&path)[kPathSize]) {
+  if (name == nullptr) name = "";
+  if (!gMenuRun) {
+    char missionPath[kPathSize];
+    FILE* file = FormatPath(missionPath, "base/missions/%s.cnt", name) ? platform::OpenFile(missionPath, "r") : nullptr;
+    if (file == nullptr) return false;
+    char level[sizeof mission.level];
+    memcpy(level, mission.level, sizeof level);
+    (void)fscanf(file, "level: %63s\n", level);
+    fclose(file);
+    return FormatPath(path, "base/missions/%s.lvl", level);
+  }
+  return strpbrk(name, "/\\") == nullptr && FormatPath(path, "base/missions/%s", name);
+}
+
+// The map read ahead for path, its read done; null when none was read for that file (a read of
+// another file is waited for and dropped).
+std::unique_ptr<LevelMap> TakeLevelReadAhead(std::unique_ptr<Mission::LevelReadAhead>& ahead, const char* path) {
+  if (!ahead) return nullptr;
+  std::unique_ptr<LevelMap> map = ahead->map.get();
+  const bool same = ahead->file == path;
+  ahead.reset();
+  return same ? std::move(map) : nullptr;
+}
+
+}  // namespace
+
 Mission::Mission() = default;
 
 Mission::~Mission() {
   if (levelMap != nullptr) delete levelMap;
   levelMap = nullptr;
+}
+
+void Mission::ReadLevelAhead(const char* name) {
+  levelReadAhead.reset();  // an earlier read that nobody took is waited for and dropped
+  char path[kPathSize];
+  if (!MissionLevelPath(*this, name, path)) return;
+  auto ahead = std::make_unique<LevelReadAhead>();
+  ahead->file = path;
+  ahead->map = std::async(std::launch::async, [file = ahead->file] {
+    auto map = std::make_unique<LevelMap>();
+    map->ReadLevel(file.c_str());
+    return map;
+  });
+  levelReadAhead = std::move(ahead);
 }
 
 // Only one level is held: a new map replaces (and frees) the one before it.
@@ -79,6 +132,10 @@ static void ReplaceLevelMap(Mission& mission) {
 // Loads the level file at path into the mission's map and remembers why it failed, if it did.
 static void LoadMissionLevel(Mission& mission, const char* path) {
   snprintf(mission.levelFile, sizeof mission.levelFile, "%s", path);
+  if (std::unique_ptr<LevelMap> ahead = TakeLevelReadAhead(mission.levelReadAhead, path)) {
+    delete mission.levelMap;
+    mission.levelMap = ahead.release();
+  }
   if (!mission.levelMap->LoadLevel(path)) {
     snprintf(mission.levelError, sizeof mission.levelError, "%s", mission.levelMap->GetLoadError());
     mission.levelErrorShown = mission.levelMap->LoadErrorShown();
@@ -98,6 +155,7 @@ bool Mission::LoadMission(const char* name) {
     if (file == nullptr) {
       ShowErrorBox("Mission file not found!", "Error");
       missionFileMissing = true;
+      levelReadAhead.reset();
       return false;
     }
     ReplaceLevelMap(*this);
@@ -107,6 +165,7 @@ bool Mission::LoadMission(const char* name) {
     if (FormatPath(levelPath, "base/missions/%s.lvl", level)) LoadMissionLevel(*this, levelPath);
     ReadMissionSettings(file, *this);
     fclose(file);
+    levelReadAhead.reset();  // a read of a file this mission does not load
     return true;
   }
 
@@ -134,6 +193,7 @@ bool Mission::LoadMission(const char* name) {
     snprintf(levelError, sizeof levelError, "%s",
              strpbrk(name, "/\\") ? "the name reaches out of base/missions" : "the name is too long for a path");
   }
+  levelReadAhead.reset();
   return true;
 }
 

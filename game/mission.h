@@ -1,6 +1,7 @@
 #pragma once
 // A mission: a level map plus the small settings file (".cnt") beside it in base/missions.
 #include <cstdint>
+#include <memory>
 
 #include "engine/engine_view.h"
 #include "engine/level/trace.h"
@@ -18,6 +19,12 @@ public:
   // False only when the menu-less form finds no mission file (or its name does not fit a
   // path). A new level map replaces, and frees, the one loaded before.
   bool LoadMission(const char* name);
+  // Starts reading the level file that LoadMission(name) will load, on a thread of its own:
+  // the file's reading, checking and patch tessellation need no GL, so they go on while the
+  // loading screen draws. LoadMission finishes that read when it comes to the same file (and
+  // reports what the file held exactly as when it reads it itself); another file's read is
+  // dropped. Nothing is shown or logged before LoadMission.
+  void ReadLevelAhead(const char* name);
   void DrawMission();  // fog set-up and the level seen from the camera
   void UnloadMissionLevel();
 
@@ -39,6 +46,9 @@ public:
   // The last LoadMission (menu-less form) found no mission file and showed its box: there is
   // no level to play.
   bool missionFileMissing = false;
+
+  struct LevelReadAhead;  // mission.cpp
+  std::unique_ptr<LevelReadAhead> levelReadAhead;
 };
 
 extern Mission gMission;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <unordered_map>
 
@@ -101,6 +102,11 @@ FolderCache& Cache() {
   static FolderCache* cache = new FolderCache;
   return *cache;
 }
+// Files are opened from more than one thread (a level is read while the loading screen draws).
+std::mutex& CacheLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
 
 // The entry of folder whose name equals name without regard to case; "" when none.
 std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
@@ -108,6 +114,7 @@ std::string FindEntryNoCase(const std::string& folder, const std::string& name) 
   if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
   const FolderKey key{info.st_dev, info.st_ino};
   const std::string lower = LowerAscii(name);
+  const std::lock_guard<std::mutex> hold(CacheLock());
   FolderCache& cache = Cache();
   auto cached = cache.find(key);
   if (cached != cache.end() && cached->second.modified.tv_sec == info.st_mtim.tv_sec &&

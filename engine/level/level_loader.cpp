@@ -1,7 +1,7 @@
-// LoadLevel: reads a level file into memory once, checks every count and index on those bytes,
-// and only then fills the map, loads its textures, uploads its lightmaps, writes and parses the
-// entity text, runs the spawners and tessellates the patches. A file that fails a check leaves
-// the map empty and has no other effect.
+// The level's load in its two halves (level_loader.h): the file read, checked and turned into
+// the level's arrays off GL, then the textures, lightmaps, entities and spawners where GL is.
+#include "engine/level/level_loader.h"
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -14,7 +14,8 @@
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/image/texture_lookup.h"
-#include "engine/level/level_map.h"
+#include "engine/level/level_textures.h"
+#include "engine/level/lightmap.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
 #include "engine/utils.h"
@@ -303,205 +304,272 @@ FileRead ReadLevelFile(const char* fileName, std::vector<uint8_t>& bytes) {
   return result;
 }
 
+template <typename T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+void FreeSurfaceShaders(LevelData& level) {
+  delete[] level.specialSurfaceShaders;
+  level.specialSurfaceShaders = nullptr;
+  delete[] level.mainSurfaceShaders;
+  level.mainSurfaceShaders = nullptr;
+}
+
+// Shader i's flags from its name and its script block, and its textures.
+void SetupLevelShader(LevelData& level, int i, bool withTextures) {
+  const RecordNameText name = RecordName(level.shaderRecords[i].name);
+  char path[80];
+  snprintf(path, sizeof path, "base/%s", name.text);
+  level.skyFlags[i] = StringContains(path, "/sky") || StringContains(path, "/env/") || StringContains(path, "/skies");
+  level.waterFlags[i] = StringContains(path, "water") ? 1 : 0;
+  SurfaceShader& special = level.specialSurfaceShaders[i];
+  const bool hasBlock = SetupSurfaceShader(special, name.text, 0);
+  // Sky shaders are known by their block whatever their name ("textures/<set>/tropicalsky").
+  if (hasBlock && special.sky) level.skyFlags[i] = 1;
+  if (hasBlock && special.kind == 1) level.waterFlags[i] = 1;
+  level.fogFlags[i] = hasBlock && special.kind == 2 ? 1 : 0;
+  level.mirrorFlags[i] = hasBlock && special.kind == 3 ? 1 : 0;
+
+  // Both shaders come from the same block: the second is a copy, not a second lookup.
+  SurfaceShader& main = level.mainSurfaceShaders[i];
+  main = special;
+  // Scripts name images with an extension that need not be the one on disk.
+  level.scriptBlockFlags[i] = hasBlock ? 1 : 0;
+  if (withTextures) LoadTexture(level.shaderTextures[i], level.ShaderTextureName(i).c_str());
+  if (!hasBlock) {
+    level.detailFlags[i] = 0;
+  } else {
+    // Only a block that names a detail image gets a detail layer: a block without a detail
+    // value (real scripts write "detail" as a bare stage flag) draws none.
+    if (main.detailOn && !StringContains(main.detailPath, "none")) {
+      if (withTextures) LoadTexture(level.detailTextures[i], ImageNameToLoad(main.detailPath).c_str());
+      level.detailFlags[i] = 1;
+    } else {
+      level.detailFlags[i] = 0;
+    }
+  }
+  gEngineLog.WriteEngineLog("[%d] %s chan: %d contents: %d sky: %d shader: %d detail: %d", i, path,
+                            level.shaderTextures[i].channels, level.shaderRecords[i].contents, level.skyFlags[i],
+                            level.scriptBlockFlags[i], level.detailFlags[i]);
+}
+
+// Effect i's texture. An effect whose name resolves to no image (a fog volume's block holds fog
+// settings alone) is marked, so that the faces inside it keep their own textures.
+void SetupLevelEffect(LevelData& level, int i, bool withTextures) {
+  const std::string path = level.EffectTextureName(i);
+  bool found = false;
+  if (withTextures) {
+    // The load looks the name up itself; an image that was found but could not be read
+    // leaves the not-found texture.
+    const bool loaded = LoadTexture(level.effectTextures[i], path.c_str());
+    const uint32_t glName = level.effectTextures[i].glName;
+    found = loaded && glName != 0 && glName != gNotFoundTexture.glName;
+  } else {
+    found = FindTextureSource(path.c_str()).kind != TextureSourceKind::kNotFound;
+  }
+  level.effectImageMissing[i] = found ? 0 : 1;
+}
+
 }  // namespace
 
-bool LevelMap::LoadLevel(const char* fileName, LevelLoadMode mode) {
-  // The map is filled once; whatever it held goes first.
-  UnloadLevel();
-  const bool withTextures = mode == LevelLoadMode::Full;
+void ReadLevelData(LevelData& level, LevelLoad& load, const char* fileName) {
+  load.fileName = fileName ? fileName : "";
+  load.readPending = true;
+  load.failure = LevelLoad::Failure::kNone;
 
-  // 1-2. The whole file, once.
-  std::vector<uint8_t> bytes;
+  // The whole file, once.
+  std::vector<uint8_t>& bytes = load.fileBytes;
   const FileRead read = fileName ? ReadLevelFile(fileName, bytes) : FileRead::kMissing;
-  loadErrorShown_ = read == FileRead::kMissing;
+  load.errorShown = read == FileRead::kMissing;
   if (read == FileRead::kMissing) {
-    snprintf(loadError_, sizeof loadError_, "%s", "the file cannot be opened");
-    ShowErrorBox("Could not find LVL file!", "Error");
-    return false;
+    load.failure = LevelLoad::Failure::kMissing;
+    snprintf(load.error, sizeof load.error, "%s", "the file cannot be opened");
+    return;
   }
   if (read == FileRead::kTooLarge) {
-    snprintf(loadError_, sizeof loadError_, "%s", "larger than 2 GB");
-    LogPrint("@1LVL file %s refused: %s\n", fileName, loadError_);
-    return false;
+    load.failure = LevelLoad::Failure::kTooLarge;
+    snprintf(load.error, sizeof load.error, "%s", "larger than 2 GB");
+    return;
   }
   LevelFileData d;
   {
     LevelReader reader(bytes);
     if (!reader.Read(d)) {
-      snprintf(loadError_, sizeof loadError_, "%s", reader.reason());
-      LogPrint("@1LVL file %s refused: %s\n", fileName, loadError_);
-      return false;
+      load.failure = LevelLoad::Failure::kRefused;
+      snprintf(load.error, sizeof load.error, "%s", reader.reason());
+      Release(bytes);
+      return;
     }
   }
-  loadError_[0] = '\0';
+  load.error[0] = '\0';
+  load.lightmapOffset = d.lightmapOffset;
+  load.entityText = std::move(d.entityText);
+  load.entityLength = d.entityLength;
 
-  // 3-4. Counts and arrays.
-  vertexCount = static_cast<int32_t>(d.vertices.size());
-  faceCount = static_cast<int32_t>(d.faces.size());
-  shaderCount = static_cast<int32_t>(d.shaders.size());
-  lightmapCount = d.lightmapCount;
-  effectCount = static_cast<int32_t>(d.effects.size());
-  shaderTextures.assign(kMaxLevelShaders, Texture());
-  detailTextures.assign(kMaxLevelShaders, Texture());
-  effectTextures.assign(kMaxLevelEffects, Texture());
-  specialSurfaceShaders = new SurfaceShader[kMaxLevelShaders]();
-  mainSurfaceShaders = new SurfaceShader[kMaxLevelShaders]();
+  // Counts and arrays.
+  level.vertexCount = static_cast<int32_t>(d.vertices.size());
+  load.fileVertexCount = level.vertexCount;
+  level.faceCount = static_cast<int32_t>(d.faces.size());
+  level.shaderCount = static_cast<int32_t>(d.shaders.size());
+  level.lightmapCount = d.lightmapCount;
+  level.effectCount = static_cast<int32_t>(d.effects.size());
+  level.shaderRecords = std::move(d.shaders);
+  level.effectRecords = std::move(d.effects);
 
-  // 5. Entities: dumped as they are (data, not a format), parsed, then spawned.
-  WriteTextFile("base/settings/entities.def", d.entityText.data());
-  CloseTextFile();
-  entityList.reset(new EntityList());
-  if (!entityList->ParseEntities(d.entityLength, d.entityText.data())) {
-    gEngineLog.WriteEngineLog("Entity text unreadable after entity %d: the rest is ignored",
-                              entityList->GetEntityCount());
-  }
-  // The tables hold this level's entities only: an earlier load's go first.
-  ResetSpawnerTables();
-  SpawnDrakirEnemies(*entityList);
-  SpawnStartPoints(*entityList);
-  SpawnFireEmitters(*entityList);
-  SpawnSmokeEmitters(*entityList);
-  SpawnBotTestPoints(*entityList);
-  SpawnCoins(*entityList);
-  std::vector<char>().swap(d.entityText);
-
-  // 6. Vertices, converted to GL axes.
-  vertices = std::move(d.vertices);
-  for (MapVertex& v : vertices) {
+  // Vertices, converted to GL axes.
+  level.vertices = std::move(d.vertices);
+  for (MapVertex& v : level.vertices) {
     v.position = MapToGlAxes(v.position);
     v.textureV = v.textureV * -1.0f;
   }
-  // 7. Faces.
-  faces = std::move(d.faces);
+  level.faces = std::move(d.faces);
 
-  // 8.
-  LogPrint("@2Incarc acum: %s\n", fileName);
-  LogPrint("@2LVL map has: %d faces %d vertices\n", faceCount, vertexCount);
-
-  // 9-10. Shader records and the sky box.
-  shaderRecords = std::move(d.shaders);
-  if (withTextures) {
-    for (int i = 0; i < kSkyTextureCount; ++i) LoadTexture(skyTextures[i], kSkyTexturePaths[i]);
-  }
-
-  // 11. Per shader: its flags from its name and its script block, and its textures.
-  for (int i = 0; i < shaderCount; ++i) {
-    const RecordNameText name = RecordName(shaderRecords[i].name);
-    char path[80];
-    snprintf(path, sizeof path, "base/%s", name.text);
-    skyFlags[i] = StringContains(path, "/sky") || StringContains(path, "/env/") || StringContains(path, "/skies");
-    waterFlags[i] = StringContains(path, "water") ? 1 : 0;
-    SurfaceShader& special = specialSurfaceShaders[i];
-    const bool hasBlock = SetupSurfaceShader(special, name.text, 0);
-    // Sky shaders are known by their block whatever their name ("textures/<set>/tropicalsky").
-    if (hasBlock && special.sky) skyFlags[i] = 1;
-    if (hasBlock && special.kind == 1) waterFlags[i] = 1;
-    fogFlags[i] = hasBlock && special.kind == 2 ? 1 : 0;
-    mirrorFlags[i] = hasBlock && special.kind == 3 ? 1 : 0;
-
-    // Both shaders come from the same block: the second is a copy, not a second lookup.
-    SurfaceShader& main = mainSurfaceShaders[i];
-    main = special;
-    // Scripts name images with an extension that need not be the one on disk.
-    scriptBlockFlags[i] = hasBlock ? 1 : 0;
-    if (withTextures) LoadTexture(shaderTextures[i], ShaderTextureName(i).c_str());
-    if (!hasBlock) {
-      detailFlags[i] = 0;
-    } else {
-      // Only a block that names a detail image gets a detail layer: a block without a detail
-      // value (real scripts write "detail" as a bare stage flag) draws none.
-      if (main.detailOn && !StringContains(main.detailPath, "none")) {
-        if (withTextures) LoadTexture(detailTextures[i], ImageNameToLoad(main.detailPath).c_str());
-        detailFlags[i] = 1;
-      } else {
-        detailFlags[i] = 0;
-      }
-    }
-    gEngineLog.WriteEngineLog("[%d] %s chan: %d contents: %d sky: %d shader: %d detail: %d", i, path,
-                              shaderTextures[i].channels, shaderRecords[i].contents, skyFlags[i], scriptBlockFlags[i],
-                              detailFlags[i]);
-  }
-  // 12.
-  LogPrint("@2Impusc %d Texturi ...\n", shaderCount);
-
-  // 13. Lightmaps, brightened in the file's bytes (this load owns them) and uploaded.
-  if (withTextures) {
-    for (int i = 0; i < lightmapCount; ++i) {
-      uint8_t* texels = bytes.data() + d.lightmapOffset + static_cast<size_t>(i) * kLightmapBytes;
-      UploadLightmap(lightmapTextures[i].glName, texels, kLightmapSize, kLightmapSize);
-    }
-  }
-  LogPrint("@2Incarc %d Lightmaps...\n", lightmapCount);
-
-  // 14. Effect textures.
-  // An effect whose name resolves to no image (a fog volume's block holds fog settings alone)
-  // is marked, so that the faces inside it keep their own textures.
-  effectRecords = std::move(d.effects);
-  for (int i = 0; i < effectCount; ++i) {
-    const std::string path = EffectTextureName(i);
-    bool found = false;
-    if (withTextures) {
-      // The load looks the name up itself; an image that was found but could not be read
-      // leaves the not-found texture.
-      const bool loaded = LoadTexture(effectTextures[i], path.c_str());
-      const uint32_t glName = effectTextures[i].glName;
-      found = loaded && glName != 0 && glName != gNotFoundTexture.glName;
-    } else {
-      found = FindTextureSource(path.c_str()).kind != TextureSourceKind::kNotFound;
-    }
-    effectImageMissing[i] = found ? 0 : 1;
-  }
-
-  // 15-21. The tree, leaves, planes, mesh indices, visibility and collision brushes.
-  nodes = std::move(d.nodes);
-  nodeCount = static_cast<int32_t>(nodes.size());
-  leaves = std::move(d.leaves);
-  leafCount = static_cast<int32_t>(leaves.size());
-  for (MapLeaf& leaf : leaves) {
+  // The tree, leaves, planes, mesh indices, visibility and collision brushes.
+  level.nodes = std::move(d.nodes);
+  level.nodeCount = static_cast<int32_t>(level.nodes.size());
+  level.leaves = std::move(d.leaves);
+  level.leafCount = static_cast<int32_t>(level.leaves.size());
+  for (MapLeaf& leaf : level.leaves) {
     MapToGlAxes(leaf.mins);
     MapToGlAxes(leaf.maxs);
   }
-  leafFaces = std::move(d.leafFaces);
-  leafFaceCount = static_cast<int32_t>(leafFaces.size());
-  planes = std::move(d.planes);
-  planeCount = static_cast<int32_t>(planes.size());
-  for (MapPlane& plane : planes) plane.normal = MapToGlAxes(plane.normal);
-  meshIndices = std::move(d.meshIndices);
-  meshIndexCount = static_cast<int32_t>(meshIndices.size());
+  level.leafFaces = std::move(d.leafFaces);
+  level.leafFaceCount = static_cast<int32_t>(level.leafFaces.size());
+  level.planes = std::move(d.planes);
+  level.planeCount = static_cast<int32_t>(level.planes.size());
+  for (MapPlane& plane : level.planes) plane.normal = MapToGlAxes(plane.normal);
+  level.meshIndices = std::move(d.meshIndices);
+  level.meshIndexCount = static_cast<int32_t>(level.meshIndices.size());
   if (d.hasVisibility) {
-    clusterCount = d.clusterCount;
-    bytesPerCluster = d.bytesPerCluster;
-    visibilityBits = std::move(d.visibilityBits);
+    level.clusterCount = d.clusterCount;
+    level.bytesPerCluster = d.bytesPerCluster;
+    level.visibilityBits = std::move(d.visibilityBits);
   }
-  leafBrushes = std::move(d.leafBrushes);
-  leafBrushCount = static_cast<int32_t>(leafBrushes.size());
-  brushes = std::move(d.brushes);
-  brushCount = static_cast<int32_t>(brushes.size());
-  brushSides = std::move(d.brushSides);
-  brushSideCount = static_cast<int32_t>(brushSides.size());
-  tracer.BuildTraceIndex();
+  level.leafBrushes = std::move(d.leafBrushes);
+  level.leafBrushCount = static_cast<int32_t>(level.leafBrushes.size());
+  level.brushes = std::move(d.brushes);
+  level.brushCount = static_cast<int32_t>(level.brushes.size());
+  level.brushSides = std::move(d.brushSides);
+  level.brushSideCount = static_cast<int32_t>(level.brushSides.size());
 
-  // 22-23. Bezier patches, on one vertex budget for the level.
-  LimitPatchLevels(1);
-  for (int i = 0; i < faceCount; ++i) {
-    if (faces[i].type != kFaceTypePatch) continue;
-    ++patchCount;
-    gEngineLog.WriteEngineLog("Patch [%d] of %d found: %d %d", i, patchCount, faces[i].patchWidth,
-                              faces[i].patchHeight);
-    BuildPatches(i, 1);
+  // Bezier patches, on one vertex budget for the level.
+  PatchBudget& budget = load.patches;
+  LimitPatchLevels(level, budget, 1);
+  char note[128];
+  for (int i = 0; i < level.faceCount; ++i) {
+    if (level.faces[i].type != kFaceTypePatch) continue;
+    ++level.patchCount;
+    snprintf(note, sizeof note, "Patch [%d] of %d found: %d %d", i, level.patchCount, level.faces[i].patchWidth,
+             level.faces[i].patchHeight);
+    budget.notes.emplace_back(note);
+    BuildPatches(level, budget, i, 1);
   }
-  gEngineLog.WriteEngineLog("patches in map: %d", patchCount);
-  LogPrint("@2Modificat  %d fisiere...\n", patchCount);
-  tracer.BuildPatchCollision();
+  snprintf(note, sizeof note, "patches in map: %d", level.patchCount);
+  budget.notes.emplace_back(note);
+}
 
-  // 24. The renderer's buffers, while the level's GL textures are being made too.
-  renderer.BuildForLoadedLevel(withTextures);
+bool FinishLevelLoad(LevelData& level, LevelLoad& load, LevelLoadMode mode) {
+  load.readPending = false;
+  const char* fileName = load.fileName.c_str();
+  switch (load.failure) {
+    case LevelLoad::Failure::kNone: break;
+    case LevelLoad::Failure::kMissing: ShowErrorBox("Could not find LVL file!", "Error"); return false;
+    case LevelLoad::Failure::kTooLarge:
+    case LevelLoad::Failure::kRefused: LogPrint("@1LVL file %s refused: %s\n", fileName, load.error); return false;
+  }
+  const bool withTextures = mode == LevelLoadMode::Full;
+  level.shaderTextures.assign(kMaxLevelShaders, Texture());
+  level.detailTextures.assign(kMaxLevelShaders, Texture());
+  level.effectTextures.assign(kMaxLevelEffects, Texture());
+  level.specialSurfaceShaders = new SurfaceShader[kMaxLevelShaders]();
+  level.mainSurfaceShaders = new SurfaceShader[kMaxLevelShaders]();
+
+  // Entities: dumped as they are (data, not a format), parsed, then spawned.
+  WriteTextFile("base/settings/entities.def", load.entityText.data());
+  CloseTextFile();
+  level.entityList.reset(new EntityList());
+  if (!level.entityList->ParseEntities(load.entityLength, load.entityText.data())) {
+    gEngineLog.WriteEngineLog("Entity text unreadable after entity %d: the rest is ignored",
+                              level.entityList->GetEntityCount());
+  }
+  // The tables hold this level's entities only: an earlier load's go first.
+  ResetSpawnerTables();
+  SpawnDrakirEnemies(*level.entityList);
+  SpawnStartPoints(*level.entityList);
+  SpawnFireEmitters(*level.entityList);
+  SpawnSmokeEmitters(*level.entityList);
+  SpawnBotTestPoints(*level.entityList);
+  SpawnCoins(*level.entityList);
+  Release(load.entityText);
+
+  LogPrint("@2Incarc acum: %s\n", fileName);
+  LogPrint("@2LVL map has: %d faces %d vertices\n", level.faceCount, load.fileVertexCount);
+
+  // The sky box, then per shader its flags and textures.
+  if (withTextures) {
+    for (int i = 0; i < kSkyTextureCount; ++i) LoadTexture(level.skyTextures[i], kSkyTexturePaths[i]);
+  }
+  for (int i = 0; i < level.shaderCount; ++i) SetupLevelShader(level, i, withTextures);
+  LogPrint("@2Impusc %d Texturi ...\n", level.shaderCount);
+
+  // Lightmaps, brightened in the file's bytes (this load owns them) and uploaded.
+  if (withTextures) {
+    for (int i = 0; i < level.lightmapCount; ++i) {
+      uint8_t* texels = load.fileBytes.data() + load.lightmapOffset + static_cast<size_t>(i) * kLightmapBytes;
+      UploadLightmap(level.lightmapTextures[i].glName, texels, kLightmapSize, kLightmapSize);
+    }
+  }
+  Release(load.fileBytes);
+  LogPrint("@2Incarc %d Lightmaps...\n", level.lightmapCount);
+
+  for (int i = 0; i < level.effectCount; ++i) SetupLevelEffect(level, i, withTextures);
+
+  // What the patches noted on their way.
+  WritePatchNotes(load.patches);
+  LogPrint("@2Modificat  %d fisiere...\n", level.patchCount);
   return true;
 }
 
-void LevelMap::FreeSurfaceShaders() {
-  delete[] specialSurfaceShaders;
-  specialSurfaceShaders = nullptr;
-  delete[] mainSurfaceShaders;
-  mainSurfaceShaders = nullptr;
+void UnloadLevelData(LevelData& level, LevelLoad& load) {
+  DeleteLevelTextures(level);
+  Release(level.vertices);
+  Release(level.faces);
+  Release(level.nodes);
+  Release(level.leaves);
+  Release(level.leafFaces);
+  Release(level.planes);
+  Release(level.visibilityBits);
+  level.entityList.reset();
+  Release(level.shaderRecords);
+  Release(level.shaderTextures);
+  Release(level.detailTextures);
+  Release(level.effectTextures);
+  Release(level.effectRecords);
+  FreeSurfaceShaders(level);
+  Release(level.meshIndices);
+  Release(level.leafBrushes);
+  Release(level.brushes);
+  Release(level.brushSides);
+  // The counts go with the arrays, so that nothing can index an array that is gone.
+  level.vertexCount = level.faceCount = level.shaderCount = level.lightmapCount = level.effectCount = 0;
+  level.meshIndexCount = level.patchCount = 0;
+  level.nodeCount = level.leafCount = level.leafFaceCount = level.planeCount = 0;
+  level.leafBrushCount = level.brushCount = level.brushSideCount = 0;
+  level.clusterCount = level.bytesPerCluster = 0;
+  memset(level.scriptBlockFlags, 0, sizeof level.scriptBlockFlags);
+  memset(level.detailFlags, 0, sizeof level.detailFlags);
+  memset(level.skyFlags, 0, sizeof level.skyFlags);
+  memset(level.waterFlags, 0, sizeof level.waterFlags);
+  memset(level.fogFlags, 0, sizeof level.fogFlags);
+  memset(level.mirrorFlags, 0, sizeof level.mirrorFlags);
+  memset(level.effectImageMissing, 0, sizeof level.effectImageMissing);
+  // The record's pending read goes too; why the last load failed stays to be asked.
+  load.readPending = false;
+  load.failure = LevelLoad::Failure::kNone;
+  Release(load.fileBytes);
+  Release(load.entityText);
+  load.entityLength = 0;
+  load.fileVertexCount = 0;
+  load.patches = PatchBudget();
 }

@@ -1,47 +1,18 @@
 #pragma once
 // One loaded level with its passes: the data (LevelData, engine/level/level_data.h), the load
-// that fills it, and the renderer's and the traces' entry points (the traces are the tracer's).
+// that fills it, and the renderer's and the traces' entry points.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/level/level_data.h"
+#include "engine/level/level_loader.h"
 #include "engine/level/level_queries.h"
 #include "engine/level/level_render.h"
 #include "engine/level/trace.h"
 #include "engine/vec3.h"
 
 struct LevelDrawData;  // engine/level/level_draw_data.h
-
-// ---- Lightmaps ----
-// Brightens byteCount / 3 RGB texels in place by factor, in single precision, keeping the hue
-// of a texel that would overflow. Trailing bytes beyond whole texels are left alone.
-void BrightenLightmap(uint8_t* texels, int byteCount, float factor);
-// Brightens the texels (width x height x 3 bytes, changed in place) by 3.5 and makes a
-// mipmapped GL texture of them; its name goes to glName.
-void UploadLightmap(uint32_t& glName, uint8_t* texels, int width, int height);
-
-// ---- Bezier patches ----
-// Control values are 4-float vectors: positions (x, y, z) or coordinates (u, v).
-// A patch's level L in one direction gives 2^L segments per 3 x 3 sub-patch; levels stop at
-// kMaxPatchLevel. All the patches of a level share kMaxTessellatedVertices new vertices: when
-// they would need more, the loader lowers the largest level for the whole level until they
-// fit. A patch whose grid would still exceed kMaxPatchVertices, or what is left of the
-// budget, is made coarser on its own (left as it is when even its coarsest grid does not fit).
-constexpr int kMaxPatchLevel = 8;
-constexpr int kMaxPatchVertices = 1 << 20;
-constexpr int kMaxTessellatedVertices = 1000000;
-float NormalizeVector(float v[3]);
-int MeasureCurveLevel(float tolerance, const float* p0, const float* p1, const float* p2);
-void ComputePatchLevels(float tolerance, const float* positions, int patchWidth, int patchHeight, int* levelU,
-                        int* levelV);
-void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int segmentsU, int segmentsV, float* out);
-void EvalQuadraticBezier(float t, const float* p0, const float* p1, const float* p2, float* out);
-
-// How much of a level LoadLevel brings in. DataOnly reads and checks everything, runs the
-// spawners and tessellates the patches but loads no texture and uploads no lightmap, so it
-// needs no GL context (tools, benchmarks and tests without a display).
-enum class LevelLoadMode { Full, DataOnly };
 
 class LevelMap : public LevelData {
 public:
@@ -53,12 +24,17 @@ public:
   // Reads a level file into this empty map. False (with the reason in the log and on the
   // console) when the file cannot be read or does not hold a consistent level; the map then
   // stays empty and nothing else has happened: no texture, no spawner, no entity dump.
+  // After a ReadLevel of the same file, only the load's second half runs.
   bool LoadLevel(const char* fileName, LevelLoadMode mode = LevelLoadMode::Full);
+  // The first half of LoadLevel alone (ReadLevelData): it needs no GL and touches nothing but
+  // this map, so it may run on another thread while nothing else uses the map. Whatever the
+  // file holds, nothing is reported until LoadLevel of the same file finishes the load.
+  void ReadLevel(const char* fileName);
   // Why the last LoadLevel returned false, in words ("" after a load that succeeded).
-  const char* GetLoadError() const { return loadError_; }
+  const char* GetLoadError() const { return load_.error; }
   // True when the last LoadLevel's failure was already shown to the person in its own box
   // (a file that cannot be opened), so that a caller does not show a second one.
-  bool LoadErrorShown() const { return loadErrorShown_; }
+  bool LoadErrorShown() const { return load_.errorShown; }
   // Releases every array and object of the level, its GL textures included; the counts go
   // back to 0.
   void UnloadLevel();
@@ -103,15 +79,6 @@ public:
   LevelTracer tracer{*this};
 
 private:
-  void FreeSurfaceShaders();
-  // Deletes the GL names of the textures this level loaded (shaders, details, effects,
-  // lightmaps, sky) and clears them; the shared fallback texture is never deleted.
-  void DeleteLevelTextures();
-
-  // Vertices the patches of this level have added so far (bounded by kMaxTessellatedVertices).
-  int64_t tessellatedVertices_ = 0;
-  char loadError_[256] = "";
-  bool loadErrorShown_ = false;
-  // The largest level any patch of this level takes (LimitPatchLevels).
-  int patchLevelCap_ = kMaxPatchLevel;
+  // The record of this map's load: its patch budget, its failure, a read waiting for LoadLevel.
+  LevelLoad load_;
 };

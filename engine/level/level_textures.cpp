@@ -1,12 +1,14 @@
 // The GL textures a level owns, and the names they are loaded by. Textures are never cached,
 // so every name a level's load made is the level's alone, except the shared fallback that a
 // missing image points at.
+#include "engine/level/level_textures.h"
+
 #include <GL/gl.h>
 
 #include <cstdio>
 
 #include "engine/image/texture_lookup.h"
-#include "engine/level/level_map.h"
+#include "engine/level/level_data.h"
 #include "engine/level/shader_scripts.h"
 
 namespace {
@@ -24,12 +26,12 @@ void DeleteTexture(Texture& texture) {
 
 }  // namespace
 
-void LevelMap::DeleteLevelTextures() {
-  for (Texture& texture : shaderTextures) DeleteTexture(texture);
-  for (Texture& texture : detailTextures) DeleteTexture(texture);
-  for (Texture& texture : effectTextures) DeleteTexture(texture);
-  for (Texture& texture : lightmapTextures) DeleteTexture(texture);
-  for (Texture& texture : skyTextures) DeleteTexture(texture);
+void DeleteLevelTextures(LevelData& level) {
+  for (Texture& texture : level.shaderTextures) DeleteTexture(texture);
+  for (Texture& texture : level.detailTextures) DeleteTexture(texture);
+  for (Texture& texture : level.effectTextures) DeleteTexture(texture);
+  for (Texture& texture : level.lightmapTextures) DeleteTexture(texture);
+  for (Texture& texture : level.skyTextures) DeleteTexture(texture);
 }
 
 bool LevelData::ShaderShowsScriptPicture(int shader) const {

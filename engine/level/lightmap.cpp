@@ -1,9 +1,10 @@
+#include "engine/level/lightmap.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "engine/gl_state.h"
 #include "engine/image/brightness.h"
-#include "engine/level/level_map.h"
 
 // Lightmaps brighten exactly as texture pixels do (single precision, hue kept on overflow).
 void BrightenLightmap(uint8_t* texels, int byteCount, float factor) { AdjustBrightness(texels, byteCount, factor); }

@@ -1,13 +1,16 @@
 // Bezier patch tessellation: a face of patch type is a grid of patchWidth x patchHeight
 // control vertices made of 3 x 3 biquadratic sub-patches sharing their borders. It becomes
 // ordinary vertices and an indexed triangle list appended to the level's arrays.
+#include "engine/level/patch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "engine/engine_log.h"
-#include "engine/level/level_map.h"
+#include "engine/level/level_data.h"
 
 namespace {
 
@@ -144,8 +147,12 @@ void TessellatePatch(const float* controls, int patchWidth, int patchHeight, int
   }
 }
 
-void LevelMap::LimitPatchLevels(int tolerance) {
-  patchLevelCap_ = kMaxPatchLevel;
+void LimitPatchLevels(const LevelData& level, PatchBudget& budget, int tolerance) {
+  budget.levelCap = kMaxPatchLevel;
+  const int faceCount = level.faceCount;
+  const int vertexCount = level.vertexCount;
+  const std::vector<MapFace>& faces = level.faces;
+  const std::vector<MapVertex>& vertices = level.vertices;
   struct Levels {
     int w, h, lu, lv;
   };
@@ -166,16 +173,23 @@ void LevelMap::LimitPatchLevels(int tolerance) {
   const int64_t wanted = totalAt(kMaxPatchLevel);
   if (wanted <= kMaxTessellatedVertices) return;
   // One cap for the whole level, so that every patch keeps its share of the detail.
-  while (patchLevelCap_ > 0 && totalAt(patchLevelCap_) > kMaxTessellatedVertices) --patchLevelCap_;
-  gEngineLog.WriteEngineLog(
-      "Patches would need %lld vertices, more than the %d a level may have: made coarser, at most "
-      "%d subdivisions per sub-patch (%lld vertices)",
-      static_cast<long long>(wanted), kMaxTessellatedVertices, 1 << patchLevelCap_,
-      static_cast<long long>(totalAt(patchLevelCap_)));
+  while (budget.levelCap > 0 && totalAt(budget.levelCap) > kMaxTessellatedVertices) --budget.levelCap;
+  char note[256];
+  snprintf(note, sizeof note,
+           "Patches would need %lld vertices, more than the %d a level may have: made coarser, at most "
+           "%d subdivisions per sub-patch (%lld vertices)",
+           static_cast<long long>(wanted), kMaxTessellatedVertices, 1 << budget.levelCap,
+           static_cast<long long>(totalAt(budget.levelCap)));
+  budget.notes.emplace_back(note);
 }
 
-void LevelMap::BuildPatches(int faceIndex, int tolerance) {
-  if (faceIndex < 0 || faceIndex >= faceCount) return;
+void BuildPatches(LevelData& level, PatchBudget& budget, int faceIndex, int tolerance) {
+  if (faceIndex < 0 || faceIndex >= level.faceCount) return;
+  std::vector<MapFace>& faces = level.faces;
+  std::vector<MapVertex>& vertices = level.vertices;
+  std::vector<int32_t>& meshIndices = level.meshIndices;
+  int32_t& vertexCount = level.vertexCount;
+  int32_t& meshIndexCount = level.meshIndexCount;
   const MapFace face = faces[faceIndex];
   const int w = face.patchWidth;
   const int h = face.patchHeight;
@@ -185,10 +199,12 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
 
   // Every patch of the level draws on one budget of new vertices, so that a small file cannot
   // ask for gigabytes (many sharply bent patches, or many faces on one control grid).
-  const int64_t limit = std::min<int64_t>(kMaxPatchVertices, kMaxTessellatedVertices - tessellatedVertices_);
+  const int64_t limit = std::min<int64_t>(kMaxPatchVertices, kMaxTessellatedVertices - budget.tessellatedVertices);
   auto gridSize = [&](int a, int b) { return PatchGridSize(w, h, a, b); };
   auto leave = [&] {
-    gEngineLog.WriteEngineLog("Patch [%d] is too large to tessellate (%d x %d): left as it is", faceIndex, w, h);
+    char note[128];
+    snprintf(note, sizeof note, "Patch [%d] is too large to tessellate (%d x %d): left as it is", faceIndex, w, h);
+    budget.notes.emplace_back(note);
   };
   if (gridSize(0, 0) > limit || static_cast<int64_t>(vertexCount) + gridSize(0, 0) > INT32_MAX) return leave();
 
@@ -208,8 +224,8 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
 
   int lu = 0, lv = 0;
   ComputePatchLevels(static_cast<float>(tolerance), positions.data(), w, h, &lu, &lv);
-  lu = std::min(lu, patchLevelCap_);
-  lv = std::min(lv, patchLevelCap_);
+  lu = std::min(lu, budget.levelCap);
+  lv = std::min(lv, budget.levelCap);
   // Within the limit by taking the finer direction down first.
   while (gridSize(lu, lv) > limit || static_cast<int64_t>(vertexCount) + gridSize(lu, lv) > INT32_MAX) {
     if (lu >= lv) --lu;
@@ -245,7 +261,7 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
     vertices[first + k].position = Vec3(out[k * 4 + 0], out[k * 4 + 1], out[k * 4 + 2]);
   }
   vertexCount += static_cast<int32_t>(total);
-  tessellatedVertices_ += total;
+  budget.tessellatedVertices += total;
 
   // Triangles whose corners are not pairwise distinct are dropped (collapsed patch edges).
   std::vector<int32_t> kept;
@@ -270,4 +286,9 @@ void LevelMap::BuildPatches(int faceIndex, int tolerance) {
   target.meshIndexCount = static_cast<int32_t>(kept.size());
   meshIndices.insert(meshIndices.end(), kept.begin(), kept.end());
   meshIndexCount += static_cast<int32_t>(kept.size());
+}
+
+void WritePatchNotes(PatchBudget& budget) {
+  for (const std::string& note : budget.notes) gEngineLog.WriteEngineLog("%s", note.c_str());
+  std::vector<std::string>().swap(budget.notes);
 }

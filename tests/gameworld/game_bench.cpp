@@ -3,8 +3,10 @@
 // swapping its frames. For each case it prints frames per real second and the time from
 // start-up to the first level frame, as the program itself notes them on stderr when
 // BRIVAN_BENCH_FRAMES is set (engine/bench_frames.h), and what loading took: each loading
-// stage's time and the loading screen's passes apart from the stages, beside an empty frame
-// (clear and swap) in a shown window of the same size, measured here first:
+// stage's time and the loading screen's passes apart from the stages, beside the empty frames
+// (clear and swap) that the program draws in the same window after every fourth pass (their
+// time is left out of the first level frame's); a pass's median time is weighed against an
+// empty frame's:
 //
 //   game_bench [--frames n] [--runs r]
 //
@@ -12,8 +14,6 @@
 // Besides the demo missions, a large built level (the render benchmark's pillar grid) is
 // played.
 // Prints figures only: speed never fails the run.
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +24,6 @@
 
 #include "tests/support/brivan_process.h"
 #include "tests/support/file_text.h"
-#include "tests/support/gl_test_context.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/lvl_writer.h"
@@ -48,12 +47,14 @@ struct RunFigures {
   bool ok = false;
   double fps = 0;
   double firstFrameMs = 0;
-  double loadingPassMs = 0;  // a loading pass's own time, without the stages'
+  double passMedianMs = 0;   // the median loading pass's own time, without the stages'
+  double emptyFrameMs = 0;   // the median empty frame drawn beside the passes
+  double emptyFramesMs = 0;  // all of them
   std::string loadingNotes;  // the program's loading lines
 };
 
 // The program's lines about loading, each indented under the run's figures.
-std::string LoadingNotes(const std::string& err, double* passMs) {
+std::string LoadingNotes(const std::string& err, RunFigures& figures) {
   std::string notes;
   const std::string key = "Brivan: loading ";
   for (size_t at = err.find(key); at != std::string::npos; at = err.find(key, at + 1)) {
@@ -61,36 +62,16 @@ std::string LoadingNotes(const std::string& err, double* passMs) {
     const std::string line =
         err.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
     notes += "  loading " + line + "\n";
-    const size_t perPass = line.find(" ms, ");
-    if (line.rfind("passes ", 0) == 0 && perPass != std::string::npos)
-      *passMs = std::strtod(line.c_str() + perPass + 5, nullptr);
+    if (line.rfind("medians: pass ", 0) == 0) {
+      const size_t empty = line.find("empty frame ");
+      figures.passMedianMs = std::strtod(line.c_str() + 14, nullptr);
+      if (empty != std::string::npos) figures.emptyFrameMs = std::strtod(line.c_str() + empty + 12, nullptr);
+    }
+    const size_t in = line.find(" in ");
+    if (line.rfind("empty frames ", 0) == 0 && in != std::string::npos)
+      figures.emptyFramesMs = std::strtod(line.c_str() + in + 4, nullptr);
   }
   return notes;
-}
-
-// Milliseconds of a frame that only clears and swaps, in a shown window of the game's size:
-// the median of several batches, as other work on the machine makes single batches vary.
-double EmptyFrameMs(int frames) {
-  GlTestContext gl(1024, 768, GlTestContext::Window::kShown);
-  if (!gl.ok()) return -1;
-  for (int i = 0; i < 10; ++i) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.SwapBuffers();
-  }
-  glFinish();
-  std::vector<double> batches;
-  for (int batch = 0; batch < 7; ++batch) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      gl.SwapBuffers();
-    }
-    glFinish();
-    batches.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                      frames);
-  }
-  std::sort(batches.begin(), batches.end());
-  return batches[batches.size() / 2];
 }
 
 // The milliseconds the program noted for level frame `frame`; negative when it did not.
@@ -136,8 +117,8 @@ RunFigures RunOnce(const std::string& folder, long frames) {
   }
   figures.ok = true;
   figures.fps = (frames - 1) * 1000.0 / (last - first);
-  figures.firstFrameMs = first;
-  figures.loadingNotes = LoadingNotes(err, &figures.loadingPassMs);
+  figures.loadingNotes = LoadingNotes(err, figures);
+  figures.firstFrameMs = first - figures.emptyFramesMs;
   return figures;
 }
 
@@ -173,32 +154,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the large level\n");
     return 1;
   }
-  double emptyMs = -1;
   for (const Case& benchCase : kCases) {
-    if (emptyMs < 0) {  // measured once the program has had the server to itself
-      emptyMs = EmptyFrameMs(60);
-      std::printf("empty frame: %.2f ms at 1024 x 768\n", emptyMs);
-    }
     if (!PrepareCase(folder.path(), benchCase)) {
       std::fprintf(stderr, "cannot prepare %s\n", benchCase.name);
       return 1;
     }
-    std::vector<double> fps, firstFrame, loadingPass;
+    std::vector<double> fps, firstFrame, loadingPass, emptyFrame, ratio;
     for (int run = 0; run < runs; ++run) {
       const RunFigures figures = RunOnce(folder.path(), frames);
       if (!figures.ok) return 1;
-      std::printf("%s, run %d: %.1f fps over %ld frames, first level frame %.0f ms after start\n%s", benchCase.name,
-                  run + 1, figures.fps, frames, figures.firstFrameMs, figures.loadingNotes.c_str());
+      const double passRatio = figures.emptyFrameMs > 0 ? figures.passMedianMs / figures.emptyFrameMs : 0.0;
+      std::printf(
+          "%s, run %d: %.1f fps over %ld frames, first level frame %.0f ms after start\n%s"
+          "  loading pass %.2f ms = %.2f empty frames beside it (medians)\n",
+          benchCase.name, run + 1, figures.fps, frames, figures.firstFrameMs, figures.loadingNotes.c_str(),
+          figures.passMedianMs, passRatio);
       std::fflush(stdout);
       fps.push_back(figures.fps);
       firstFrame.push_back(figures.firstFrameMs);
-      loadingPass.push_back(figures.loadingPassMs);
+      loadingPass.push_back(figures.passMedianMs);
+      emptyFrame.push_back(figures.emptyFrameMs);
+      ratio.push_back(passRatio);
     }
     std::printf(
-        "%s: %.1f fps, first level frame %.0f ms after start, loading pass %.2f ms = %.2f empty frames "
-        "(median of %d runs at 1024 x 768)\n",
-        benchCase.name, Median(fps), Median(firstFrame), Median(loadingPass),
-        emptyMs > 0 ? Median(loadingPass) / emptyMs : 0.0, runs);
+        "%s: %.1f fps, first level frame %.0f ms after start, loading pass %.2f ms, empty frame %.2f ms, "
+        "pass = %.2f empty frames (median of %d runs at 1024 x 768)\n",
+        benchCase.name, Median(fps), Median(firstFrame), Median(loadingPass), Median(emptyFrame), Median(ratio), runs);
   }
   return 0;
 }

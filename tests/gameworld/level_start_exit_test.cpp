@@ -92,40 +92,53 @@ std::vector<std::string> LevelBoxes(const std::string& err) {
   return boxes;
 }
 
+// Starts the level of case c, its file read ahead on another thread first when readAhead is
+// set (as the loading screen does), and checks what the person and the log are told.
+void ExpectOneBoxAndTheLogNamingTheFile(const UnplayableCase& c, bool readAhead) {
+  SCOPED_TRACE(c.label);
+  GameWorldFolder folder;
+  ASSERT_TRUE(folder.ok());
+  ResetMission();
+  ResetSpawnerTables();
+  if (c.level) {
+    MissionFileSettings test;
+    test.level = c.level;
+    ASSERT_TRUE(WriteMissionFile("base/missions/test.cnt", test));
+  }
+  if (c.written) {
+    ASSERT_TRUE(lvl::SaveFile(std::string("base/missions/") + c.written, std::vector<uint8_t>(100, 7)));
+  }
+  gMenuRun = static_cast<uint8_t>(c.menuRun);
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  testing::internal::CaptureStderr();
+  if (readAhead) ReadMapAhead(c.name);
+  const bool started = StartMap(c.name);
+  const std::string err = testing::internal::GetCapturedStderr();
+  gEngineLog.CloseEngineLog();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(LevelBoxes(err), c.boxes) << err;
+  int status = -1;
+  EXPECT_FALSE(FatalErrorRaised(status)) << "the program is not ended from here";
+  const std::string log = ReadText("base/engine.log");
+  if (c.logged) {
+    EXPECT_NE(log.find(std::string("-==[ ") + c.logged + " at "), std::string::npos) << log;
+  } else {
+    EXPECT_EQ(log.find("Cannot play"), std::string::npos) << "no level was asked for\n" << log;
+  }
+  EXPECT_EQ(log.find("info_player_deathmatch"), std::string::npos) << log;
+}
+
 TEST(LevelStart, OneFailureShowsOneBoxAndTheLogNamesTheFile) {
   ASSERT_STREQ(std::getenv("BRIVAN_HEADLESS"), "1") << "boxes must not wait for a person";
-  for (const UnplayableCase& c : kUnplayableCases) {
-    SCOPED_TRACE(c.label);
-    GameWorldFolder folder;
-    ASSERT_TRUE(folder.ok());
-    ResetMission();
-    ResetSpawnerTables();
-    if (c.level) {
-      MissionFileSettings test;
-      test.level = c.level;
-      ASSERT_TRUE(WriteMissionFile("base/missions/test.cnt", test));
-    }
-    if (c.written) {
-      ASSERT_TRUE(lvl::SaveFile(std::string("base/missions/") + c.written, std::vector<uint8_t>(100, 7)));
-    }
-    gMenuRun = static_cast<uint8_t>(c.menuRun);
-    ASSERT_TRUE(gEngineLog.OpenEngineLog());
-    testing::internal::CaptureStderr();
-    const bool started = StartMap(c.name);
-    const std::string err = testing::internal::GetCapturedStderr();
-    gEngineLog.CloseEngineLog();
-    EXPECT_FALSE(started);
-    EXPECT_EQ(LevelBoxes(err), c.boxes) << err;
-    int status = -1;
-    EXPECT_FALSE(FatalErrorRaised(status)) << "the program is not ended from here";
-    const std::string log = ReadText("base/engine.log");
-    if (c.logged) {
-      EXPECT_NE(log.find(std::string("-==[ ") + c.logged + " at "), std::string::npos) << log;
-    } else {
-      EXPECT_EQ(log.find("Cannot play"), std::string::npos) << "no level was asked for\n" << log;
-    }
-    EXPECT_EQ(log.find("info_player_deathmatch"), std::string::npos) << log;
-  }
+  for (const UnplayableCase& c : kUnplayableCases) ExpectOneBoxAndTheLogNamingTheFile(c, false);
+  ResetMission();
+}
+
+// The loading screen reads the level file ahead while it draws: what a failure shows and logs
+// at the level start is the same.
+TEST(LevelStart, AFileReadAheadReportsItsFailureTheSameWay) {
+  ASSERT_STREQ(std::getenv("BRIVAN_HEADLESS"), "1") << "boxes must not wait for a person";
+  for (const UnplayableCase& c : kUnplayableCases) ExpectOneBoxAndTheLogNamingTheFile(c, true);
   ResetMission();
 }
 

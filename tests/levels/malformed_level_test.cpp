@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine_log.h"
@@ -466,6 +467,75 @@ TEST_F(Malformed, GarbageBytes) {
       noise[at] = static_cast<uint8_t>(state >> 24);
     }
     Loads(noise);  // refused or loaded, never a crash or an overrun
+  }
+}
+
+// The load's first half on a thread of its own, as the loading screen runs it: it shows and
+// logs nothing, dumps and spawns nothing, and LoadLevel of the same file then reports and fills
+// exactly what a load in one go does.
+TEST_F(Malformed, ReadOnAnotherThreadThenFinished) {
+  lvl::LvlContents cycle = lvl::BuildTestLevel();
+  cycle.nodes.back().front = 0;
+  lvl::LvlContents shaders = lvl::BuildTestLevel();
+  shaders.shaders.resize(1001, lvl::MakeShaderRecord("textures/x"));
+  struct Case {
+    const char* label;
+    std::vector<uint8_t> bytes;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a good level", lvl::WriteLvl(lvl::BuildTestLevel()), true},
+      {"shorter than its directory", std::vector<uint8_t>(100, 7), true},
+      {"a tree with a cycle", lvl::WriteLvl(cycle), true},
+      {"too many shaders", lvl::WriteLvl(shaders), true},
+      {"all 0xFF", std::vector<uint8_t>(4096, 0xFF), true},
+      {"no file", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = c.written ? Save(c.bytes) : folder_.path() + "/base/missions/none.lvl";
+    ResetSpawnerTables();
+    LevelMap direct;
+    testing::internal::CaptureStderr();
+    const bool directLoaded = direct.LoadLevel(path.c_str(), LevelLoadMode::DataOnly);
+    const std::string directBoxes = testing::internal::GetCapturedStderr();
+    const int directStarts = gStartPointCount;
+
+    ResetSpawnerTables();
+    std::remove("base/settings/entities.def");
+    LevelMap map;
+    ASSERT_TRUE(gEngineLog.OpenEngineLog());
+    testing::internal::CaptureStderr();
+    std::thread reader([&] { map.ReadLevel(path.c_str()); });
+    reader.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    gEngineLog.CloseEngineLog();
+    const std::string readLog = ReadText("base/engine.log");
+    for (const char* line : {"Incarc", "LVL", "refused", "Patch"})
+      EXPECT_EQ(readLog.find(line), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists("base/settings/entities.def"));
+    EXPECT_EQ(gStartPointCount, 0);
+
+    ASSERT_TRUE(gEngineLog.OpenEngineLog());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(map.LoadLevel(path.c_str(), LevelLoadMode::DataOnly), directLoaded);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), directBoxes);
+    gEngineLog.CloseEngineLog();
+    EXPECT_STREQ(map.GetLoadError(), direct.GetLoadError());
+    EXPECT_EQ(map.LoadErrorShown(), direct.LoadErrorShown());
+    EXPECT_EQ(gStartPointCount, directStarts);
+    EXPECT_EQ(map.faceCount, direct.faceCount);
+    EXPECT_EQ(map.vertexCount, direct.vertexCount);
+    EXPECT_EQ(map.meshIndexCount, direct.meshIndexCount);
+    EXPECT_EQ(map.patchCount, direct.patchCount);
+    EXPECT_EQ(map.vertices.size(), direct.vertices.size());
+    const std::string log = ReadText("base/engine.log");
+    if (directLoaded) {
+      EXPECT_NE(log.find("Incarc acum: " + path), std::string::npos) << log;
+      EXPECT_NE(log.find("patches in map: 1"), std::string::npos) << log;
+    } else if (c.written) {
+      EXPECT_NE(log.find("bad.lvl refused: " + std::string(direct.GetLoadError())), std::string::npos) << log;
+    }
   }
 }
 

@@ -492,6 +492,62 @@ TEST_F(MenuGl, ALoadingPassShowsTheSamePictureOverAnyBackground) {
   gMainMenu.InitMainMenu();
 }
 
+// From the fourth loading pass on, a pass that finds the picture it showed still in the back
+// buffer draws only the bar; where the window has not kept it, the pass draws the picture again.
+// Either way every pass shows the same frame.
+TEST_F(MenuGl, ALoadingPassShowsTheSameFrameWhetherTheWindowKeptTheLastOne) {
+  const auto readFrame = [] {
+    std::vector<unsigned char> pixels(1024 * 768 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  // The bar's frame as the demo has it (opaque: drawn again over itself), and half transparent
+  // (the picture beneath must be put back before it is drawn again).
+  const std::string loadBack = "base/menu/load_back.tga";
+  const std::string savedLoadBack = ReadText(loadBack);
+  const int size = 16;
+  std::vector<uint8_t> translucent(size * size * 4);
+  for (int i = 0; i < size * size; ++i) {
+    translucent[i * 4 + 0] = 200;
+    translucent[i * 4 + 1] = static_cast<uint8_t>(i * 5);
+    translucent[i * 4 + 2] = 40;
+    translucent[i * 4 + 3] = 128;
+  }
+  for (bool opaqueBar : {true, false}) {
+    SCOPED_TRACE(opaqueBar ? "an opaque bar" : "a translucent bar");
+    if (!opaqueBar) {
+      ASSERT_TRUE(WriteTga(loadBack, size, size, 4, translucent.data(), false));
+    }
+    std::vector<std::vector<unsigned char>> frames[2];  // the window keeps its back buffer; it does not
+    for (int w = 0; w < 2; ++w) {
+      gMainMenu.InitMainMenu();
+      gCreditsShown = 0;
+      gLoadingLevel = 1;
+      gLoadingProgress = 0;
+      for (int pass = 1; pass <= 8; ++pass) {
+        if (w == 1) {
+          GLfloat clearColour[4];
+          glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+          glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+          glClear(GL_COLOR_BUFFER_BIT);
+          glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        }
+        MenuPass();
+        frames[w].push_back(readFrame());
+      }
+      gLoadingLevel = 0;
+      gLoadingProgress = 0;
+    }
+    for (size_t pass = 0; pass < frames[0].size(); ++pass) {
+      EXPECT_TRUE(frames[0][pass] == frames[1][pass]) << "pass " << pass + 1;
+    }
+    EXPECT_FALSE(frames[0][3] == frames[0][7]) << "the bar grows";
+  }
+  ASSERT_TRUE(WriteText(loadBack, savedLoadBack));
+  gMainMenu.InitMainMenu();
+}
+
 // The game pass after the loading above: the level and the HUD, or the level alone while
 // frames are recorded, or the debug overlay, or the level in lines.
 TEST_F(MenuGl, RenderWorldDrawsTheLevelAndOneHud) {
