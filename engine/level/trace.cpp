@@ -333,19 +333,18 @@ void LevelTracer::CheckNode(TraceWork& work, int nodeIndex, float startFraction,
       const float reach = work.brushReach;
       for (int i = 0; i < leaf.brushCount; ++i) {
         const int32_t b = index.leafBrushes[leaf.firstBrush + i];
+        // A brush listed in several leaves is tested once a trace: a second test would find
+        // the same.
+        if (traceIndex.stamps[b] == work.stamp) continue;
+        traceIndex.stamps[b] = work.stamp;
         // Wholly in front of one of its axis-aligned sides, at the start and at the end: the
-        // side test would return at that side with nothing found, here or in any other leaf,
-        // so the sides are not read.
+        // side test would return at that side with nothing found, so the sides are not read.
         const TraceIndex::Bounds& box = index.bounds[b];
         if ((work.sweepMins[0] - box.maxs[0]) - reach > 0 || (box.mins[0] - work.sweepMaxs[0]) - reach > 0 ||
             (work.sweepMins[1] - box.maxs[1]) - reach > 0 || (box.mins[1] - work.sweepMaxs[1]) - reach > 0 ||
             (work.sweepMins[2] - box.maxs[2]) - reach > 0 || (box.mins[2] - work.sweepMaxs[2]) - reach > 0) {
           continue;
         }
-        // A brush listed in several leaves is tested once a trace: a second test would find
-        // the same.
-        if (traceIndex.stamps[b] == work.stamp) continue;
-        traceIndex.stamps[b] = work.stamp;
         CheckBrush(work, level_.brushes[b]);
       }
       nodeIndex = TraceIndex::kNothing;  // this piece is done
