@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/model/md3_format.h"
+#include "engine/model/md3_loader.h"
 #include "engine/model/md3_model.h"
 #include "engine/model/particles.h"
 #include "tests/support/gl_test_context.h"
