@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "engine/model/model_bytes.h"
+#include "engine/byte_reader.h"
 #include "platform/files.h"
 
 namespace {
 
-using model_bytes::BlockFits;
-using model_bytes::FloatAt;
-using model_bytes::Int16At;
-using model_bytes::Int32At;
-using model_bytes::Uint16At;
+using byte_reader::BlockFits;
+using byte_reader::FloatAt;
+using byte_reader::Int16At;
+using byte_reader::Int32At;
+using byte_reader::Uint16At;
 
 // A fixed name field that may lack its terminator.
 std::string NameField(const uint8_t* source, size_t fieldSize) {
