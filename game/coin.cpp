@@ -8,9 +8,9 @@
 #include "engine/gl_state.h"
 #include "engine/level/box_registry.h"
 #include "game/camera.h"
+#include "game/floor_trace.h"
 #include "game/game_world.h"
 #include "game/mission.h"
-#include "game/world_entities.h"
 
 int32_t gScore = 0;
 const Vec3 gCoinBoxMin(-16.0f, -16.0f, -16.0f);

@@ -10,9 +10,9 @@
 #include "engine/gl_utils.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/spawners.h"
+#include "game/floor_trace.h"
 #include "game/mission.h"
 #include "game/scene.h"
-#include "game/world_entities.h"
 #include "platform/random.h"
 
 const Vec3 gGorkBoxMin(-15.0f, -24.0f, -15.0f);

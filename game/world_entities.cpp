@@ -13,7 +13,6 @@
 #include "engine/level/level_render.h"
 #include "engine/timer.h"
 #include "engine/vec3.h"
-#include "game/mission.h"
 
 WorldEntities gWorldEntities;
 EffectHandle gFireEffects[kMaxSpawnedEntities];
@@ -63,8 +62,6 @@ void ResetWorldEntities() {
   gFireDrawnCount = 0;
   gSmokeDrawnCount = 0;
 }
-
-TraceResult TraceToFloor(Vec3 from) { return TraceMapByValue(from, Vec3(from.x, from.y - 100000.0f, from.z)); }
 
 void WorldEntities::SpawnWorldEntities() {
   LoadTexture(gParticleTexture, "base/textures/sfx/particle");

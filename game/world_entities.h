@@ -45,8 +45,3 @@ void ResetWorldEntities();
 // An emit rate as a particle count: truncated toward zero; a value beyond the int range is
 // held at the range's end, and one that is not a number gives 0.
 int EmitCountOf(float emit);
-
-// The downward ray that gorks and coins stand on: from `from` 100000 units straight down
-// through the mission's level. Without a loaded level nothing is hit and the ray ends at
-// the segment's end.
-TraceResult TraceToFloor(Vec3 from);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/byte_reader.h"
 #include "engine/engine_log.h"
 #include "engine/image/image_readers.h"
-#include "engine/model/model_bytes.h"
 #include "platform/files.h"
 
 namespace {
@@ -15,8 +15,8 @@ namespace {
 constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 
-using model_bytes::Int32At;
-using model_bytes::Uint16At;
+using byte_reader::Int32At;
+using byte_reader::Uint16At;
 
 uint32_t ReadU32(const uint8_t* p) { return static_cast<uint32_t>(Int32At(p)); }
 

@@ -2,7 +2,7 @@
 // longest file that an image of a given size can be stored in.
 #include "engine/image/image_readers.h"
 
-#include "engine/model/model_bytes.h"
+#include "engine/byte_reader.h"
 
 const char* CheckImageSize(long long width, long long height) {
   if (width <= 0 || height <= 0) return "width or height not positive";
@@ -24,8 +24,8 @@ const char* CheckImageFileLength(size_t fileSize, long long width, long long hei
 
 namespace {
 
-using model_bytes::Int32At;
-using model_bytes::Uint16At;
+using byte_reader::Int32At;
+using byte_reader::Uint16At;
 
 // A TGA's header: its size and depth, and a run-length image's worst case of one packet byte
 // for every pixel.

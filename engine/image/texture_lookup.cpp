@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "engine/archive/pk3.h"
-#include "engine/level/shader_scripts.h"
 #include "engine/utils.h"
 
 namespace {
+
+ScriptImageLookup gScriptImageLookup = nullptr;
 
 // Candidate names are built in buffers of this size; longer names resolve to nothing.
 constexpr size_t kNameBufferSize = 256;
@@ -71,7 +72,11 @@ std::string WithoutImageExtension(const std::string& name) {
   return name;
 }
 
-TextureSource FindTextureSource(const char* name) {
+void SetScriptImageLookup(ScriptImageLookup scripts) { gScriptImageLookup = scripts; }
+
+TextureSource FindTextureSource(const char* name) { return FindTextureSource(name, gScriptImageLookup); }
+
+TextureSource FindTextureSource(const char* name, ScriptImageLookup scripts) {
   TextureSource source;
   if (!name || strlen(name) + 4 >= kNameBufferSize) return source;
   const std::string plain = name;
@@ -91,15 +96,13 @@ TextureSource FindTextureSource(const char* name) {
     return source;
   }
 
-  const char* found = gShaderScripts.FindShaderBlock(name);
-  if (*found) {
-    // Lookups share one result buffer: keep the block before asking it for keywords.
-    const std::string block = found;
+  const ScriptImage scripted = scripts != nullptr ? scripts(name) : ScriptImage();
+  if (scripted.hasBlock) {
     source.hasBlock = true;
-    const std::string map = gShaderScripts.GetShaderKeyword(block.c_str(), "map");
-    source.clamp = *gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap") != '\0';
-    const std::string image = kBasePrefix + WithoutImageExtension(map);
-    if (!map.empty() && image.size() + 4 < kNameBufferSize && (FindFile(image, source) || FindMember(image, source))) {
+    source.clamp = scripted.clamp;
+    const std::string image = kBasePrefix + WithoutImageExtension(scripted.picture);
+    if (!scripted.picture.empty() && image.size() + 4 < kNameBufferSize &&
+        (FindFile(image, source) || FindMember(image, source))) {
       source.kind = TextureSourceKind::kScript;
       return source;
     }

@@ -23,7 +23,22 @@ struct TextureSource {
   bool clamp = false;        // that block has a clampmap
 };
 
-TextureSource FindTextureSource(const char* name);
+// What the shader scripts answer for a name. The image layer reads no scripts itself: the
+// scripts' owner hands it a lookup.
+struct ScriptImage {
+  bool hasBlock = false;  // a block answers the name
+  std::string picture;    // the block's picture as its script writes it ("" when it names none)
+  bool clamp = false;     // the block has a clampmap
+};
+using ScriptImageLookup = ScriptImage (*)(const char* name);
+
+// The lookup asked where no other is handed in (LoadTexture, and FindTextureSource without
+// one). Until the scripts' owner installs one, no block answers.
+void SetScriptImageLookup(ScriptImageLookup scripts);
+
+// scripts may be null: no block answers.
+TextureSource FindTextureSource(const char* name, ScriptImageLookup scripts);
+TextureSource FindTextureSource(const char* name);  // with the installed lookup
 
 // The name without an image extension (".tga", ".jpg", ".bmp" in any letter case): scripts
 // and skins name their images with one, while script blocks and the candidates carry none.

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/byte_reader.h"
 #include "engine/engine_log.h"
 #include "engine/image/image_readers.h"
-#include "engine/model/model_bytes.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kHeaderSize = 18;
 constexpr int kRunLengthTrueColour = 10;
 
-using model_bytes::Uint16At;
+using byte_reader::Uint16At;
 
 // File pixels are B G R (A); the engine wants R G B (A).
 void StorePixel(const uint8_t* from, uint8_t* to, size_t bytesPerPixel) {

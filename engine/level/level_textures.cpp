@@ -37,7 +37,7 @@ void DeleteLevelTextures(LevelData& level) {
 bool LevelData::ShaderShowsScriptPicture(int shader) const {
   const char* picture = mainSurfaceShaders[shader].texturePath;
   if (!scriptBlockFlags[shader] || picture[kBasePrefixLength] == '\0') return false;
-  return FindTextureSource(ImageNameToLoad(picture).c_str()).kind != TextureSourceKind::kNotFound;
+  return FindTextureSource(ImageNameToLoad(picture).c_str(), ShaderScriptImage).kind != TextureSourceKind::kNotFound;
 }
 
 std::string LevelData::ShaderTextureName(int shader) const {

@@ -20,7 +20,23 @@
 
 ShaderScripts gShaderScripts;
 
+ScriptImage ShaderScriptImage(const char* name) {
+  ScriptImage image;
+  const char* found = gShaderScripts.FindShaderBlock(name);
+  if (!*found) return image;
+  // Lookups share one result buffer: keep the block before asking it for keywords.
+  const std::string block = found;
+  image.hasBlock = true;
+  image.picture = gShaderScripts.GetShaderKeyword(block.c_str(), "map");
+  image.clamp = *gShaderScripts.GetShaderKeyword(block.c_str(), "clampmap") != '\0';
+  return image;
+}
+
 namespace {
+
+// A texture loaded by name anywhere is looked for in these scripts: the image layer asks them
+// through this lookup, installed as they are read, before main.
+[[maybe_unused]] const bool kScriptsAnswerTextureNames = (SetScriptImageLookup(ShaderScriptImage), true);
 
 // Every lookup that finds nothing answers with this one empty string.
 const char kEmptyResult[] = "";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/image/texture_lookup.h"
 #include "engine/level/shader_block_index.h"
 
 class ShaderScripts {
@@ -54,6 +55,11 @@ private:
 };
 
 extern ShaderScripts gShaderScripts;
+
+// What gShaderScripts answers for a texture name: whether a block of that name exists, its
+// "map" picture and whether it has a clampmap. Installed as the texture lookup's scripts
+// before main, when the scripts are read.
+ScriptImage ShaderScriptImage(const char* name);
 
 // How a level surface is drawn, from its shader block.
 struct SurfaceShader {

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "engine/byte_reader.h"
 #include "engine/gl_state.h"
-#include "engine/model/model_bytes.h"
 #include "platform/files.h"
 
 namespace {
 
-using model_bytes::BlockFits;
-using model_bytes::FloatAt;
-using model_bytes::Int16At;
-using model_bytes::Int32At;
-using model_bytes::Uint16At;
+using byte_reader::BlockFits;
+using byte_reader::FloatAt;
+using byte_reader::Int16At;
+using byte_reader::Int32At;
+using byte_reader::Uint16At;
 
 constexpr int kFrameHeaderSize = 40;  // scale, translate, name[16]
 

@@ -1,15 +1,14 @@
 #pragma once
-// Readers of the three files behind Md3Model: the binary .md3 model, the .skin text that names
-// each mesh's texture, and the animation.cfg table of a character; and of a plain list of
-// texture files, one per mesh.
+// The binary .md3 model file read into plain records, as the file lays them out: the header,
+// the frames, the tags of every frame, and the surfaces with their shader records, triangles,
+// texture coordinates and vertices. Values are kept as the file stores them (vertices in 1/64
+// units, texture coordinates unflipped); what a model makes of them is the model's business.
 //
-// Every count and offset of an .md3 file is checked against the file before it is used, and a
-// surface's blocks against the surface: a file whose blocks do not fit is refused whole, with a
-// message, and leaves the part empty.
+// Every count and offset is checked against the file before it is used, and a surface's blocks
+// against the surface: a file whose blocks do not fit is refused whole, with the reason.
 #include <cstdint>
+#include <string>
 #include <vector>
-
-#include "engine/model/md3_model.h"
 
 // The 108-byte file header; the offsets are not used: frames follow the header, tags follow the
 // frames and the first surface follows the tags.
@@ -38,7 +37,7 @@ struct Md3SurfaceHeader {
   int32_t numVerts;
   int32_t numTriangles;
   int32_t ofsTriangles;
-  int32_t ofsShaders;  // where the first shader record (a mesh's fallback image) is read
+  int32_t ofsShaders;
   int32_t ofsSt;
   int32_t ofsXyzNormal;
   int32_t ofsEnd;
@@ -53,38 +52,73 @@ constexpr int kMd3TriangleSize = 12;
 constexpr int kMd3StSize = 8;
 constexpr int kMd3XyzNormalSize = 8;
 
-class Md3Loader {
-public:
-  // Reads one .md3 file into the part (emptied first). Shows "Unable to find the file: %s!",
-  // "Invalid file format (Version not 15): %s!" or, for a damaged file, "Damaged model file
-  // (%s): %s!" with the reason, all with the caption "Error".
-  bool ImportMd3(Md3Part& part, const char* path);
-  // Gives each mesh whose name a line contains the line's image ("mesh,image"; the texture
-  // file is the text after the line's last '/'). A mesh that no line contains takes the lines
-  // whose mesh field equals its name without regard to case. Blank lines, "//" comments and
-  // lines without an image give nothing.
-  bool LoadSkin(Md3Part* part, const char* path);
-  // Line k names the texture file of mesh k; lines beyond the meshes are ignored.
-  bool LoadShaderList(Md3Part* part, const char* path);
-
-  const Md3Header& header() const { return header_; }
-
-private:
-  std::vector<uint8_t> bytes_;
-  Md3Header header_{};
+// One frame's bounds, local origin and radius.
+struct Md3FrameRecord {
+  float mins[3];
+  float maxs[3];
+  float origin[3];
+  float radius;
+  std::string name;  // at most 16 characters: the field up to its first NUL
 };
 
-// Fills the animation lists of the model's upper and lower parts from an animation.cfg.
-// False only when the file cannot be opened (the caller shows its message).
-bool LoadAnimationConfig(Md3Model& model, const char* path);
-// The same for the two parts that take animations.
-bool LoadAnimationConfig(Md3Part& upper, Md3Part& lower, const char* path);
+// One tag in one frame: a named point with three axes.
+struct Md3TagRecord {
+  std::string name;  // at most 64 characters: the field up to its first NUL
+  float origin[3];
+  float axes[3][3];
+};
 
-// Gives every mesh still without a texture the image its surface's first shader record names.
-void UseSurfaceShaders(Md3Part& part);
+struct Md3ShaderRecord {
+  std::string name;  // at most 64 characters: the field up to its first NUL
+  int32_t index;
+};
 
-// Fills the normals of every mesh from frame 0's faces.
-void ComputeVertexNormals(Md3Part& part);
+struct Md3TriangleRecord {
+  int32_t vertices[3];  // each checked to lie inside the surface's vertices
+};
 
-// A message box with the caption "Error"; the text is formatted, never used as the format.
-void ShowModelError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+struct Md3TexCoordRecord {
+  float s, t;
+};
+
+struct Md3VertexRecord {
+  int16_t xyz[3];   // 1/64 units
+  uint16_t normal;  // packed latitude and longitude
+};
+
+struct Md3SurfaceRecord {
+  Md3SurfaceHeader header;
+  std::string name;  // at most 64 characters: the field up to its first NUL
+  // Each record is read where the surface says its records are (exporters are free to put
+  // them elsewhere) when it lies inside the surface there, else at its place right after the
+  // header, where the checks found room for all of them.
+  std::vector<Md3ShaderRecord> shaders;
+  std::vector<Md3TriangleRecord> triangles;
+  std::vector<Md3TexCoordRecord> texCoords;  // one per vertex
+  std::vector<Md3VertexRecord> vertices;     // numFrames x numVerts, frame-major
+};
+
+struct Md3File {
+  Md3Header header{};
+  std::vector<Md3FrameRecord> frames;
+  std::vector<Md3TagRecord> tags;  // numFrames x numTags, frame-major
+  std::vector<Md3SurfaceRecord> surfaces;
+};
+
+enum class Md3ReadStatus {
+  kRead,
+  kMissing,  // the file cannot be read
+  kNotMd3,   // not ident "IDP3" with version 15
+  kDamaged,  // a count, offset or index that does not fit: see reason
+};
+
+struct Md3ReadResult {
+  Md3ReadStatus status = Md3ReadStatus::kRead;
+  const char* reason = nullptr;  // kDamaged: what does not fit, as a short phrase
+};
+
+// Reads every record of the file's bytes into file, emptied first; a file that is not read
+// leaves it empty.
+Md3ReadResult ReadMd3(const std::vector<uint8_t>& bytes, Md3File& file);
+// The same for the file at path.
+Md3ReadResult ReadMd3File(const char* path, Md3File& file);

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/gl_state.h"
-#include "engine/model/md3_format.h"
+#include "engine/model/md3_loader.h"
 #include "engine/model/skin_image.h"
 #include "engine/quaternion.h"
 #include "platform/clock.h"
@@ -93,6 +93,14 @@ void Md3Model::ResetModel() {
   lower.Clear();
   single.Clear();
   fifth.Clear();
+}
+
+bool LoadAnimationConfig(Md3Model& model, const char* path) {
+  if (!LoadAnimationConfig(model.upper, model.lower, path)) return false;
+  // The head and the fifth part take no animations.
+  model.head.animationCount = static_cast<int32_t>(model.head.animations.size());
+  model.fifth.animationCount = static_cast<int32_t>(model.fifth.animations.size());
+  return true;
 }
 
 bool Md3Model::LoadMd3Model(const char* directory, const char* name) {

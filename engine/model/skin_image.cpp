@@ -47,11 +47,11 @@ std::string FindSkinImage(const std::string& image, const std::string& directory
   // not there (and no archive that could hold it) is not probed file by file.
   if (slash != std::string::npos && (gPk3Archive || platform::IsFolder(kContentRoot + image.substr(0, slash)))) {
     const std::string written = ImageNameToLoad(kContentRoot + image);
-    if (FindTextureSource(written.c_str()).kind != TextureSourceKind::kNotFound) return written;
+    if (FindTextureSource(written.c_str(), ShaderScriptImage).kind != TextureSourceKind::kNotFound) return written;
   }
   const std::string block = WithoutImageExtension(image);
   if (!block.empty() && *gShaderScripts.FindShaderBlock(block.c_str())) {
-    const TextureSource scripted = FindTextureSource(block.c_str());
+    const TextureSource scripted = FindTextureSource(block.c_str(), ShaderScriptImage);
     if (scripted.hasBlock && scripted.kind != TextureSourceKind::kNotFound) return block;
   }
   return ImageNameToLoad(directory + "/" + FileNameOf(image));

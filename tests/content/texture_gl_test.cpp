@@ -19,6 +19,7 @@
 #include "engine/engine_log.h"
 #include "engine/gl_utils.h"
 #include "engine/image/texture.h"
+#include "engine/image/texture_lookup.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
@@ -236,6 +237,29 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"empty_name", "", false, kNotFound, false, 1},
         LookupCase{"shorter_than_base", "bas", false, kNotFound, false, 1}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
+
+// The lookup is asked through the scripts it is handed, not through the ones installed: a name
+// that only the handed lookup knows resolves to its picture, and without a lookup to nothing.
+TEST_F(TextureGl, TheScriptLookupHandedInAnswers) {
+  WriteSolid("base/t/e.tga", {70, 80, 90});
+  const ScriptImageLookup handed = [](const char* name) {
+    ScriptImage image;
+    if (strcmp(name, "t/handed") != 0) return image;
+    image.hasBlock = true;
+    image.picture = "t/e.tga";
+    image.clamp = true;
+    return image;
+  };
+  const TextureSource found = FindTextureSource("t/handed", handed);
+  EXPECT_EQ(found.kind, TextureSourceKind::kScript);
+  EXPECT_EQ(found.where, "base/t/e.tga");
+  EXPECT_TRUE(found.hasBlock);
+  EXPECT_TRUE(found.clamp);
+  for (const TextureSource& unknown : {FindTextureSource("t/handed", nullptr), FindTextureSource("t/handed")}) {
+    EXPECT_EQ(unknown.kind, TextureSourceKind::kNotFound);
+    EXPECT_FALSE(unknown.hasBlock);
+  }
+}
 
 // ---- refused images ------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "engine/vec3.h"
 #include "game/camera.h"
 #include "game/coin.h"
+#include "game/floor_trace.h"
 #include "game/game_world.h"
 #include "game/mission.h"
 #include "game/world_entities.h"

@@ -6,6 +6,7 @@
 
 #include "engine/engine_log.h"
 #include "engine/model/md3_format.h"
+#include "engine/model/md3_loader.h"
 #include "engine/model/skin_image.h"
 #include "tests/models/model_fixtures.h"
 #include "tests/support/file_text.h"
@@ -79,6 +80,71 @@ protected:
     return path;
   }
 };
+
+// The records as the file stores them, before any model is made of them: every frame and
+// shader record (a part keeps neither), texture coordinates unflipped, vertices in 1/64 units.
+TEST_F(Md3ReaderTest, RecordsReadBackWhatTheWriterWrote) {
+  const tools::Md3WriteModel model = SmallModel();
+  std::vector<uint8_t> bytes = tools::BuildMd3(model);
+  Md3File file;
+  const Md3ReadResult read = ReadMd3File(Write(bytes).c_str(), file);
+  ASSERT_EQ(read.status, Md3ReadStatus::kRead) << read.reason;
+  EXPECT_EQ(std::string(file.header.name), "fixture");
+  EXPECT_EQ(file.header.numSurfaces, 2);
+
+  ASSERT_EQ(file.frames.size(), 2u);
+  const Md3FrameRecord& second = file.frames[1];
+  EXPECT_EQ(second.name, "frame1");
+  EXPECT_EQ(second.mins[1], -2.0f);
+  EXPECT_EQ(second.maxs[0], 2.0f);
+  EXPECT_EQ(second.maxs[2], 6.0f);
+  EXPECT_EQ(second.radius, 6.0f);
+
+  ASSERT_EQ(file.tags.size(), 4u);
+  EXPECT_EQ(file.tags[3].name, "tag_head");  // frame-major: frame 1, tag 1
+  EXPECT_EQ(file.tags[3].origin[0], 10.0f);
+  EXPECT_EQ(file.tags[3].axes[1][0], -1.0f);
+
+  ASSERT_EQ(file.surfaces.size(), 2u);
+  const Md3SurfaceRecord& body = file.surfaces[0];
+  EXPECT_EQ(body.name, "s_body");
+  EXPECT_EQ(body.header.numVerts, 4);
+  ASSERT_EQ(body.triangles.size(), 2u);
+  EXPECT_EQ(body.triangles[0].vertices[0], 1);
+  EXPECT_EQ(body.triangles[1].vertices[2], 2);
+  ASSERT_EQ(body.texCoords.size(), 4u);
+  EXPECT_EQ(body.texCoords[0].s, 0.25f);
+  EXPECT_EQ(body.texCoords[0].t, 0.75f);
+  ASSERT_EQ(body.vertices.size(), 8u);
+  EXPECT_EQ(body.vertices[0].xyz[0], 64);
+  EXPECT_EQ(body.vertices[0].xyz[1], -128);
+  EXPECT_EQ(body.vertices[0].xyz[2], 32);
+  EXPECT_EQ(body.vertices[4].xyz[0], 128);  // frame 1, vertex 0
+  EXPECT_EQ(body.vertices[4].normal, 0);
+  const Md3SurfaceRecord& cap = file.surfaces[1];
+  ASSERT_EQ(cap.shaders.size(), 2u);
+  EXPECT_EQ(cap.shaders[0].name, "models/cap");
+  EXPECT_EQ(cap.shaders[1].name, "models/cap2");
+  EXPECT_EQ(cap.shaders[1].index, 1);
+
+  // Shader records whose offset leaves the surface are read right after its header.
+  const size_t capAt =
+      static_cast<size_t>(tools::Md3FirstSurfaceOffset(model)) +
+      static_cast<size_t>(GetInt32(bytes, static_cast<size_t>(tools::Md3FirstSurfaceOffset(model)) + kSurfOfsEnd));
+  tools::PutInt32(bytes, capAt + kSurfOfsShaders, 0x7fffff00);
+  ASSERT_EQ(ReadMd3(bytes, file).status, Md3ReadStatus::kRead);
+  ASSERT_EQ(file.surfaces[1].shaders.size(), 2u);
+  EXPECT_EQ(file.surfaces[1].shaders[1].name, "models/cap2");
+
+  // A file refused part way leaves no records behind, whatever was read before the fault.
+  bytes.resize(bytes.size() - 1);
+  const Md3ReadResult damaged = ReadMd3(bytes, file);
+  EXPECT_EQ(damaged.status, Md3ReadStatus::kDamaged);
+  EXPECT_NE(damaged.reason, nullptr);
+  EXPECT_TRUE(file.frames.empty());
+  EXPECT_TRUE(file.tags.empty());
+  EXPECT_TRUE(file.surfaces.empty());
+}
 
 TEST_F(Md3ReaderTest, DecodesFramesTagsAndSurfaces) {
   const std::string path = Write(tools::BuildMd3(SmallModel()));

@@ -1,5 +1,5 @@
 // Prints what models and particles cost: updating and drawing 10,000 particles, loading the
-// demo character, drawing it. Figures only; speed never fails the run.
+// demo character and one of its .md3 files, drawing it. Figures only; speed never fails the run.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <stdlib.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/model/md3_loader.h"
 #include "engine/model/md3_model.h"
 #include "engine/model/particles.h"
 #include "tests/support/gl_test_context.h"
@@ -81,6 +82,16 @@ int main() {
   for (int i = 0; i < kLoads; ++i) model.LoadMd3Model(folder.c_str(), "gork");
   const double l1 = NowMs();
   printf("models_bench: demo character load %.3f ms (average of %d)\n", (l1 - l0) / kLoads, kLoads);
+
+  // The demo character's lower body alone (70 frames): reading and checking the file, building
+  // the meshes and tags, and the normals, without skins or textures.
+  const std::string lowerPath = folder + "/gork_lower.md3";
+  const int kImports = 200;
+  Md3Part lowerPart;
+  const double i0 = NowMs();
+  for (int i = 0; i < kImports; ++i) Md3Loader().ImportMd3(lowerPart, lowerPath.c_str());
+  const double i1 = NowMs();
+  printf("models_bench: demo lower body .md3 import %.3f ms (average of %d)\n", (i1 - i0) / kImports, kImports);
 
   model.SetLegsAnimation("LEGS_WALK");
   model.SetTorsoAnimation("TORSO_STAND");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/md3_format.h"
+#include "engine/model/md3_loader.h"
 #include "engine/model/md3_model.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/craft_content.h"

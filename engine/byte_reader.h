@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace model_bytes {
+namespace byte_reader {
 
 inline uint16_t Uint16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -36,4 +36,4 @@ inline bool BlockFits(int64_t start, int64_t count, int64_t recordSize, int64_t 
   return count <= (end - start) / recordSize;
 }
 
-}  // namespace model_bytes
+}  // namespace byte_reader
