@@ -33,7 +33,7 @@ uint8_t gWireframe = 0;
 namespace {
 
 constexpr GLsizei kVertexStride = sizeof(MapVertex);
-// Set while RenderLevel runs its passes: they share its leaves and its GL state owner resync.
+// Set while RenderLevel runs its passes: they share its leaves.
 bool gInsideRenderLevel = false;
 
 }  // namespace
@@ -84,7 +84,6 @@ void LevelMap::DrawSkyBox(float cx, float cy, float cz, float w, float h, float 
       {{1, 1, x0, y1, z0}, {0, 1, x0, y1, z1}, {0, 0, x0, y0, z1}, {1, 0, x0, y0, z0}},  // left
       {{0, 0, x1, y0, z0}, {1, 0, x1, y0, z1}, {1, 1, x1, y1, z1}, {0, 1, x1, y1, z0}},  // right
   };
-  if (!gInsideRenderLevel) ResyncGlState();
   for (int i = 0; i < kSkyTextureCount; ++i) {
     BindGlTexture(0, skyTextures[i].glName);
     CountGlDraw();
@@ -147,13 +146,11 @@ void CollectVisibleLeaves(const LevelMap& map, Vec3 p, std::vector<int>& out) {
   }
 }
 
-// The visible leaves of this frame; a pass called on its own culls them itself and starts
-// from GL state it cannot know.
+// The visible leaves of this frame; a pass called on its own culls them itself.
 LevelDrawData& PreparedDrawData(LevelMap& map);
 
 const std::vector<int>& BeginPass(LevelMap& map, Vec3 position) {
   if (!gInsideRenderLevel) {
-    ResyncGlState();
     PreparedDrawData(map);
     CollectVisibleLeaves(map, position, gVisibleLeaves);
   }
@@ -280,7 +277,7 @@ bool ClipPays(const OcclusionBuffer::CellRect& open, const OcclusionBuffer::Cell
 // it is), over the base texture's coordinates repeated 20 times. Leaves unit 2 active.
 void SetUpDetailUnit() {
   SetGlTextureUnit(2, true);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  SetGlTexEnv(2, GL_COMBINE);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
@@ -560,7 +557,7 @@ void RestoreUnitsForOtherDraws() {
   SelectGlTextureUnit(2);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  SetGlTexEnv(2, GL_MODULATE);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
@@ -576,7 +573,6 @@ void RestoreUnitsForOtherDraws() {
 void LevelMap::RenderLevel(Vec3 position, uint8_t fog) {
   if (nodes.empty() || leaves.empty()) return;  // nothing loaded
 
-  ResyncGlState();
   LevelDrawData& data = PreparedDrawData(*this);
   CollectVisibleLeaves(*this, position, gVisibleLeaves);
   SetGlCap(GlCap::Lighting, false);
@@ -747,11 +743,10 @@ void LevelMap::RenderMirrorFaces(Vec3 position) {
   }
 }
 
-// The single-face draws: outside RenderLevel each starts from GL state it cannot know and
-// leaves no buffer bound; inside it the pass has set the arrays.
+// The single-face draws: outside RenderLevel each leaves no buffer bound; inside it the pass
+// has set the arrays.
 
 void LevelMap::DrawFace(int faceIndex) {
-  if (!gInsideRenderLevel) ResyncGlState();
   LevelDrawData& data = PreparedDrawData(*this);
   bool detailSetUp = false;
   SetOpaqueTextures(MakeOpaqueEntry(*this, faceIndex), detailSetUp);
@@ -761,7 +756,6 @@ void LevelMap::DrawFace(int faceIndex) {
 }
 
 void LevelMap::DrawFogFace(int faceIndex) {
-  if (!gInsideRenderLevel) ResyncGlState();
   LevelDrawData& data = PreparedDrawData(*this);
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
@@ -772,7 +766,6 @@ void LevelMap::DrawFogFace(int faceIndex) {
 }
 
 void LevelMap::DrawMirrorFace(int faceIndex) {
-  if (!gInsideRenderLevel) ResyncGlState();
   LevelDrawData& data = PreparedDrawData(*this);
   const MapFace& face = faces[faceIndex];
   SetGlTextureUnit(2, false);
@@ -788,7 +781,6 @@ void LevelMap::DrawMirrorFace(int faceIndex) {
 
 void LevelMap::DrawWaterFace(int faceIndex) {
   const bool alone = !gInsideRenderLevel;
-  if (alone) ResyncGlState();
   LevelDrawData& data = PreparedDrawData(*this);
   const MapFace& face = faces[faceIndex];
   SetGlTextureUnit(2, false);
