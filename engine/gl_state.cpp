@@ -235,6 +235,8 @@ void EnterGl2D(double left, double right, double bottom, double top, double zNea
   glPushMatrix();
   glLoadIdentity();
   SetGlCap(GlCap::DepthTest, false);
+  SetGlCap(GlCap::Fog, false);
+  SetGlCap(GlCap::Lighting, false);
 }
 
 void LeaveGl2D() {

@@ -93,11 +93,12 @@ void RestoreGlEnables(const GlEnables& saved);
 
 // 2D drawing over the scene. EnterGl2D keeps both matrices and the enables as they are, then
 // loads an orthographic projection of the box (x from left to right, y from bottom to top,
-// depth from zNear to zFar), an identity modelview (the current matrix mode), and turns the
-// depth test off; the draw sets whatever else it needs through the owner. LeaveGl2D puts the
-// matrices and the enables back as EnterGl2D found them and leaves modelview the current
-// matrix mode. One 2D drawing may not begin inside another: GL promises only two places on
-// the projection stack.
+// depth from zNear to zFar) and an identity modelview (the current matrix mode), and turns the
+// depth test, fog and lighting off, so that no depth, fog or light of the 3D scene reaches what
+// is drawn over it. The draw sets what else it needs (blending, texturing) through the owner.
+// LeaveGl2D puts the matrices and the enables back as EnterGl2D found them and leaves modelview
+// the current matrix mode. One 2D drawing may not begin inside another: GL promises only two
+// places on the projection stack.
 void EnterGl2D(double left, double right, double bottom, double top, double zNear = -1.0, double zFar = 1.0);
 void LeaveGl2D();
 

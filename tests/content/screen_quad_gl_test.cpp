@@ -137,6 +137,7 @@ TEST_F(ScreenQuadGl, HandsBackTheGlState) {
     glRotatef(30, 0, 1, 0);
     glMatrixMode(GL_TEXTURE);  // a caller in another matrix mode
     glDisable(GL_DEPTH_TEST);
+    ResyncGlState();  // set round the state owner
     GLfloat projection[16], modelview[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/console.h"
+#include "engine/gl_state.h"
 #include "engine/input.h"
 #include "engine/screen_metrics.h"
 #include "engine/screen_quad.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   gMouseY = 392;
 
   printf("menu pass (update, menu, console):   %7.3f ms\n", Time(rounds, [] {
+           ResyncGlState();  // once a pass, as the shell does
            gMainMenu.RunMenuFrame();
            gMainMenu.DrawMainMenu();
            gConsole.DrawConsole();
@@ -81,9 +83,11 @@ int main(int argc, char** argv) {
   printf("  background picture alone:         %7.3f ms\n",
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   glDisable(GL_BLEND);
+  ResyncGlState();  // set round the state owner
   printf("  background without blending:      %7.3f ms\n",
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   glDisable(GL_ALPHA_TEST);
+  ResyncGlState();
   printf("  ... and without the alpha test:   %7.3f ms\n",
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   printf("  plain quad:                       %7.3f ms\n", Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, 0); }));
   glEnable(GL_ALPHA_TEST);
+  ResyncGlState();
   printf("  one button with its label:        %7.3f ms\n", Time(rounds, [] { gMenuButtons[1].DrawMenuButton(); }));
   printf("  the mouse position text:          %7.3f ms\n",
          Time(rounds, [] { PrintText(gMenuFont, 0.0f, 0.0f, "Mx: %d My: %d", gMouseX, gMouseY); }));
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
   double loadingMs = 0.0;
   while (!gGameRunning && loadingPasses < 1000) {
     loadingMs += Time(1, [] {
+      ResyncGlState();
       gMainMenu.RunMenuFrame();
       gMainMenu.DrawMainMenu();
     });
@@ -109,6 +115,7 @@ int main(int argc, char** argv) {
 
   printf("game pass (begin, render, end):      %7.3f ms\n", Time(rounds, [] {
            gSkipCameraUpdate = 1;
+           ResyncGlState();
            BeginFrame();
            RenderWorld();
            EndFrame(10);
@@ -116,13 +123,17 @@ int main(int argc, char** argv) {
   gDebugPrint = 1;
   printf("game pass with the debug overlay:    %7.3f ms\n", Time(rounds, [] {
            gSkipCameraUpdate = 1;
+           ResyncGlState();
            BeginFrame();
            RenderWorld();
            EndFrame(10);
          }));
   gDebugPrint = 0;
   gPaused = 1;
-  printf("paused pass (picture and notice):    %7.3f ms\n", Time(rounds, [] { EndFrame(10); }));
+  printf("paused pass (picture and notice):    %7.3f ms\n", Time(rounds, [] {
+           ResyncGlState();
+           EndFrame(10);
+         }));
   gPaused = 0;
   delete gInput;
   gInput = nullptr;
