@@ -216,12 +216,14 @@ GlEnables SaveGlEnables() {
 
 void RestoreGlEnables(const GlEnables& saved) {
   for (int i = 0; i < static_cast<int>(GlCap::Count); ++i) SetGlCap(static_cast<GlCap>(i), saved.caps[i]);
-  bool unitsChange = false;
-  for (int u = 0; u < kGlTextureUnits; ++u) unitsChange |= IsUnitTextured(u) != saved.texturing[u];
-  if (!unitsChange) return;
-  const int active = ActiveUnit();
-  for (int u = 0; u < kGlTextureUnits; ++u) SetGlTextureUnit(u, saved.texturing[u]);
-  SelectGlTextureUnit(active);
+  // Only the units that differ are selected, and the active one is selected again after them.
+  int active = kUnknown;
+  for (int u = 0; u < kGlTextureUnits; ++u) {
+    if (IsUnitTextured(u) == saved.texturing[u]) continue;
+    if (active == kUnknown) active = ActiveUnit();
+    SetGlTextureUnit(u, saved.texturing[u]);
+  }
+  if (active != kUnknown) SelectGlTextureUnit(active);
 }
 
 void EnterGl2D(double left, double right, double bottom, double top, double zNear, double zFar) {
