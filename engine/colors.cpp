@@ -5,13 +5,11 @@
 #include "engine/gl_state.h"
 
 void EnableAlphaBlend() {
-  ResyncGlState();
   SetGlCap(GlCap::Blend, true);
   SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void EnableAdditiveBlend() {
-  ResyncGlState();
   SetGlCap(GlCap::Blend, true);
   SetGlBlendFunc(GL_ONE, GL_ONE);
 }

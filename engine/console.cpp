@@ -10,6 +10,7 @@
 
 #include "engine/colors.h"
 #include "engine/engine_log.h"
+#include "engine/gl_state.h"
 #include "engine/input.h"
 #include "engine/menu_cursor.h"
 #include "engine/screen_quad.h"
@@ -213,9 +214,9 @@ void Console::InitConsole(const char* backgroundPath) {
   LoadTextFont(font, "base/menu/font.fnt", 12);
   LoadMenuCursor();
   glShadeModel(GL_SMOOTH);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_ALPHA_TEST);
+  SetGlCap(GlCap::DepthTest, true);
+  SetGlTexturing(true);
+  SetGlCap(GlCap::AlphaTest, true);
   glAlphaFunc(GL_GREATER, 0.25f);
   for (Vec3& colour : colours) colour = ColorWhite;
   gHohoSound.LoadSoundEffect("base/sounds/hoho.wav", false, 100);
@@ -387,12 +388,12 @@ void Console::DrawConsole() {
   if (open && slide < kOpenSlide) slide += kSlideSpeed * gFrameTime;
   if (!open && slide > 0.0f) slide -= kSlideSpeed * gFrameTime;
 
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   DrawMenuCursor();
   if (slide <= 0.0f) return;
 
   const int height = static_cast<int>(slide);
-  glEnable(GL_BLEND);
+  SetGlCap(GlCap::Blend, true);
   glColor4f(1.0f, 1.0f, 1.0f, 0.56f);
   DrawScreenQuad(0, 0, 1024, height, background.glName);
   glColor4f(1.0f, 0.0f, 0.0f, 1.0f);

@@ -61,6 +61,12 @@ struct Playback {
   CutsceneClock clock;
   GLuint texture = 0;
   bool repost = false;
+  // What the film changes of GL beyond the matrices and the enables, given back at its end.
+  GLint viewport[4] = {0, 0, 0, 0};
+  GLfloat clearColour[4] = {0, 0, 0, 0};
+  GLfloat colour[4] = {1, 1, 1, 1};
+  GLint texEnvMode = GL_MODULATE;
+  GLint boundTexture = 0;
 
   explicit Playback(platform::VideoDecoder& decoder) : pictures(decoder) {}
 };
@@ -112,20 +118,22 @@ void StartFilmSound(Playback& playback, const char* fileName, double firstPictur
   playback.clock.StartCutsceneClock(firstPictureSeconds, &playback.sound);
 }
 
+// The film is drawn in 2D over the whole window, the picture's texels as they are. The
+// player binds and fills its texture itself: the state owner is resynced when it ends.
 void BeginFilmDrawing(Playback& playback) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_BLEND);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_FOG);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glGetIntegerv(GL_VIEWPORT, playback.viewport);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, playback.clearColour);
+  glGetFloatv(GL_CURRENT_COLOR, playback.colour);
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &playback.texEnvMode);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &playback.boundTexture);
+  EnterGl2D(-1, 1, -1, 1);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlCap(GlCap::Blend, false);
+  SetGlCap(GlCap::AlphaTest, false);
+  SetGlCap(GlCap::Fog, false);
+  SetGlCap(GlCap::CullFace, false);
+  SetGlTexturing(true);
+  SetGlTexEnvMode(GL_REPLACE);
   glColor4f(1, 1, 1, 1);
 
   glGenTextures(1, &playback.texture);
@@ -146,14 +154,14 @@ void BeginFilmDrawing(Playback& playback) {
 void EndFilmDrawing(Playback& playback) {
   glDeleteTextures(1, &playback.texture);
   playback.texture = 0;
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopAttrib();
-  // The attribute stack put GL back behind the state owner's back.
+  // The player's own binds and uploads went round the owner.
   ResyncGlState();
+  BindGlTexture2D(static_cast<GLuint>(playback.boundTexture));
+  SetGlTexEnvMode(static_cast<GLenum>(playback.texEnvMode));
+  LeaveGl2D();
+  glViewport(playback.viewport[0], playback.viewport[1], playback.viewport[2], playback.viewport[3]);
+  glClearColor(playback.clearColour[0], playback.clearColour[1], playback.clearColour[2], playback.clearColour[3]);
+  glColor4fv(playback.colour);
 }
 
 // The picture fills the window, whose size changes when it goes full screen: the viewport

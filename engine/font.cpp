@@ -2,7 +2,6 @@
 #include "engine/font.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine_view.h"
+#include "engine/gl_state.h"
 #include "engine/screen_metrics.h"
 #include "engine/timer.h"
 #include "platform/files.h"
@@ -176,6 +176,8 @@ void BuildAtlas(GlyphFont& font, const std::vector<GlyphBitmap>& glyphs) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasWidth, atlasHeight, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
                texels.data());
   glPopClientAttrib();
+  // The atlas was bound round the GL state owner.
+  ResyncGlState();
 }
 
 // Formats into a 256-byte buffer; a null format gives the empty text.
@@ -220,16 +222,17 @@ void DrawLine(const GlyphFont& font, const char* line, size_t length) {
   glDrawArrays(GL_QUADS, 0, quads * 4);
 }
 
-// The client arrays DrawLine reads, switched on for one text and restored after it: texture
+// The client arrays DrawLine reads, switched on for one text and off after it: texture
 // coordinates on unit 0 and positions. Every other draw leaves its own arrays off.
 void BeginLineArrays() {
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  glClientActiveTexture(GL_TEXTURE0);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  SetGlTexCoordArray(0, true);
+  SetGlVertexArray(true);
 }
 
-void EndLineArrays() { glPopClientAttrib(); }
+void EndLineArrays() {
+  SetGlTexCoordArray(0, false);
+  SetGlVertexArray(false);
+}
 
 // Calls visit(line index, start, length) for every line of the text; the text after the
 // last '\n' is always one more line.
@@ -250,24 +253,27 @@ void ForEachLine(const char* text, Visit visit) {
 
 // Glyphs are drawn from the font's atlas, blended over everything, unlit.
 void SetGlyphState(const GlyphFont& font) {
-  glDisable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glBindTexture(GL_TEXTURE_2D, font.atlas);
+  SetGlCap(GlCap::Lighting, false);
+  SetGlTexturing(true);
+  SetGlCap(GlCap::DepthTest, false);
+  SetGlCap(GlCap::Blend, true);
+  SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  BindGlTexture2D(font.atlas);
 }
 
+// Text in 2D, pixel for pixel over the viewport, each line placed at (x, y) and then moved by
+// the modelview the caller had set. The enables are given back afterwards; the blend function
+// and the atlas's binding stay.
 void DrawScreenText(const GlyphFont& font, float x, float y, const char* text) {
   if (!font.glyphs) return;
-  PushScreenProjection();
-  const float lineStep = font.height / kLineStepDivisor;
-  glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
-  glMatrixMode(GL_MODELVIEW);
-  SetGlyphState(font);
-  BeginLineArrays();
   float modelview[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EnterGl2D(viewport[0], viewport[2], viewport[1], viewport[3]);
+  const float lineStep = font.height / kLineStepDivisor;
+  SetGlyphState(font);
+  BeginLineArrays();
   ForEachLine(text, [&](int index, const char* line, size_t length) {
     glPushMatrix();
     glLoadIdentity();
@@ -277,8 +283,7 @@ void DrawScreenText(const GlyphFont& font, float x, float y, const char* text) {
     glPopMatrix();
   });
   EndLineArrays();
-  glPopAttrib();
-  PopScreenProjection();
+  LeaveGl2D();
 }
 
 void DrawWorldText(const GlyphFont& font, float x, float y, float z, const char* text) {
@@ -299,7 +304,7 @@ void DrawWorldText(const GlyphFont& font, float x, float y, float z, const char*
     glPopMatrix();
   });
   EndLineArrays();
-  glEnable(GL_DEPTH_TEST);
+  SetGlCap(GlCap::DepthTest, true);
 }
 
 }  // namespace
@@ -333,7 +338,10 @@ void InitGlyphFont(GlyphFont& font, const char* path, unsigned int h) {
 }
 
 void CleanGlyphFont(GlyphFont& font) {
-  if (font.atlas) glDeleteTextures(1, &font.atlas);
+  if (font.atlas) {
+    glDeleteTextures(1, &font.atlas);
+    ForgetGlTexture(font.atlas);
+  }
   delete[] font.glyphs;
   font.glyphs = nullptr;
   font.atlas = 0;
@@ -356,24 +364,6 @@ void PrintGlyphText3D(const GlyphFont& font, float x, float y, float z, const ch
   FormatText(text, format, args);
   va_end(args);
   DrawWorldText(font, x, y, z, text);
-}
-
-void PushScreenProjection() {
-  glPushAttrib(GL_TRANSFORM_BIT);
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  gluOrtho2D(viewport[0], viewport[2], viewport[1], viewport[3]);
-  glPopAttrib();
-}
-
-void PopScreenProjection() {
-  glPushAttrib(GL_TRANSFORM_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glPopAttrib();
 }
 
 void BuildCameraFacingMatrix(float out[16]) {

@@ -46,9 +46,6 @@ void PrintGlyphText(const GlyphFont& font, float x, float y, const char* format,
 void PrintGlyphText3D(const GlyphFont& font, float x, float y, float z, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
-// A pixel-exact orthographic projection over the viewport, and back.
-void PushScreenProjection();
-void PopScreenProjection();
 // 16 floats (GL order) that turn text towards the camera.
 void BuildCameraFacingMatrix(float out[16]);
 

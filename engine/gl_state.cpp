@@ -22,6 +22,7 @@ struct Cache {
   int clientUnit;
   int unitEnabled[kGlTextureUnits];
   int64_t bound[kGlTextureUnits];
+  int texEnv[kGlTextureUnits];
   int vertexArray;
   int texCoordArray[kGlTextureUnits];
 };
@@ -65,6 +66,7 @@ void ResyncGlState() {
     gCache.unitEnabled[u] = kUnknown;
     gCache.bound[u] = kUnknown;
     gCache.texCoordArray[u] = kUnknown;
+    gCache.texEnv[u] = kUnknown;
   }
   gCache.vertexArray = kUnknown;
 }
@@ -79,6 +81,12 @@ struct StartUnknown {
 void SetGlCap(GlCap cap, bool on) {
   const int i = static_cast<int>(cap);
   if (Changes(gCache.caps[i], on ? 1 : 0)) SetEnabled(kCapNames[i], on);
+}
+
+bool IsGlCapOn(GlCap cap) {
+  int& cached = gCache.caps[static_cast<int>(cap)];
+  if (cached == kUnknown) cached = glIsEnabled(kCapNames[static_cast<int>(cap)]) ? 1 : 0;
+  return cached == 1;
 }
 
 void SetGlBlendFunc(GLenum source, GLenum destination) {
@@ -167,6 +175,80 @@ void BindGlTextureToFill(GLuint name) {
 void ForgetGlTexture(GLuint name) {
   for (int64_t& b : gCache.bound)
     if (b == static_cast<int64_t>(name)) b = kUnknown;
+}
+
+void SetGlTexEnv(int unit, GLenum mode) {
+  SelectGlTextureUnit(unit);
+  const bool tracked = unit >= 0 && unit < kGlTextureUnits;
+  if (tracked && !Changes(gCache.texEnv[unit], static_cast<int>(mode))) return;
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(mode));
+}
+
+void SetGlTexEnvMode(GLenum mode) { SetGlTexEnv(ActiveUnit(), mode); }
+
+namespace {
+
+// GL_TEXTURE_2D of a unit; asked of GL when the owner does not know it. The active unit is
+// left as it was, so a draw that goes on with the active unit's setters is not misled.
+bool IsUnitTextured(int unit) {
+  if (gCache.unitEnabled[unit] == kUnknown) {
+    const int active = ActiveUnit();
+    SelectGlTextureUnit(unit);
+    gCache.unitEnabled[unit] = glIsEnabled(GL_TEXTURE_2D) ? 1 : 0;
+    SelectGlTextureUnit(active);
+  }
+  return gCache.unitEnabled[unit] == 1;
+}
+
+// What each 2D drawing found, to give back when it ends.
+constexpr int kMax2DDepth = 4;
+GlEnables g2DSaved[kMax2DDepth];
+int g2DDepth = 0;
+
+}  // namespace
+
+GlEnables SaveGlEnables() {
+  GlEnables saved;
+  for (int i = 0; i < static_cast<int>(GlCap::Count); ++i) saved.caps[i] = IsGlCapOn(static_cast<GlCap>(i));
+  for (int u = 0; u < kGlTextureUnits; ++u) saved.texturing[u] = IsUnitTextured(u);
+  return saved;
+}
+
+void RestoreGlEnables(const GlEnables& saved) {
+  for (int i = 0; i < static_cast<int>(GlCap::Count); ++i) SetGlCap(static_cast<GlCap>(i), saved.caps[i]);
+  // Only the units that differ are selected, and the active one is selected again after them.
+  int active = kUnknown;
+  for (int u = 0; u < kGlTextureUnits; ++u) {
+    if (IsUnitTextured(u) == saved.texturing[u]) continue;
+    if (active == kUnknown) active = ActiveUnit();
+    SetGlTextureUnit(u, saved.texturing[u]);
+  }
+  if (active != kUnknown) SelectGlTextureUnit(active);
+}
+
+void EnterGl2D(double left, double right, double bottom, double top, double zNear, double zFar) {
+  if (g2DDepth < kMax2DDepth) g2DSaved[g2DDepth] = SaveGlEnables();
+  ++g2DDepth;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(left, right, bottom, top, zNear, zFar);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  SetGlCap(GlCap::DepthTest, false);
+  SetGlCap(GlCap::Fog, false);
+  SetGlCap(GlCap::Lighting, false);
+}
+
+void LeaveGl2D() {
+  if (g2DDepth == 0) return;
+  --g2DDepth;
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  if (g2DDepth < kMax2DDepth) RestoreGlEnables(g2DSaved[g2DDepth]);
 }
 
 void SetGlVertexArray(bool on) {

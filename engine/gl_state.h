@@ -2,14 +2,17 @@
 // The one owner of the GL state that draws switch often: the enables (fog, blend, cull, depth
 // test, lighting, alpha test), the blend function, the culled side, depth writes and the depth
 // function, the texture units (which one is active, which have GL_TEXTURE_2D on, what each has
-// bound) and the client arrays. Every setter remembers what it last sent and calls GL only
-// when the value changes; it counts what it sends in gGlStats.
+// bound, its texture environment mode), the client arrays, and 2D drawing over the scene.
+// Every setter remembers what it last sent and calls GL only when the value changes; it counts
+// what it sends in gGlStats.
 //
-// The owner knows only what went through it. Code that calls GL directly (the menu, the
-// cut-scene player, font building, texture uploads, tests) leaves it unsure, so a drawing entry
-// point calls ResyncGlState() first: everything becomes unknown, and the first set of each
-// state goes to GL again. A draw states the whole of what it needs with ApplyGlState(), so no
-// draw inherits fog or blending that the one before it left on.
+// Every draw of the engine and the game sets these states through the owner, so what it
+// believes stays true for the whole frame: the shell resyncs once, at the start of each frame.
+// Only code that owns its GL for a while (the cut-scene player's picture upload, the font
+// atlas build, tests that call GL themselves) must call ResyncGlState() after it: everything
+// becomes unknown, and the first set of each state goes to GL again. A draw states the whole
+// of what it needs with ApplyGlState(), so no draw inherits fog or blending that the one
+// before it left on.
 #include <GL/gl.h>
 
 #include <cstdint>
@@ -52,6 +55,8 @@ void ApplyGlState(uint32_t bits);
 // The single settings, for draws that change one thing on top of ApplyGlState.
 enum class GlCap { Fog, Blend, CullFace, DepthTest, Lighting, Light0, AlphaTest, Count };
 void SetGlCap(GlCap cap, bool on);
+// Whether a cap is on; asked of GL (and remembered) when the owner does not know it.
+bool IsGlCapOn(GlCap cap);
 void SetGlBlendFunc(GLenum source, GLenum destination);
 void SetGlCullFace(GLenum face);
 void SetGlDepthMask(bool write);
@@ -70,6 +75,32 @@ void BindGlTexture2D(GLuint name);
 void BindGlTextureToFill(GLuint name);
 // Deleted names are unbound by GL: the owner must forget them too.
 void ForgetGlTexture(GLuint name);
+
+// The texture environment mode (GL_MODULATE, GL_REPLACE, GL_COMBINE, ...) of a unit, which it
+// leaves active; and of whichever unit is active. A draw that sets GL_COMBINE sets the combine
+// parameters it needs itself: they matter only in that mode.
+void SetGlTexEnv(int unit, GLenum mode);
+void SetGlTexEnvMode(GLenum mode);
+
+// The enables (the caps and GL_TEXTURE_2D of each unit) as they stand, asked of GL where the
+// owner does not know them; and put back, for a draw that gives back what it found.
+struct GlEnables {
+  bool caps[static_cast<int>(GlCap::Count)];
+  bool texturing[kGlTextureUnits];
+};
+GlEnables SaveGlEnables();
+void RestoreGlEnables(const GlEnables& saved);
+
+// 2D drawing over the scene. EnterGl2D keeps both matrices and the enables as they are, then
+// loads an orthographic projection of the box (x from left to right, y from bottom to top,
+// depth from zNear to zFar) and an identity modelview (the current matrix mode), and turns the
+// depth test, fog and lighting off, so that no depth, fog or light of the 3D scene reaches what
+// is drawn over it. The draw sets what else it needs (blending, texturing) through the owner.
+// LeaveGl2D puts the matrices and the enables back as EnterGl2D found them and leaves modelview
+// the current matrix mode. One 2D drawing may not begin inside another: GL promises only two
+// places on the projection stack.
+void EnterGl2D(double left, double right, double bottom, double top, double zNear = -1.0, double zFar = 1.0);
+void LeaveGl2D();
 
 // Client arrays: the vertex array, and the texture coordinate array of each unit.
 void SetGlVertexArray(bool on);

@@ -113,7 +113,6 @@ bool IsSoftwareRendererName(const char* renderer) {
 bool IsSoftwareRenderer() { return IsSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER))); }
 
 void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
-  ResyncGlState();
   // A fogged world is drawn in fog; the flare's glow must not be, so fog goes
   // off for the draw and on again after it.
   const bool fog = IsWorldFogged();
@@ -129,7 +128,6 @@ void DrawFlareSprite(float x, float y, float z, float divisor, GLuint texture) {
 }
 
 void DrawBillboard(float x, float y, float z, float halfExtent, GLuint texture) {
-  ResyncGlState();
   BindGlTexture2D(texture);
   DrawCameraFacingQuad(x, y, z, halfExtent);
 }
@@ -141,7 +139,6 @@ void DrawSolidSphere(double radius) {
 }
 
 void DrawDebugSegment(float ax, float ay, float az, float bx, float by, float bz) {
-  ResyncGlState();
   BeginDebugLines(5.0f, 0, 0, 1);
   glBegin(GL_LINES);
   glVertex3f(ax, ay, az);
@@ -162,7 +159,6 @@ void DrawDebugSegment(float ax, float ay, float az, float bx, float by, float bz
 }
 
 void DrawBox(float x1, float y1, float z1, float x2, float y2, float z2, float r, float g, float b) {
-  ResyncGlState();
   BeginDebugLines(2.0f, r, g, b);
   for (float y : {y1, y2}) {
     glBegin(GL_LINE_LOOP);
@@ -240,7 +236,6 @@ void BuildShadowMatrix(float out[16], const float light[4], const float plane[4]
 }
 
 bool TestBoxOcclusion(float x1, float y1, float z1, float x2, float y2, float z2) {
-  ResyncGlState();
   GLuint query = 0;
   if (HasOcclusionQueries()) glGenQueries(1, &query);
   SetGlDepthMask(false);
@@ -259,7 +254,6 @@ bool TestBoxOcclusion(float x1, float y1, float z1, float x2, float y2, float z2
 }
 
 void CreateEmptyTexture(GLuint names[], int size, int channels, GLenum format, int index) {
-  ResyncGlState();
   if (!names || index < 0) return;
   names[index] = 0;
   constexpr int kMaxSize = 8192;
@@ -298,18 +292,9 @@ void DrawRectOutline(int x, int y, int w, int h, float thickness, float r, float
 }
 
 void DrawSkyLayers() {
-  ResyncGlState();
   const float t = gShaderTime;
-  glPushMatrix();  // the modelview stack: the caller is in modelview mode
   SetGlCullFace(GL_BACK);
-  SetGlCap(GlCap::DepthTest, false);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(-10000, 10000, -10000, 10000, -21000, 21000);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  EnterGl2D(-10000, 10000, -10000, 10000, -21000, 21000);
 
   BindGlTexture2D(gSkyTexture0.glName);
   glColor4f(1, 1, 1, 1);
@@ -340,11 +325,7 @@ void DrawSkyLayers() {
   glVertex3f(-10000, 10000, 10);
   glEnd();
 
+  LeaveGl2D();
   SetGlCap(GlCap::Blend, false);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
   SetGlCap(GlCap::DepthTest, true);
-  glPopMatrix();
 }

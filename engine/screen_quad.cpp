@@ -13,17 +13,9 @@ int ScreenWidth() { return GetScreenWidth() > 0 ? GetScreenWidth() : 1024; }
 int ScreenHeight() { return GetScreenHeight() > 0 ? GetScreenHeight() : 768; }
 
 // Draws a quad of Wd x Ht pixels whose first corner lies at (X, H - Y) of a W x H screen,
-// with integer vertices, under a projection of its own.
+// with integer vertices, in 2D over the scene.
 void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
-  ResyncGlState();  // its callers (console, menu widgets) mostly call GL themselves
-  SetGlCap(GlCap::DepthTest, false);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, ScreenWidth(), 0, ScreenHeight(), -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  EnterGl2D(0, ScreenWidth(), 0, ScreenHeight());
   BindGlTexture2D(texture);
   glTranslatef(static_cast<float>(X), static_cast<float>(ScreenHeight() - Y), 0.0f);
   glBegin(GL_QUADS);
@@ -36,10 +28,7 @@ void DrawPixelQuad(int X, int Y, int Wd, int Ht, unsigned int texture) {
   glTexCoord2f(0.0f, 1.0f);
   glVertex2i(0, Ht - 1);
   glEnd();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  LeaveGl2D();
   SetGlCap(GlCap::DepthTest, true);
 }
 

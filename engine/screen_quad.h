@@ -1,6 +1,6 @@
 #pragma once
-// 2D rectangles in the virtual 1024 x 768 screen (y from the top), drawn over the scene under
-// a temporary orthographic projection. The caller sets colour, blending and GL_TEXTURE_2D;
+// 2D rectangles in the virtual 1024 x 768 screen (y from the top), drawn over the scene in the
+// GL state owner's 2D drawing. The caller sets colour, blending and GL_TEXTURE_2D;
 // afterwards both matrices are as before, the matrix mode is modelview, the depth test is on
 // and the given texture stays bound. Texture 0 draws a plain rectangle in the current colour.
 

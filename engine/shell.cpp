@@ -185,6 +185,10 @@ void OnKeyDown(uintptr_t key, bool repeat, int count) {
 }
 
 void RunPass(int64_t now) {
+  // Once a pass, the GL state owner forgets what it believed: whatever ran between passes (a
+  // cut-scene, a window that was made anew, a loader) may have used GL round it. Every draw of
+  // the pass then goes through it.
+  ResyncGlState();
   gTextEntry.TickTextEntry();  // continuous capture is served before this pass's swap
   const int64_t passTime = now - gLastFrameTicks;
   if (!gGameRunning) {
@@ -193,14 +197,12 @@ void RunPass(int64_t now) {
     GetGameOps().runMenuFrame();
     GetGameOps().drawMenu();
     gConsole.DrawConsole();
-    ResyncGlState();  // the console's text is drawn round the GL state owner
     GetGameOps().endMenuFrame(static_cast<uint32_t>(passTime));
   } else if (platform::GetFocus()) {
     if (!gPaused) {
       GetGameOps().beginFrame();
       GetGameOps().renderWorld();
       gConsole.DrawConsole();
-      ResyncGlState();
     }
     GetGameOps().endFrame(static_cast<uint32_t>(passTime));
     if (!gPaused && CountBenchFrame()) platform::PostQuitMessage(0);

@@ -39,7 +39,6 @@ int AnimatedSprite::CurrentSlot() const {
 }
 
 void AnimatedSprite::DrawSprite(float speed, float size) {
-  ResyncGlState();
   const bool fog = MissionFogOn();
   if (fog) SetGlCap(GlCap::Fog, false);
   AdvanceFrame(speed / 1000.0f * GetFrameTimeFactor());
@@ -79,7 +78,6 @@ void AnimatedSprite::DrawSprite(float speed, float size) {
 }
 
 void AnimatedSprite::BindSpriteFrame(float speed) {
-  ResyncGlState();
   AdvanceFrame(speed / 1000.0f);
   SetGlCap(GlCap::Blend, true);
   SetGlBlendFunc(GL_ONE, GL_ONE);

@@ -25,7 +25,6 @@ void CoinPickup::SetupCoin(float x, float y, float z, int value) {
 }
 
 void CoinPickup::DrawCoin() {
-  ResyncGlState();
   if (collected) {
     gBoxRegistry.SetBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, boxIndex);
     return;

@@ -88,7 +88,6 @@ void Craft::DrawCraft() {
 }
 
 void Craft::DrawCraftTrail() {
-  ResyncGlState();
   if (destroyed) return;
   SetGlCullFace(GL_BACK);
   SetGlCap(GlCap::Light0, false);

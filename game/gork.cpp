@@ -82,7 +82,6 @@ void GorkEnemy::ThinkGork() {
 }
 
 void GorkEnemy::DrawGork() {
-  ResyncGlState();
   // Fog only in a fogged mission: GL's default fog would draw the gork black in a clear one.
   if (MissionFogOn()) SetGlCap(GlCap::Fog, true);
   SetGlCap(GlCap::Lighting, true);

@@ -39,7 +39,6 @@ void PrintShadowed(const GlyphFont& font, int x, int y, Rgb colour, const char* 
   PrintText(font, static_cast<float>(x + 1), static_cast<float>(y + 1), format, args...);
   SetColour(colour);
   PrintText(font, static_cast<float>(x), static_cast<float>(y), format, args...);
-  ResyncGlState();  // text is drawn round the GL state owner
 }
 
 }  // namespace
@@ -66,7 +65,6 @@ void Hud::LoadHud() {
 }
 
 void Hud::DrawFps() {
-  ResyncGlState();
   glPushMatrix();
   glColor3f(1.0f, 1.0f, 1.0f);
   SetGlCullFace(GL_BACK);
@@ -83,7 +81,6 @@ void Hud::DrawRuntimeClock() {
 }
 
 void Hud::DrawDebugOverlay() {
-  ResyncGlState();
   glPushMatrix();
   glColor3f(1.0f, 1.0f, 1.0f);
   SetGlCullFace(GL_BACK);
@@ -120,12 +117,18 @@ void Hud::DrawDebugOverlay() {
 }
 
 void Hud::DrawPauseNotice() {
-  ResyncGlState();
   const int width = GetClientWidth();
   const int height = GetClientHeight();
-  // The game's GL state is left as it was found.
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT |
-               GL_PIXEL_MODE_BIT);
+  // The game's GL state is left as it was found: the enables, the blend function, the polygon
+  // mode and the colour.
+  const GlEnables enables = SaveGlEnables();
+  GLint blendSource = GL_ONE, blendDestination = GL_ZERO;
+  glGetIntegerv(GL_BLEND_SRC, &blendSource);
+  glGetIntegerv(GL_BLEND_DST, &blendDestination);
+  GLint polygonMode[2] = {GL_FILL, GL_FILL};
+  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+  GLfloat colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
   SetGlCap(GlCap::Lighting, false);
   SetGlCap(GlCap::Fog, false);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -156,14 +159,7 @@ void Hud::DrawPauseNotice() {
     const float t = static_cast<float>(height) / static_cast<float>(pausePictureSize[1]);
     SetGlCap(GlCap::Blend, false);
     SetGlCap(GlCap::AlphaTest, false);
-    SetGlCap(GlCap::DepthTest, false);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    EnterGl2D(0, 1, 0, 1);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
@@ -175,10 +171,7 @@ void Hud::DrawPauseNotice() {
     glTexCoord2f(0.0f, t);
     glVertex2f(0.0f, 1.0f);
     glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    LeaveGl2D();
     SetGlCap(GlCap::DepthTest, true);
   }
 
@@ -189,6 +182,9 @@ void Hud::DrawPauseNotice() {
   glColor3f(ColorRed.x, ColorRed.y, ColorRed.z);
   PrintText(largeFont, 400.0f, 350.0f, "%s", "Jocul Oprit!");
   glPopMatrix();
-  glPopAttrib();
-  ResyncGlState();
+  RestoreGlEnables(enables);
+  SetGlBlendFunc(static_cast<GLenum>(blendSource), static_cast<GLenum>(blendDestination));
+  glPolygonMode(GL_FRONT, polygonMode[0]);
+  glPolygonMode(GL_BACK, polygonMode[1]);
+  glColor4fv(colour);
 }

@@ -428,7 +428,6 @@ int CreditsLineX(int screenWidth, const char* line) {
 int LoadingBarWidth(int progress) { return static_cast<int>(static_cast<float>(progress) * kLoadingBarScale); }
 
 void MainMenu::InitMainMenu() {
-  ResyncGlState();
   ReleaseLoadingPicture();  // taken of the textures loaded below, when loading comes
   ListMissions();
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -490,7 +489,6 @@ void MainMenu::UpdateMainMenu() {
 }
 
 void MainMenu::DrawMainMenu() {
-  ResyncGlState();
   glColor3f(1.0f, 1.0f, 1.0f);
   gMenuScene.DrawMenuScene();
   // While loading, an opaque loading picture covers the background wholly.

@@ -26,7 +26,6 @@ void SetFrontMaterial() {
 }  // namespace
 
 void MenuScene::SetupMenuSceneLights() {
-  ResyncGlState();
   SetGlCap(GlCap::CullFace, true);
   SetGlCullFace(GL_FRONT);
   SetGlCap(GlCap::Light0, true);
@@ -41,7 +40,6 @@ void MenuScene::SetupMenuSceneLights() {
 }
 
 void MenuScene::DrawMenuScene() {
-  ResyncGlState();
   SetGlCap(GlCap::Lighting, true);
   glEnable(GL_COLOR_MATERIAL);
   SetGlCullFace(GL_FRONT);

@@ -198,7 +198,6 @@ bool Mission::LoadMission(const char* name) {
 }
 
 void Mission::DrawMission() {
-  ResyncGlState();
   const Vec3 p = gCamera.GetCameraPosition();
   if (fog) {
     SetGlCap(GlCap::Fog, true);

@@ -109,7 +109,6 @@ EnemyBase* Projectile::AppendProjectile(EnemyBase* other) {
 }
 
 bool Projectile::UpdateProjectile() {
-  ResyncGlState();
   if (TestProjectileHit()) return true;  // this object is gone: touch nothing of it
 
   const float factor = GetFrameTimeFactor();

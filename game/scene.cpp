@@ -82,7 +82,6 @@ bool InitScene() {
 }
 
 bool InitGlState() {
-  ResyncGlState();
   glShadeModel(GL_SMOOTH);
   SetGlCap(GlCap::DepthTest, true);
   SetGlTexturing(true);
@@ -102,7 +101,6 @@ bool InitGlState() {
 }
 
 void BeginFrame() {
-  ResyncGlState();  // whatever ran since the last frame may have used GL directly
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glLoadIdentity();
   gGameWorld.UpdateGameWorld();
@@ -128,7 +126,6 @@ void ProcessGameKeys() {
 }
 
 void RenderWorld() {
-  ResyncGlState();
   gShowMenuCursor = 0;
   glColor3f(1.0f, 1.0f, 1.0f);
   gCamera.ApplyCameraView();

@@ -102,7 +102,6 @@ void WorldEntities::DrawGorksAndCoins() {
 }
 
 void WorldEntities::DrawWorldEffects() {
-  ResyncGlState();
   gFireDrawnCount = 0;
   gSmokeDrawnCount = 0;
   gEntityFrustum.ExtractFrustum();

@@ -71,10 +71,9 @@ uint32_t CubeMap::CreateCubeMap(const char* baseName) {
 }
 
 void CubeMap::BindCubeMap() {
-  ResyncGlState();
   SetGlTexturing(false);
   glEnable(GL_TEXTURE_CUBE_MAP);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+  SetGlTexEnvMode(GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PRIMARY_COLOR_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
@@ -82,7 +81,7 @@ void CubeMap::BindCubeMap() {
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_ONE_MINUS_SRC_COLOR);
   glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2.0f);
   glBindTexture(GL_TEXTURE_CUBE_MAP, glName);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  SetGlTexEnvMode(GL_MODULATE);
   glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
   glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
   glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
@@ -93,7 +92,6 @@ void CubeMap::BindCubeMap() {
 }
 
 void CubeMap::UnbindCubeMap() {
-  ResyncGlState();
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
   glDisable(GL_TEXTURE_GEN_R);

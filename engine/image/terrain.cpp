@@ -21,7 +21,6 @@ void TerrainTextures::LoadTerrainTextures(const char* baseName, const char* deta
 }
 
 void TerrainTextures::BindTerrainBase() {
-  ResyncGlState();
   SelectGlTextureUnit(1);
   SetGlTexturing(false);
   SelectGlTextureUnit(0);
@@ -31,10 +30,9 @@ void TerrainTextures::BindTerrainBase() {
 }
 
 void TerrainTextures::BindTerrainDetail() {
-  ResyncGlState();
   SelectGlTextureUnit(1);
   SetGlTexturing(true);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+  SetGlTexEnvMode(GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2);
   BindGlTexture2D(detail.glName);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -42,13 +40,12 @@ void TerrainTextures::BindTerrainDetail() {
 }
 
 void TerrainTextures::BindTerrainDetailScaled(int scale) {
-  ResyncGlState();
   // The matrix mode is set before the push so that the push and the pop act on one stack.
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   SelectGlTextureUnit(2);
   SetGlTexturing(true);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+  SetGlTexEnvMode(GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2);
   BindGlTexture2D(detail.glName);
   glMatrixMode(GL_TEXTURE);
@@ -60,7 +57,6 @@ void TerrainTextures::BindTerrainDetailScaled(int scale) {
 }
 
 void TerrainTextures::DisableTerrainUnits() {
-  ResyncGlState();
   SelectGlTextureUnit(2);
   SetGlTexturing(false);
   SelectGlTextureUnit(1);

@@ -99,7 +99,6 @@ bool Frustum::IsBoxInFrustum(float x1, float y1, float z1, float x2, float y2, f
 }
 
 void DebugLineList::DrawDebugLines() const {
-  ResyncGlState();
   SetGlTexturing(false);
   glBegin(GL_LINES);
   glColor3ub(255, 255, 0);

@@ -7,8 +7,10 @@
 
 #include "engine/level/level_data.h"
 #include "engine/level/level_loader.h"
+#include "engine/level/lightmap.h"
 #include "engine/level/level_queries.h"
 #include "engine/level/level_render.h"
+#include "engine/level/patch.h"
 #include "engine/level/trace.h"
 #include "engine/vec3.h"
 

@@ -67,7 +67,6 @@ void LevelRenderer::DrawSkyBox(float cx, float cy, float cz, float w, float h, f
       {{1, 1, x0, y1, z0}, {0, 1, x0, y1, z1}, {0, 0, x0, y0, z1}, {1, 0, x0, y0, z0}},  // left
       {{0, 0, x1, y0, z0}, {1, 0, x1, y0, z1}, {1, 1, x1, y1, z1}, {0, 1, x1, y1, z0}},  // right
   };
-  if (!insideRenderLevel_) ResyncGlState();
   for (int i = 0; i < kSkyTextureCount; ++i) {
     BindGlTexture(0, level_.skyTextures[i].glName);
     CountGlDraw();
@@ -238,7 +237,7 @@ bool ClipPays(const OcclusionBuffer::CellRect& open, const OcclusionBuffer::Cell
 // it is), over the base texture's coordinates repeated 20 times. Leaves unit 2 active.
 void SetUpDetailUnit() {
   SetGlTextureUnit(2, true);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  SetGlTexEnv(2, GL_COMBINE);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
@@ -513,7 +512,7 @@ void RestoreUnitsForOtherDraws() {
   SelectGlTextureUnit(2);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  SetGlTexEnv(2, GL_MODULATE);
   glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
@@ -559,7 +558,6 @@ LevelDrawData& LevelRenderer::PreparedDrawData() {
 
 const std::vector<int>& LevelRenderer::BeginPass(Vec3 position) {
   if (!insideRenderLevel_) {
-    ResyncGlState();
     CollectVisibleLeaves(level_, &PreparedDrawData(), position, frame_->visibleLeaves);
   }
   return frame_->visibleLeaves;
@@ -568,7 +566,6 @@ const std::vector<int>& LevelRenderer::BeginPass(Vec3 position) {
 void LevelRenderer::RenderLevel(Vec3 position, uint8_t fog) {
   if (level_.nodes.empty() || level_.leaves.empty()) return;  // nothing loaded
 
-  ResyncGlState();
   LevelDrawData& data = PreparedDrawData();
   std::vector<int>& visible = frame_->visibleLeaves;
   std::vector<WindowRect>& skyAreas = frame_->skyAreas;
@@ -742,11 +739,10 @@ void LevelRenderer::RenderMirrorFaces(Vec3 position) {
   }
 }
 
-// The single-face draws: outside RenderLevel each starts from GL state it cannot know and
-// leaves no buffer bound; inside it the pass has set the arrays.
+// The single-face draws: outside RenderLevel each leaves no buffer bound; inside it the pass
+// has set the arrays.
 
 void LevelRenderer::DrawFace(int faceIndex) {
-  if (!insideRenderLevel_) ResyncGlState();
   LevelDrawData& data = PreparedDrawData();
   bool detailSetUp = false;
   SetOpaqueTextures(MakeOpaqueEntry(level_, faceIndex), detailSetUp);
@@ -756,7 +752,6 @@ void LevelRenderer::DrawFace(int faceIndex) {
 }
 
 void LevelRenderer::DrawFogFace(int faceIndex) {
-  if (!insideRenderLevel_) ResyncGlState();
   LevelDrawData& data = PreparedDrawData();
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
@@ -767,7 +762,6 @@ void LevelRenderer::DrawFogFace(int faceIndex) {
 }
 
 void LevelRenderer::DrawMirrorFace(int faceIndex) {
-  if (!insideRenderLevel_) ResyncGlState();
   LevelDrawData& data = PreparedDrawData();
   const MapFace& face = level_.faces[faceIndex];
   SetGlTextureUnit(2, false);
@@ -783,7 +777,6 @@ void LevelRenderer::DrawMirrorFace(int faceIndex) {
 
 void LevelRenderer::DrawWaterFace(int faceIndex) {
   const bool alone = !insideRenderLevel_;
-  if (alone) ResyncGlState();
   LevelDrawData& data = PreparedDrawData();
   const MapFace& face = level_.faces[faceIndex];
   SetGlTextureUnit(2, false);

@@ -80,13 +80,12 @@ private:
 
   // The draw data, built first when it is not yet.
   LevelDrawData& PreparedDrawData();
-  // The visible leaves of this frame; a pass called on its own culls them itself and starts
-  // from GL state it cannot know.
+  // The visible leaves of this frame; a pass called on its own culls them itself.
   const std::vector<int>& BeginPass(Vec3 position);
 
   const LevelData& level_;
   std::unique_ptr<FrameWork> frame_;
-  // Set while RenderLevel runs its passes: they share its leaves and its GL state owner resync.
+  // Set while RenderLevel runs its passes: they share its leaves.
   bool insideRenderLevel_ = false;
 };
 

@@ -306,7 +306,6 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
 }
 
 void SurfaceShader::ApplySurfaceShader() {
-  ResyncGlState();
   if (blendOn) {
     SetGlCap(GlCap::Blend, true);
     SetGlBlendFunc(blendSrc, blendDst);

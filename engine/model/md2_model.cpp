@@ -106,7 +106,6 @@ bool Md2Model::ReadMd2(const std::vector<uint8_t>& bytes, int32_t skinWidth, int
 }
 
 void Md2Model::DrawMd2Model() {
-  ResyncGlState();
   if (header.numFrames <= kDrawnFrame || header.numVertices <= 0) return;
   if (vertices.size() < static_cast<size_t>(kDrawnFrame + 1) * header.numVertices) return;
   const Vec3* frame = vertices.data() + static_cast<size_t>(kDrawnFrame) * header.numVertices;

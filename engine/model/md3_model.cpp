@@ -290,7 +290,6 @@ void Md3Model::AdvanceAnimation() {
 }
 
 void Md3Model::RenderPart(const Md3Part& part) {
-  ResyncGlState();
   if (part.meshes.empty() || part.frameCount <= 0) return;
   const int32_t currentFrame = ClampFrame(part.currentFrame, part);
   const int32_t nextFrame = ClampFrame(part.nextFrame, part);
@@ -350,7 +349,6 @@ void Md3Model::DrawStaticPart(const Md3Part& part) {
 }
 
 void Md3Model::RenderStaticPart(const Md3Part& part) {
-  ResyncGlState();
   if (part.meshes.empty()) return;
   for (const Md3Mesh& mesh : part.meshes) {
     BindGlTexture2D(textures[0].glName);

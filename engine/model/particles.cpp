@@ -105,7 +105,6 @@ void TexturedEmitter::Update(float dt) {
 }
 
 void TexturedEmitter::Render() {
-  ResyncGlState();
   if (particles == nullptr) return;
   glPushMatrix();
   float m[16];
@@ -121,7 +120,7 @@ void TexturedEmitter::Render() {
   SetGlBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
   SetGlTexturing(true);
   BindGlTexture2D(textureId);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  SetGlTexEnvMode(GL_MODULATE);
 
   glBegin(GL_QUADS);
   for (int i = 0; i < alive; ++i) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/colors.h"
+#include "engine/gl_state.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/screen_quad.h"
 #include "engine/settings.h"
@@ -27,6 +28,7 @@ protected:
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glColor3f(1, 1, 1);
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override {
     gScreenWidth = 1024;
@@ -135,6 +137,7 @@ TEST_F(ScreenQuadGl, HandsBackTheGlState) {
     glRotatef(30, 0, 1, 0);
     glMatrixMode(GL_TEXTURE);  // a caller in another matrix mode
     glDisable(GL_DEPTH_TEST);
+    ResyncGlState();  // set round the state owner
     GLfloat projection[16], modelview[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
@@ -168,6 +171,7 @@ TEST_F(ScreenQuadGl, BlendModes) {
   EXPECT_EQ(src, GL_SRC_ALPHA);
   EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_BLEND);
+  ResyncGlState();  // blending went off round the GL state owner
   EnableAdditiveBlend();
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   glGetIntegerv(GL_BLEND_SRC, &src);

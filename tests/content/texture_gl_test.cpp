@@ -17,6 +17,7 @@
 #include "content/image_bombs.h"
 #include "engine/archive/pk3.h"
 #include "engine/engine_log.h"
+#include "engine/gl_state.h"
 #include "engine/gl_utils.h"
 #include "engine/image/texture.h"
 #include "engine/image/texture_lookup.h"
@@ -85,6 +86,7 @@ protected:
     glViewport(0, 0, 1024, 768);
     ResetSettings();
     gShaderScripts.ClearShaderText();
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
   void TearDown() override {
     ClosePk3();
@@ -140,6 +142,7 @@ protected:
     gNotFoundTexture = Texture();
     LoadTexture(gNotFoundTexture, "base/textures/notfound");
     ASSERT_NE(gNotFoundTexture.glName, 0u);
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
 
   static constexpr char kShaders[] =

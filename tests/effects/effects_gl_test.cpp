@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/image/cube_map.h"
 #include "engine/image/noise.h"
 #include "engine/image/terrain.h"
@@ -24,6 +25,7 @@ protected:
     EffectsFolderTest::SetUp();
     gl = std::make_unique<GlTestContext>();
     ASSERT_TRUE(gl->ok()) << gl->error();
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
 
   // Draws the bound 2D texture over a size x size square at the bottom left, texel for pixel.

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/gl_state.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
@@ -75,6 +76,7 @@ protected:
     ResetTimer();
     ResetWorldEntities();
     SetView();
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
   void TearDown() override {
     delete gMission.levelMap;

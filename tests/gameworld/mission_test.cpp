@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/spawners.h"
 #include "engine/settings.h"
@@ -40,6 +41,7 @@ protected:
     ResetMission();
     ResetSpawnerTables();
     gMenuRun = 1;
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override {
     ResetMission();
@@ -287,6 +289,7 @@ void PrepareFogState() {
   glActiveTexture(GL_TEXTURE1);
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
+  ResyncGlState();  // set round the state owner
 }
 
 TEST_F(MissionGl, DrawMissionSetsUpFogOnlyWithTheFlag) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/input.h"
 #include "engine/level/box_registry.h"
 #include "engine/model/particles.h"
@@ -47,6 +48,7 @@ protected:
     gFrameTime = 10.0f;
     gLastShotTime = 0.0f;
     gCamera.PositionCamera(0, 50, 0, 1, 50, 0, 0, 1, 0);
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override {
     ClearProjectiles();
@@ -277,6 +279,7 @@ TEST_F(Shots, TheStateEachDrawLeavesBehind) {
     glEnable(GL_FOG);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
+    ResyncGlState();  // set round the state owner
     Projectile* p = Shoot(Vec3(0, 50, 0), c.to);
     ASSERT_FALSE(p->UpdateProjectile());
     ASSERT_EQ(p->arrived != 0, c.arrived);

@@ -18,6 +18,7 @@
 
 #include "engine/console.h"
 #include "engine/font.h"
+#include "engine/gl_state.h"
 #include "engine/screen_metrics.h"
 #include "engine/screenshot.h"
 #include "engine/settings.h"
@@ -49,6 +50,7 @@ protected:
     glDisable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
 
   bool Lit(int x, int y, int threshold = 100) const {

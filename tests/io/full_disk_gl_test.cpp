@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/gl_state.h"
 #include "engine/screenshot.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
@@ -87,6 +88,7 @@ protected:
     glRasterPos2f(-1.0f, -1.0f);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glDrawPixels(320, 240, GL_RGB, GL_UNSIGNED_BYTE, noise.data());
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
 
   // Runs the writer; true when it reported success.

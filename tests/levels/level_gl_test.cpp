@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/image/texture_lookup.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
@@ -29,6 +30,7 @@ protected:
     ASSERT_NE(build, nullptr);
     ASSERT_EQ(system((std::string(build) + "/brivan_content " + folder.path() + " > /dev/null").c_str()), 0);
     ASSERT_TRUE(lvl::WriteFixtureMissions(folder.path() + "/base"));
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
 
   GlTestContext gl;

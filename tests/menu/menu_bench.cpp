@@ -1,6 +1,6 @@
 // How long a menu pass, a loading pass and a game pass take to draw on this machine's GL (the
-// software renderer under Xvfb in CI), and what the parts of a menu pass cost. Prints figures;
-// never fails on speed.
+// software renderer under Xvfb in CI), what the parts of a menu pass cost, and how many GL
+// calls each pass makes. Prints figures; never fails on speed.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/console.h"
+#include "engine/gl_state.h"
 #include "engine/input.h"
 #include "engine/screen_metrics.h"
 #include "engine/screen_quad.h"
@@ -22,6 +23,7 @@
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "support/gl_test_context.h"
+#include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,6 +37,15 @@ double Time(int rounds, const std::function<void()>& work) {
   for (int i = 0; i < rounds; ++i) work();
   glFinish();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+}
+
+// A whole pass: its time as Time measures it, and the GL calls it makes.
+void PrintPass(const char* what, int rounds, const std::function<void()>& work) {
+  ResetGlCallCounts();
+  const double ms = Time(rounds, work);
+  const GlCallCounts counts = ReadGlCallCounts();
+  printf("%-37s%7.3f ms, %ld draws, %ld binds, %ld state changes\n", what, ms, counts.draws / rounds,
+         counts.binds / rounds, counts.stateChanges / rounds);
 }
 
 }  // namespace
@@ -73,17 +84,20 @@ int main(int argc, char** argv) {
   gMouseX = 512;
   gMouseY = 392;
 
-  printf("menu pass (update, menu, console):   %7.3f ms\n", Time(rounds, [] {
-           gMainMenu.RunMenuFrame();
-           gMainMenu.DrawMainMenu();
-           gConsole.DrawConsole();
-         }));
+  PrintPass("menu pass (update, menu, console):", rounds, [] {
+    ResyncGlState();  // once a pass, as the shell does
+    gMainMenu.RunMenuFrame();
+    gMainMenu.DrawMainMenu();
+    gConsole.DrawConsole();
+  });
   printf("  background picture alone:         %7.3f ms\n",
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   glDisable(GL_BLEND);
+  ResyncGlState();  // set round the state owner
   printf("  background without blending:      %7.3f ms\n",
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   glDisable(GL_ALPHA_TEST);
+  ResyncGlState();
   printf("  ... and without the alpha test:   %7.3f ms\n",
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -91,6 +105,7 @@ int main(int argc, char** argv) {
          Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, gMenuBackTexture.glName); }));
   printf("  plain quad:                       %7.3f ms\n", Time(rounds, [] { DrawScreenQuad(0, 0, 1024, 768, 0); }));
   glEnable(GL_ALPHA_TEST);
+  ResyncGlState();
   printf("  one button with its label:        %7.3f ms\n", Time(rounds, [] { gMenuButtons[1].DrawMenuButton(); }));
   printf("  the mouse position text:          %7.3f ms\n",
          Time(rounds, [] { PrintText(gMenuFont, 0.0f, 0.0f, "Mx: %d My: %d", gMouseX, gMouseY); }));
@@ -100,6 +115,7 @@ int main(int argc, char** argv) {
   double loadingMs = 0.0;
   while (!gGameRunning && loadingPasses < 1000) {
     loadingMs += Time(1, [] {
+      ResyncGlState();
       gMainMenu.RunMenuFrame();
       gMainMenu.DrawMainMenu();
     });
@@ -107,22 +123,27 @@ int main(int argc, char** argv) {
   }
   printf("loading, %d passes with the stages: %9.1f ms in all\n", loadingPasses, loadingMs);
 
-  printf("game pass (begin, render, end):      %7.3f ms\n", Time(rounds, [] {
-           gSkipCameraUpdate = 1;
-           BeginFrame();
-           RenderWorld();
-           EndFrame(10);
-         }));
+  PrintPass("game pass (begin, render, end):", rounds, [] {
+    gSkipCameraUpdate = 1;
+    ResyncGlState();
+    BeginFrame();
+    RenderWorld();
+    EndFrame(10);
+  });
   gDebugPrint = 1;
-  printf("game pass with the debug overlay:    %7.3f ms\n", Time(rounds, [] {
-           gSkipCameraUpdate = 1;
-           BeginFrame();
-           RenderWorld();
-           EndFrame(10);
-         }));
+  PrintPass("game pass with the debug overlay:", rounds, [] {
+    gSkipCameraUpdate = 1;
+    ResyncGlState();
+    BeginFrame();
+    RenderWorld();
+    EndFrame(10);
+  });
   gDebugPrint = 0;
   gPaused = 1;
-  printf("paused pass (picture and notice):    %7.3f ms\n", Time(rounds, [] { EndFrame(10); }));
+  PrintPass("paused pass (picture and notice):", rounds, [] {
+    ResyncGlState();
+    EndFrame(10);
+  });
   gPaused = 0;
   delete gInput;
   gInput = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/gl_state.h"
 #include "engine/gl_utils.h"
 #include "engine/input.h"
 #include "engine/level/level_render.h"
@@ -104,6 +105,7 @@ protected:
     ASSERT_TRUE(Gl().ok()) << Gl().error();
     ASSERT_TRUE(built_) << ReadText("content.txt");
     Away();
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
 
   static void Away() {
@@ -560,6 +562,7 @@ TEST_F(MenuGl, RenderWorldDrawsTheLevelAndOneHud) {
     gWireframe = wireframe;
     gSkipCameraUpdate = 1;  // the same view every time
     gShowMenuCursor = 1;
+    ResyncGlState();  // as the shell's pass starts
     BeginFrame();
     RenderWorld();
     EXPECT_EQ(gShowMenuCursor, 0);

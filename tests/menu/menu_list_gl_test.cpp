@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/gl_state.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
 #include "game/main_menu.h"
@@ -25,6 +26,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(gl.ok()) << gl.error();
     ASSERT_EQ(system((BuildDir() + "/brivan_content . > content.txt 2>&1").c_str()), 0) << ReadText("content.txt");
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
 
   GlTestContext gl;

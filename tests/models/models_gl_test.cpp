@@ -73,6 +73,7 @@ protected:
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glGetFloatv(GL_MODELVIEW_MATRIX, base_);
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override {
     platform::SetClockSource(nullptr);
@@ -379,6 +380,7 @@ TEST_F(ModelsGlTest, ParticlesDrawAsFacingQuadsAndResetTheState) {
   glBlendFunc(GL_ONE, GL_ONE);
   glDepthMask(GL_FALSE);
   glColor4f(0.2f, 0.3f, 0.4f, 0.5f);
+  ResyncGlState();  // all set round the state owner
   fire.Render();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

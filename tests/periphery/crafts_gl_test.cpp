@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/level/spawners.h"
 #include "engine/model/particles.h"
 #include "engine/timer.h"
@@ -51,6 +52,7 @@ protected:
     gFrameTime = 10.0f;  // frame-time factor 10
     gGameClock = 1000.0f;
     gUpdates = 0;
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override {
     gFrameTime = savedFrame_;

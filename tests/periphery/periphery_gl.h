@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/image/texture.h"
 #include "platform/message_box.h"
 #include "support/gl_test_context.h"
@@ -58,6 +59,7 @@ protected:
     glDisable(GL_FOG);
     glDisable(GL_TEXTURE_2D);
     glColor3f(1, 1, 1);
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override { platform::SetMessageBoxLogHook(nullptr); }
 

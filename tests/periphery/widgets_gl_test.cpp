@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/font.h"
+#include "engine/gl_state.h"
 #include "engine/screen_metrics.h"
 #include "engine/settings.h"
 #include "engine/timer.h"
@@ -36,6 +37,7 @@ protected:
     gTimeFactor = 1000.0f;
     gFrameTime = 1.0f;
     gMission.fog = 0;
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override {
     gFrameTime = savedFrame_;

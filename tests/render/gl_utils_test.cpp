@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine_view.h"
+#include "engine/gl_state.h"
 #include "engine/gl_utils.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/frustum.h"
@@ -37,6 +38,7 @@ protected:
     glLineWidth(1.0f);
     glColor4f(1, 1, 1, 1);
     glBindTexture(GL_TEXTURE_2D, 0);
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
 
   void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }

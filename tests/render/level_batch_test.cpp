@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
@@ -56,6 +57,7 @@ void ClearForFrame() {
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);
+  ResyncGlState();  // a frame starts, as the shell's pass does
 }
 
 std::vector<unsigned char> ReadFrame() {
@@ -116,6 +118,7 @@ int DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   SetUnit(2, false);
   SetUnit(1, false);
   SetUnit(0, true);
+  ResyncGlState();  // the reference draws round the state owner
   map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
   glCullFace(GL_FRONT);
   std::vector<bool> drawn(map.faces.size());
@@ -192,6 +195,7 @@ int DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   SetUnit(2, false);
   SetUnit(1, false);
   SetUnit(0, true);
+  ResyncGlState();
   return drawnCount;
 }
 
@@ -201,6 +205,7 @@ protected:
     ASSERT_TRUE(gl_->ok()) << gl_->error();
     ResetLevelRender();
     ResetTimer();
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
   void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
@@ -39,6 +40,7 @@ protected:
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     LookFrom(kEyePos, Vec3(0, 0, -1), Vec3(0, 1, 0));
+    ResyncGlState();  // the fixture set GL up round the state owner
   }
 
   void TearDown() override {
@@ -69,6 +71,7 @@ protected:
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     textures_.push_back(name);
+    ResyncGlState();  // the texture was bound round the state owner
     return name;
   }
   GLuint Solid(unsigned char r, unsigned char g, unsigned char b) {

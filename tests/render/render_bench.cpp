@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "engine/font.h"
+#include "engine/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
@@ -192,6 +193,7 @@ void BenchmarkTextFrames(const GlTestContext& gl, const std::string& face, int f
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
+  ResyncGlState();
   DrawDebugText(font);  // warm-up
   gl.SwapBuffers();
   glFinish();
@@ -199,6 +201,7 @@ void BenchmarkTextFrames(const GlTestContext& gl, const std::string& face, int f
   const Clock::time_point start = Clock::now();
   for (int f = 0; f < frames; ++f) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ResyncGlState();  // once a frame, as the shell's pass does
     DrawDebugText(font);
     gl.SwapBuffers();
   }
@@ -230,6 +233,7 @@ FragmentFigures MeasureFragments(const GlTestContext& gl, LevelMap& map, Vec3 ey
   if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[1]);
   for (int f = 0; f < frames; ++f) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ResyncGlState();  // once a frame, as the shell's pass does
     map.RenderLevel(eye, 0);
     gl.SwapBuffers();
   }
@@ -259,6 +263,7 @@ void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<V
     for (float yaw : yaws) {
       SetView(eye, yaw);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      ResyncGlState();
       map.RenderLevel(eye, 0);  // warm-up
       gl.SwapBuffers();
       glFinish();
@@ -266,6 +271,7 @@ void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<V
       const Clock::time_point start = Clock::now();
       for (int f = 0; f < frames; ++f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ResyncGlState();  // once a frame, as the shell's pass does
         map.RenderLevel(eye, 0);
         gl.SwapBuffers();
       }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/archive/pk3.h"
+#include "engine/gl_state.h"
 #include "engine/image/texture.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
@@ -52,6 +53,7 @@ protected:
     gNotFoundTexture = Texture();
     LoadTexture(gNotFoundTexture, "base/textures/notfound");
     ASSERT_NE(gNotFoundTexture.glName, 0u);
+    ResyncGlState();  // a new context, or GL set up round the state owner
   }
 
   void TearDown() override {
