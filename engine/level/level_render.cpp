@@ -537,7 +537,7 @@ struct LevelRenderer::FrameWork {
 
 LevelRenderer::LevelRenderer(const LevelData& level) : level_(level), frame_(std::make_unique<FrameWork>()) {}
 
-LevelRenderer::~LevelRenderer() = default;
+LevelRenderer::~LevelRenderer() { FreeDrawData(); }
 
 void LevelRenderer::BuildForLoadedLevel(bool withGl) {
   drawnFaces.ResizeFaceBitset(level_.faceCount);

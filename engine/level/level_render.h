@@ -46,6 +46,7 @@ class LevelRenderer {
 public:
   // The level must outlive the renderer; it is read, never changed.
   explicit LevelRenderer(const LevelData& level);
+  // Deletes the vertex buffer it made (a GL context must be current when it made one).
   ~LevelRenderer();
   LevelRenderer(const LevelRenderer&) = delete;
   LevelRenderer& operator=(const LevelRenderer&) = delete;

@@ -362,6 +362,55 @@ TEST_F(LevelBatches, HiddenFacesAreLeftOutAndTheFramesStayTheSame) {
   }
 }
 
+// The built corridors and yard levels, drawn from their start points in the four directions by
+// the map and by a second renderer made on the same level's data alone: the same frames and
+// face counts, each from draw data of its own; the second renderer's vertex buffer goes with it.
+TEST_F(LevelBatches, ARendererOnTheLevelDataAloneDrawsWhatTheMapDraws) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  int seed = 0;
+  for (const std::string& name : lvl::BuiltLevelImageNames()) {
+    const std::vector<uint8_t> rgb = Checker(seed++ % 8);
+    ASSERT_TRUE(WriteTga("base/" + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
+  }
+  const struct {
+    const char* name;
+    lvl::LvlContents contents;
+  } levels[] = {{"corridors", lvl::BuildCorridorLevel()}, {"yard", lvl::BuildYardLevel()}};
+  for (const auto& level : levels) {
+    const std::string path = std::string("base/missions/") + level.name + ".lvl";
+    ASSERT_TRUE(lvl::SaveLvl(path, level.contents));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel(path.c_str())) << path;
+    auto renderer = std::make_unique<LevelRenderer>(static_cast<const LevelData&>(*map));
+    renderer->BuildForLoadedLevel(true);  // as the load does for the map's own
+    for (int start = 0; start < gStartPointCount; ++start) {
+      const Vec3 eye = MapToGlAxes(Vec3(gStartPoints[start].x, gStartPoints[start].y, gStartPoints[start].z + 40));
+      for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        LookFrom(eye, yaw, 0);
+        ClearForFrame();
+        map->RenderLevel(eye, 0);
+        const std::vector<unsigned char> byMap = ReadFrame();
+        const int mapFaces = gDrawnFaceCount;
+        ClearForFrame();
+        renderer->RenderLevel(eye, 0);
+        const std::vector<unsigned char> byRenderer = ReadFrame();
+        EXPECT_GT(mapFaces, 0) << level.name << " start " << start << " yaw " << yaw;
+        EXPECT_EQ(gDrawnFaceCount, mapFaces) << level.name << " start " << start << " yaw " << yaw;
+        EXPECT_TRUE(byRenderer == byMap) << level.name << " start " << start << " yaw " << yaw << ": the frames differ";
+      }
+    }
+    ASSERT_TRUE(map->drawData && renderer->drawData);
+    EXPECT_NE(map->drawData.get(), renderer->drawData.get());
+    const GLuint buffer = renderer->drawData->vertexBuffer;
+    EXPECT_NE(buffer, 0u);
+    EXPECT_NE(buffer, map->drawData->vertexBuffer);
+    renderer.reset();
+    EXPECT_FALSE(glIsBuffer(buffer)) << level.name << ": the renderer's vertex buffer outlives it";
+    EXPECT_TRUE(glIsBuffer(map->drawData->vertexBuffer)) << level.name;
+  }
+}
+
 // A room with a pillar, built once as it is and once with two leaves that no node leads to (as
 // map compilers leave them), one of them listing a red face between the eye and the pillar:
 // the tree is walked nearest first all the same, the stray leaves are never drawn, and the
