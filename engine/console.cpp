@@ -14,7 +14,7 @@
 #include "engine/input.h"
 #include "engine/menu_cursor.h"
 #include "engine/screen_quad.h"
-#include "engine/shell.h"
+#include "engine/shell_state.h"
 #include "engine/timer.h"
 #include "platform/files.h"
 #include "platform/random.h"

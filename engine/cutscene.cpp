@@ -14,7 +14,7 @@
 #include "engine/engine_log.h"
 #include "engine/errors.h"
 #include "engine/gl_state.h"
-#include "engine/shell.h"
+#include "engine/shell_state.h"
 #include "platform/film_sound.h"
 #include "platform/messages.h"
 #include "platform/video.h"

@@ -5,6 +5,7 @@
 // leaves behind, because its callers draw on with whatever is left.
 #include <GL/gl.h>
 
+#include "engine/gl_caps.h"
 #include "engine/image/texture.h"
 
 // The two cloud layers of DrawSkyLayers ("base/sky/sky0" below, "base/sky/sky" above), which
@@ -13,16 +14,6 @@
 extern Texture gSkyTexture0;
 extern Texture gSkyTexture;
 extern float gShaderTime;
-
-// What the current context offers: an extension named as a whole word of its extension list,
-// and a version of at least major.minor.
-bool HasGlExtension(const char* name);
-bool GlVersionAtLeast(int major, int minor);
-// Whether a GL_RENDERER string names a software rasterizer (llvmpipe, softpipe, swrast), and
-// whether the current context's renderer is one. There every texel fetch costs main-processor
-// time, so the texture loader filters without anisotropy.
-bool IsSoftwareRendererName(const char* renderer);
-bool IsSoftwareRenderer();
 
 // Camera-facing quad centred on (x, y, z) whose half extent is the distance from the camera
 // (the engine's view record) over divisor, so it keeps its size on screen. Additive blending,

@@ -1,7 +1,7 @@
 #include "engine/menu_cursor.h"
 
 #include "engine/screen_quad.h"
-#include "engine/shell.h"
+#include "engine/shell_state.h"
 #include "engine/timer.h"
 
 Texture gMenuCursorTexture;

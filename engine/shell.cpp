@@ -27,12 +27,6 @@
 #include "engine/utils.h"
 #include "platform/random.h"
 
-platform::WindowHandle gMainWindow = nullptr;
-const void* gInstance = nullptr;
-platform::DeviceContext gDeviceContext = nullptr;
-platform::GlContext gRenderContext = nullptr;
-ShellState gShellState;
-uint8_t gFirstRun = 0;
 SoundEffect gFootstepSounds[5];
 
 namespace {
@@ -225,8 +219,6 @@ void ShutDown() {
 }
 
 }  // namespace
-
-void ResetShellState() { gShellState = ShellState{}; }
 
 std::string JoinCommandLine(int argc, char** argv) {
   std::string line;

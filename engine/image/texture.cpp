@@ -15,8 +15,8 @@
 
 #include "engine/archive/pk3.h"
 #include "engine/engine_log.h"
+#include "engine/gl_caps.h"
 #include "engine/gl_state.h"
-#include "engine/gl_utils.h"
 #include "engine/image/brightness.h"
 #include "engine/image/image_readers.h"
 #include "engine/image/texture_lookup.h"
