@@ -1,12 +1,12 @@
 #pragma once
 // The program shell: start-up in a fixed order, the main loop that renders the menu or the
 // game on every pass, the window procedure with its keys, and the shutdown. It reaches the
-// game only through the table of game operations (engine/game_ops.h) registered before WinMain.
+// game only through the table of game operations (engine/core/game_ops.h) registered before WinMain.
 #include <cstdint>
 #include <string>
 
-#include "engine/shell_state.h"
-#include "engine/sound.h"
+#include "engine/core/shell_state.h"
+#include "engine/media/sound.h"
 #include "platform/window.h"
 
 extern SoundEffect gFootstepSounds[5];  // 1 to 4 hold the footsteps; 0 stays empty

@@ -2,7 +2,7 @@
 // The camera is both the player and the view. All positions are in GL axes (y up).
 #include <cstdint>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class Camera {
 public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 #include "engine/level/box_registry.h"
 #include "game/camera.h"
 #include "game/floor_trace.h"

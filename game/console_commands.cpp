@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/console.h"
-#include "engine/engine_log.h"
-#include "engine/timer.h"
+#include "engine/ui/console.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/timer.h"
 #include "game/main_menu.h"
 
 namespace {

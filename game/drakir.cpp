@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/timer.h"
+#include "engine/core/timer.h"
 #include "game/projectile.h"
 #include "game/scene.h"
 

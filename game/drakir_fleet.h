@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 #include "game/drakir.h"
 
 class DrakirFleet {

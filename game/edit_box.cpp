@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
-#include "engine/font.h"
-#include "engine/input.h"
-#include "engine/screen_quad.h"
+#include "engine/gl/font.h"
+#include "engine/ui/input.h"
+#include "engine/gl/screen_quad.h"
 #include "engine/shell.h"
 #include "game/main_menu.h"
 

@@ -3,8 +3,8 @@
 
 #include <GL/gl.h>
 
-#include "engine/input.h"
-#include "engine/settings.h"
+#include "engine/ui/input.h"
+#include "engine/core/settings.h"
 #include "game/camera.h"
 #include "game/mission.h"
 #include "game/projectile.h"

@@ -5,7 +5,7 @@
 
 #include "engine/image/texture.h"
 #include "engine/model/md3_model.h"
-#include "engine/sound.h"
+#include "engine/media/sound.h"
 
 class Projectile;
 

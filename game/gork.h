@@ -4,8 +4,8 @@
 
 #include "engine/level/trace.h"
 #include "engine/model/md3_model.h"
-#include "engine/sound.h"
-#include "engine/vec3.h"
+#include "engine/media/sound.h"
+#include "engine/math/vec3.h"
 
 class GorkEnemy {
 public:

@@ -3,7 +3,7 @@
 // until it reaches 0.2.
 #include <cstdint>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class GrowingSphere {
 public:

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/font.h"
+#include "engine/gl/font.h"
 #include "engine/image/texture.h"
-#include "engine/screen_quad.h"
+#include "engine/gl/screen_quad.h"
 
 class Hud {
 public:

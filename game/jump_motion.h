@@ -4,7 +4,7 @@
 // (LandJump). A jump starts only from idle with the latch clear.
 #include <cstdint>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class JumpMotion {
 public:

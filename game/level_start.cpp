@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "engine/engine_log.h"
-#include "engine/errors.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/errors.h"
 #include "engine/level/spawners.h"
-#include "engine/settings.h"
+#include "engine/core/settings.h"
 #include "game/camera.h"
 #include "game/game_world.h"
 #include "game/mission.h"

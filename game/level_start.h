@@ -1,6 +1,6 @@
 #pragma once
 // Turns a level name into a running level and places the player on a start point.
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 // False when the mission file (menu-less form) or the level file is missing, or the level is
 // refused. The log names the level file and the loader's reason; the person sees one box for

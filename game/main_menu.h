@@ -3,7 +3,7 @@
 // once, then on every menu pass RunMenuFrame, DrawMainMenu, the console and EndMenuFrame.
 #include <cstdint>
 
-#include "engine/font.h"
+#include "engine/gl/font.h"
 #include "engine/image/texture.h"
 #include "game/menu_button.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/font.h"
-#include "engine/input.h"
+#include "engine/gl/font.h"
+#include "engine/ui/input.h"
 #include "engine/shell.h"
 #include "game/main_menu.h"
 #include "game/scene.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/image/texture.h"
-#include "engine/screen_quad.h"
-#include "engine/vec3.h"
+#include "engine/gl/screen_quad.h"
+#include "engine/math/vec3.h"
 
 class MenuButton {
 public:

@@ -4,7 +4,7 @@
 // ShowMessageBox on every frame; once its button is clicked the panel is gone for the run.
 #include <cstdint>
 
-#include "engine/font.h"
+#include "engine/gl/font.h"
 #include "engine/image/texture.h"
 #include "game/menu_button.h"
 

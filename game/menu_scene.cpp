@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 
 MenuScene gMenuScene;
 float gMenuSceneAngles[3] = {0.0f, 0.0f, 0.0f};

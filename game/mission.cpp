@@ -10,11 +10,11 @@
 #include <future>
 #include <string>
 
-#include "engine/errors.h"
-#include "engine/gl_state.h"
+#include "engine/core/errors.h"
+#include "engine/gl/gl_state.h"
 #include "engine/level/level_map.h"
-#include "engine/settings.h"
-#include "engine/utils.h"
+#include "engine/core/settings.h"
+#include "engine/core/utils.h"
 #include "game/camera.h"
 #include "platform/files.h"
 

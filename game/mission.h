@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/engine_view.h"
+#include "engine/gl/engine_view.h"
 #include "engine/level/trace.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class LevelMap;
 

@@ -5,7 +5,7 @@
 
 #include "engine/level/trace.h"
 #include "engine/model/md3_model.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class EffectParticleEmitter;
 

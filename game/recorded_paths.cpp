@@ -1,6 +1,6 @@
 #include "game/recorded_paths.h"
 
-#include "engine/console.h"
+#include "engine/ui/console.h"
 #include "platform/files.h"
 
 FILE* gPathFile = nullptr;

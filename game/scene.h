@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/image/texture.h"
-#include "engine/timer.h"  // gGameRunning and the clocks, which the engine owns
-#include "engine/vec3.h"
+#include "engine/core/timer.h"  // gGameRunning and the clocks, which the engine owns
+#include "engine/math/vec3.h"
 
 extern Texture gMenuFontTexture;   // "base/menu/font"
 extern Texture gFlareTexture;      // "base/textures/sfx/flare"

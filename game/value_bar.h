@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/image/texture.h"
-#include "engine/screen_quad.h"
+#include "engine/gl/screen_quad.h"
 
 class ValueBar {
 public:

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "engine/gl_state.h"
-#include "engine/gl_utils.h"
+#include "engine/gl/gl_state.h"
+#include "engine/draw/gl_utils.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
-#include "engine/timer.h"
-#include "engine/vec3.h"
+#include "engine/core/timer.h"
+#include "engine/math/vec3.h"
 
 WorldEntities gWorldEntities;
 EffectHandle gFireEffects[kMaxSpawnedEntities];

@@ -8,7 +8,7 @@
 
 #include "engine/archive/urarlib/rar_cipher.h"
 #include "engine/archive/urarlib/urarlib.h"
-#include "engine/utils.h"
+#include "engine/core/utils.h"
 #include "platform/files.h"
 
 uint8_t* gArchiveData = nullptr;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_log.h"
-#include "engine/utils.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/utils.h"
 #include "platform/files.h"
 
 unzFile gPk3Archive = nullptr;

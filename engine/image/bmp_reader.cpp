@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/byte_reader.h"
-#include "engine/engine_log.h"
+#include "engine/core/byte_reader.h"
+#include "engine/core/engine_log.h"
 #include "engine/image/image_readers.h"
 #include "platform/files.h"
 

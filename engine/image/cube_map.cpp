@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 
 namespace {
 

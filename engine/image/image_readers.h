@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/image/texture.h"
 #include "engine/image/texture_lookup.h"
+#include "engine/image/texture_record.h"
 
 // The largest image the readers take: at most this many pixels a side and in all. Bigger
 // images are refused from their headers, before any pixel memory is allocated, so that a

@@ -2,7 +2,7 @@
 // longest file that an image of a given size can be stored in.
 #include "engine/image/image_readers.h"
 
-#include "engine/byte_reader.h"
+#include "engine/core/byte_reader.h"
 
 const char* CheckImageSize(long long width, long long height) {
   if (width <= 0 || height <= 0) return "width or height not positive";

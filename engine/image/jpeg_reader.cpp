@@ -9,8 +9,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "engine/engine_log.h"
-#include "engine/errors.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/errors.h"
 #include "engine/image/image_readers.h"
 #include "platform/files.h"
 

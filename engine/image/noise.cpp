@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine_log.h"
-#include "engine/gl_state.h"
+#include "engine/core/engine_log.h"
+#include "engine/gl/gl_state.h"
 #include "platform/files.h"
 
 std::vector<uint8_t> gTerrainHeights;

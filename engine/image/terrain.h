@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/image/texture.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class TerrainTextures {
 public:

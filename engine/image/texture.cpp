@@ -14,46 +14,18 @@
 #include <vector>
 
 #include "engine/archive/pk3.h"
-#include "engine/engine_log.h"
-#include "engine/gl_caps.h"
-#include "engine/gl_state.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/settings.h"
+#include "engine/core/utils.h"
+#include "engine/gl/gl_caps.h"
+#include "engine/gl/gl_state.h"
 #include "engine/image/brightness.h"
 #include "engine/image/image_readers.h"
 #include "engine/image/texture_lookup.h"
-#include "engine/settings.h"
-#include "engine/utils.h"
 
 Texture gBlackTexture;
 Texture gNotFoundTexture;
 float gMaxAnisotropy = 0.0f;
-
-Texture::~Texture() { delete[] pixels; }
-
-Texture::Texture(const Texture& other)
-    : glName(other.glName),
-      width(other.width),
-      height(other.height),
-      channels(other.channels),
-      pixels(nullptr),
-      clamp(other.clamp),
-      env(other.env),
-      missing(other.missing),
-      hasData(other.hasData) {}
-
-Texture& Texture::operator=(const Texture& other) {
-  if (this == &other) return *this;
-  delete[] pixels;
-  glName = other.glName;
-  width = other.width;
-  height = other.height;
-  channels = other.channels;
-  pixels = nullptr;
-  clamp = other.clamp;
-  env = other.env;
-  missing = other.missing;
-  hasData = other.hasData;
-  return *this;
-}
 
 void FreeTexturePixels(Texture& texture) {
   if (!texture.pixels) return;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/archive/pk3.h"
-#include "engine/utils.h"
+#include "engine/core/utils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Axis-aligned collision boxes that gorks and coins register and move each frame and that the
 // player and the projectiles test points against. Slots are handed out in order and never freed.
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class BoxRegistry {
 public:

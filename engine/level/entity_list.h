@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 // The number of entities of the last parsed list; the spawners loop over it.
 extern int gEntityCount;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 
 Frustum gFrustum;
 DebugLineList gDebugLines;

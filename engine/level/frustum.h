@@ -3,7 +3,7 @@
 // the visibility tests that cull level leaves and world effects; and a debug line list.
 #include <vector>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class Frustum {
 public:

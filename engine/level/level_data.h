@@ -12,7 +12,7 @@
 
 #include "engine/image/texture.h"
 #include "engine/level/entity_list.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "Level files are little-endian and are read straight into their records"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_log.h"
-#include "engine/errors.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/errors.h"
 #include "engine/image/texture_lookup.h"
 #include "engine/level/level_textures.h"
 #include "engine/level/lightmap.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
-#include "engine/utils.h"
+#include "engine/core/utils.h"
 #include "platform/files.h"
 
 namespace {

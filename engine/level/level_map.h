@@ -12,7 +12,7 @@
 #include "engine/level/level_render.h"
 #include "engine/level/patch.h"
 #include "engine/level/trace.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 struct LevelDrawData;  // engine/level/level_draw_data.h
 

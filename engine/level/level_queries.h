@@ -2,7 +2,7 @@
 // Questions asked of a loaded level's tree and visibility data, by the renderer and by anyone
 // else who needs them: they read the data and change nothing.
 #include "engine/level/level_data.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 // The leaf that holds the point (GL axes); -1 when the level has no tree or the walk does not
 // end in a leaf.

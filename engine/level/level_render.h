@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 struct LevelData;      // engine/level/level_data.h
 struct LevelDrawData;  // engine/level/level_draw_data.h

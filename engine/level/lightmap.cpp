@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 #include "engine/image/brightness.h"
 
 // Lightmaps brighten exactly as texture pixels do (single precision, hue kept on overflow).

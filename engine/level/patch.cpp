@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/level/level_data.h"
 
 namespace {

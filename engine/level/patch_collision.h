@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/level/trace_result.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 struct LevelData;
 

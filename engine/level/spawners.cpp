@@ -3,8 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/engine_log.h"
-#include "engine/errors.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/errors.h"
 #include "engine/level/entity_list.h"
 
 SpawnerTables gSpawnerTables;

@@ -5,7 +5,7 @@
 // its table; the level loader empties the tables before it runs them, so a new load never
 // keeps an earlier level's entries. A table that is full takes no more entries; the first
 // entity it cannot take is logged once per load.
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 class EntityList;
 

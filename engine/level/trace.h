@@ -11,7 +11,7 @@
 #include "engine/level/level_data.h"
 #include "engine/level/patch_collision.h"
 #include "engine/level/trace_result.h"
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 // The state of one trace from its start to its result, passed down the walk (defined with the
 // traces).

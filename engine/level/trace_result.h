@@ -2,7 +2,7 @@
 // What a sweep through the level comes to, shared by the brushes' and the patches' traces.
 #include <cstdint>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 struct TraceResult {
   float fraction = 1.0f;        // share of the move completed: 1 = nothing hit, 0 = blocked at once

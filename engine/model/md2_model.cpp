@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/byte_reader.h"
-#include "engine/gl_state.h"
+#include "engine/core/byte_reader.h"
+#include "engine/gl/gl_state.h"
 #include "platform/files.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/byte_reader.h"
+#include "engine/core/byte_reader.h"
 #include "platform/files.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/errors.h"
+#include "engine/core/errors.h"
 #include "engine/model/md3_format.h"
-#include "engine/utils.h"
+#include "engine/core/utils.h"
 #include "platform/files.h"
 
 void ShowModelError(const char* format, ...) {

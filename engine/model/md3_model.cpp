@@ -6,10 +6,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 #include "engine/model/md3_loader.h"
 #include "engine/model/skin_image.h"
-#include "engine/quaternion.h"
+#include "engine/math/quaternion.h"
 #include "platform/clock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 struct Md3Material {
   std::string name;          // not read by anything

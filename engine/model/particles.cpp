@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "engine/engine_view.h"
-#include "engine/gl_state.h"
+#include "engine/gl/engine_view.h"
+#include "engine/gl/gl_state.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 

@@ -5,7 +5,7 @@
 // draw them.
 #include <cstdint>
 
-#include "engine/vec3.h"
+#include "engine/math/vec3.h"
 
 struct Particle {
   Vec3 position;

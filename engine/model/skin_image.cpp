@@ -1,7 +1,7 @@
 #include "engine/model/skin_image.h"
 
 #include "engine/archive/pk3.h"
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/image/texture.h"
 #include "engine/image/texture_lookup.h"
 #include "engine/level/shader_scripts.h"

@@ -14,7 +14,7 @@
 
 #include "content/content_test_util.h"
 #include "content/image_bombs.h"
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/image/image_readers.h"
 #include "tests/support/file_text.h"
 #include "tools/lib/image_writers.h"

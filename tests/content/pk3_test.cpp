@@ -8,8 +8,8 @@
 
 #include "content/content_test_util.h"
 #include "engine/archive/pk3.h"
-#include "engine/engine_log.h"
-#include "engine/utils.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/utils.h"
 #include "tests/support/file_text.h"
 #include "tools/lib/pk3_writer.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "content/content_test_util.h"
-#include "engine/colors.h"
+#include "engine/gl/colors.h"
 #include "engine/level/shader_scripts.h"
 #include "game/scene.h"
 #include "tools/lib/image_writers.h"

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/cutscene.h"
-#include "engine/engine_log.h"
-#include "engine/sound.h"
+#include "engine/media/cutscene.h"
+#include "engine/core/engine_log.h"
+#include "engine/media/sound.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
 #include "tests/support/engine_window.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cutscene.h"
+#include "engine/media/cutscene.h"
 #include "engine/shell.h"
 #include "platform/messages.h"
 #include "platform/window.h"

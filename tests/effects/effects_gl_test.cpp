@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 #include "engine/image/cube_map.h"
 #include "engine/image/noise.h"
 #include "engine/image/terrain.h"

@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "engine/settings.h"
+#include "engine/core/settings.h"
 #include "platform/files.h"
 #include "tests/foundation/brivan_runner.h"
 #include "tests/support/file_text.h"

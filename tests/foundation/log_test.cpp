@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "platform/message_box.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/settings.h"
+#include "engine/core/settings.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/engine_cfg.h"

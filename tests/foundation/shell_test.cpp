@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_ops.h"
+#include "engine/core/game_ops.h"
 #include "engine/shell.h"
 
 TEST(Shell, DevToolsOnlyForTheExactCommandLine) {

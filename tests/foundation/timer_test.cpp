@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/screen_metrics.h"
-#include "engine/settings.h"
-#include "engine/timer.h"
+#include "engine/gl/screen_metrics.h"
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "platform/clock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/utils.h"
+#include "engine/core/utils.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
 

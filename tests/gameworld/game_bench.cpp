@@ -2,7 +2,7 @@
 // demo missions, in its shown window on the X server the runner gives it, drawing and
 // swapping its frames. For each case it prints frames per real second and the time from
 // start-up to the first level frame, as the program itself notes them on stderr when
-// BRIVAN_BENCH_FRAMES is set (engine/bench_frames.h), and what loading took: each loading
+// BRIVAN_BENCH_FRAMES is set (engine/core/bench_frames.h), and what loading took: each loading
 // stage's time and the loading screen's passes apart from the stages, beside the empty frames
 // (clear and swap) that the program draws in the same window after every fourth pass (their
 // time is left out of the first level frame's); a pass's median time is weighed against an

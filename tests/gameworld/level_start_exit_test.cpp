@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_log.h"
-#include "engine/errors.h"
-#include "engine/settings.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/errors.h"
+#include "engine/core/settings.h"
 #include "game/level_start.h"
 #include "tests/gameworld/gameworld_support.h"
 #include "tests/support/brivan_process.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/level/spawners.h"
-#include "engine/settings.h"
+#include "engine/core/settings.h"
 #include "tests/gameworld/gameworld_support.h"
 #include "tests/support/gl_test_context.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sound.h"
+#include "engine/media/sound.h"
 #include "platform/audio.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/wav_writer.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/screenshot.h"
+#include "engine/gl/screenshot.h"
 #include "io/decode_jpeg.h"
 #include "tests/support/temp_folder.h"
 

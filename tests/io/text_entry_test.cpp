@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/text_entry.h"
+#include "engine/ui/text_entry.h"
 #include "platform/key_numbers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 #include "engine/image/texture_lookup.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"

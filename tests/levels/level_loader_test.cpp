@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"

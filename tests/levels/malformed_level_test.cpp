@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/level/level_map.h"
 #include "engine/level/spawners.h"
 #include "level_test_support.h"

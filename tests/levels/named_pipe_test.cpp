@@ -14,7 +14,7 @@
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/model/md3_model.h"
-#include "engine/settings.h"
+#include "engine/core/settings.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "tests/levels/level_test_support.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/matrix4.h"
-#include "engine/quaternion.h"
+#include "engine/math/matrix4.h"
+#include "engine/math/quaternion.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/model/md3_format.h"
 #include "engine/model/md3_loader.h"
 #include "engine/model/skin_image.h"

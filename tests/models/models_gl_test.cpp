@@ -8,8 +8,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/engine_view.h"
-#include "engine/gl_state.h"
+#include "engine/gl/engine_view.h"
+#include "engine/gl/gl_state.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/model/md2_model.h"
 #include "engine/model/md3_model.h"

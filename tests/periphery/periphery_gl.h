@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/gl_state.h"
+#include "engine/gl/gl_state.h"
 #include "engine/image/texture.h"
 #include "platform/message_box.h"
 #include "support/gl_test_context.h"

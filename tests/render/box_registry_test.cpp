@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/gl_utils.h"
+#include "engine/draw/gl_utils.h"
 #include "engine/level/box_registry.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "engine/font.h"
-#include "engine/gl_state.h"
-#include "engine/screen_quad.h"
+#include "engine/gl/font.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/screen_quad.h"
 #include "tests/support/gl_suite_test.h"
 
 namespace {

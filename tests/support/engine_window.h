@@ -4,7 +4,7 @@
 // and keeps it for all its tests; gMainWindow stays null when it could not be made.
 #include <gtest/gtest.h>
 
-#include "engine/settings.h"
+#include "engine/core/settings.h"
 #include "engine/shell.h"
 #include "platform/window.h"
 

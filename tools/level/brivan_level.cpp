@@ -27,8 +27,8 @@
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
 #include "engine/level/trace.h"
-#include "engine/utils.h"
-#include "engine/vec3.h"
+#include "engine/core/utils.h"
+#include "engine/math/vec3.h"
 #include "game/camera.h"
 #include "platform/files.h"
 

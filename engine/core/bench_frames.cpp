@@ -1,0 +1,66 @@
+#include "engine/core/bench_frames.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/timer.h"
+
+namespace {
+
+constexpr long kMaxBenchFrames = 1000000;
+
+long gBenchFrames = 0;  // frames to show before ending; 0 when off
+long gFramesShown = 0;
+
+void SayFrame() {
+  fprintf(stderr, "Brivan: level frame %ld at %.1f ms\n", gFramesShown,
+          GetTimerTicks() * 1000.0 / kTimerUnitsPerSecond);
+}
+
+}  // namespace
+
+void InitBenchFrames() {
+  gBenchFrames = 0;
+  gFramesShown = 0;
+  const char* text = getenv("BRIVAN_BENCH_FRAMES");
+  if (!text) return;
+  char* end = nullptr;
+  const long frames = strtol(text, &end, 10);
+  if (end == text || *end != '\0' || frames < 2 || frames > kMaxBenchFrames) {
+    fprintf(stderr, "Brivan: BRIVAN_BENCH_FRAMES must be a whole number from 2 to %ld; ignored\n", kMaxBenchFrames);
+    return;
+  }
+  gBenchFrames = frames;
+}
+
+bool BenchFramesOn() { return gBenchFrames != 0; }
+
+bool CountBenchFrame() {
+  if (gBenchFrames == 0 || gFramesShown >= gBenchFrames) return false;
+  ++gFramesShown;
+  if (gFramesShown == 1 || gFramesShown == gBenchFrames) SayFrame();
+  return gFramesShown == gBenchFrames;
+}
+
+void NoteLoadingStage(const char* name, double milliseconds) {
+  if (gBenchFrames == 0) return;
+  fprintf(stderr, "Brivan: loading stage %s %.1f ms\n", name, milliseconds);
+}
+
+void NoteLoadingPasses(long passes, double milliseconds) {
+  if (gBenchFrames == 0 || passes <= 0) return;
+  fprintf(stderr, "Brivan: loading passes %ld in %.1f ms, %.2f ms a pass\n", passes, milliseconds,
+          milliseconds / static_cast<double>(passes));
+}
+
+void NoteLoadingEmptyFrames(long frames, double milliseconds) {
+  if (gBenchFrames == 0 || frames <= 0) return;
+  fprintf(stderr, "Brivan: loading empty frames %ld in %.1f ms, %.2f ms a frame\n", frames, milliseconds,
+          milliseconds / static_cast<double>(frames));
+}
+
+void NoteLoadingMedians(double passMs, long passes, double emptyFrameMs, long emptyFrames) {
+  if (gBenchFrames == 0 || passes <= 0 || emptyFrames <= 0) return;
+  fprintf(stderr, "Brivan: loading medians: pass %.2f ms of %ld, empty frame %.2f ms of %ld\n", passMs, passes,
+          emptyFrameMs, emptyFrames);
+}

@@ -1,4 +1,0 @@
-// The engine's view record: one instance, written by the game, read by the engine.
-#include "engine/engine_view.h"
-
-EngineView gEngineView;

@@ -1,0 +1,91 @@
+#pragma once
+// The drop-down console over the top of the screen, in the menu and the game alike: the last
+// 512 printed lines, each coloured by a two-character code ("@1".."@6"), a prompt fed by the
+// keyboard text entry, and a table of typed commands that their owners fill. Every console is
+// a sink of the engine log (engine_log.h) while it exists: it shows each line printed with
+// LogPrint, and its own PrintToConsole goes through LogPrint, so the log file gets it as well.
+// Its draw also puts the menu's mouse cursor (menu_cursor.h) over the menu.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/engine_log.h"
+#include "engine/gl/font.h"
+#include "engine/image/texture.h"
+#include "engine/media/sound.h"
+#include "engine/ui/text_entry.h"
+#include "engine/math/vec3.h"
+
+class Console;
+
+// The words of a typed command line as a command's handler reads them.
+struct ConsoleWords {
+  const char* line;    // the whole line, lower case
+  const char* second;  // the second word, cut at 127 characters; "" when there is none
+  bool hasSecond;
+};
+// Runs a command typed into console. False when the line is no form of the command: the
+// console then answers it as an unknown command.
+using ConsoleCommand = bool (*)(Console& console, const ConsoleWords& words);
+
+// Adds a command under its first word (a name already there takes the new handler). A
+// listOrder above 0 puts the name at that place in the line "cmdlist" prints; 0 leaves it out.
+// False when the table is full.
+bool RegisterConsoleCommand(const char* name, ConsoleCommand handler, int listOrder = 0);
+
+class Console {
+public:
+  static constexpr int kLineCount = 512;
+  static constexpr int kLineSize = 256;  // a printed text holds at most 255 characters
+  static constexpr int kWordSize = 128;  // a command word holds at most 127 characters
+  static constexpr float kOpenSlide = 400.0f;
+  // The debounce of the commands' printed answers and actions (IntervalElapsed units).
+  static constexpr float kCommandInterval = 160.0f;
+
+  Console();
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void InitConsole(const char* backgroundPath);
+  void ToggleConsole();
+  void DrawConsole();
+  void PrintToConsole(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void ExecuteConsoleCommand(const char* line);
+  void UpdateConsole();
+  void TypeConsoleChar(int character);
+  // Back to a new console's state: shut, no lines, nothing typed; the loaded panel and font stay.
+  void ClearConsole();
+
+  uint8_t open = 0;       // 1 while open or opening
+  Texture background;     // the panel image
+  Texture secondTexture;  // kept for the layout; nothing loads or draws it
+  char lines[kLineCount][kLineSize];
+  float slide = 0.0f;  // panel height in virtual units: 0 closed, 400 open
+  GlyphFont font;
+  int current = 0;                   // the newest line, also the bottom line of the view
+  char input[TextEntry::kTextSize];  // the text being typed, lower case
+  char lastCommand[kLineSize];
+  Vec3 colours[kLineCount];
+  char typedText[kLineSize];  // written only by TypeConsoleChar
+
+  // "text": prints base/<name>.txt; "condump": writes the lines to base/<name>.txt.
+  void PrintTextFile(const char* name);
+  void DumpLines(const char* name);
+
+private:
+  static void ReceiveLogLine(void* context, const LogLine& line);
+  std::string TypedFilePath(const char* name);
+  void RunTypedLine();
+};
+
+extern Console gConsole;
+extern SoundEffect gHohoSound;
+extern uint8_t gHassMode;
+
+// gConsole cleared, and the Hass mode as at start-up.
+void ResetConsole();
+
+// A name typed for "condump" or "text" names a file directly inside base/: letters, digits,
+// '_', '-' and '.', at most 127 characters (a whole command word), not starting with '.'.
+bool IsPlainFileName(const char* name);
