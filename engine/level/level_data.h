@@ -25,8 +25,9 @@ constexpr int kMaxLevelShaders = 1000;
 constexpr int kMaxLevelEffects = 1000;
 constexpr int kMaxLevelLightmaps = 1000;
 constexpr int kSkyTextureCount = 6;  // back, front, bottom, top, left, right
-// Nodes on the longest path from the root: the trace walk recurses once a level, so LoadLevel
-// refuses a deeper tree rather than let a trace run out of stack.
+// Nodes on the longest path from the root: the trace walk keeps the pieces it has still to
+// follow, one at most a level, so LoadLevel refuses a deeper tree rather than let a trace's
+// list (and a renderer's walk) grow without bound.
 constexpr int kMaxTreeDepth = 1024;
 
 // Lightmaps are 128 x 128 RGB texels.

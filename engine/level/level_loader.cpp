@@ -207,7 +207,7 @@ private:
   }
 
   // Every node reached from the root must be reached once: a child that points back up the
-  // tree (or into another branch) would make a walk loop forever. The trace walk recurses once
+  // tree (or into another branch) would make a walk loop forever. The walks keep one piece
   // a level, so the tree may be no deeper than kMaxTreeDepth.
   bool CheckTree(const LevelFileData& d) {
     for (size_t i = 0; i < d.nodes.size(); ++i) {
