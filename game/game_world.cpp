@@ -3,8 +3,8 @@
 
 #include <GL/gl.h>
 
-#include "engine/ui/input.h"
 #include "engine/core/settings.h"
+#include "engine/ui/input.h"
 #include "game/camera.h"
 #include "game/mission.h"
 #include "game/projectile.h"
@@ -41,10 +41,12 @@ void ClearProjectiles() {
   while (!gProjectiles.empty()) gProjectiles.back()->RemoveProjectile();
 }
 
+const char* MissionToLoad(const char* name) { return gMenuRun ? name : "test"; }
+
 bool GameWorld::LoadGameWorld(const char* name) {
   gShootSound.LoadSoundEffect("base/sounds/shoot.wav", false, 100);
   LoadTexture(gBulletTexture, "base/textures/bullet.tga");
-  gMission.LoadMission(gMenuRun ? name : "test");
+  gMission.LoadMission(MissionToLoad(name));
   gWorldEntities.SpawnWorldEntities();
   gGoldSound.LoadSoundEffect("base/sounds/gold.wav", false, 100);
   return gCoinsModel.LoadSingleMd3Model("base/models/items", "coins");

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "engine/image/texture.h"
-#include "engine/model/md3_model.h"
 #include "engine/media/sound.h"
+#include "engine/model/md3_model.h"
 
 class Projectile;
+
+// The mission a level start loads for the name asked: without the menu, always "test".
+const char* MissionToLoad(const char* name);
 
 class GameWorld {
 public:

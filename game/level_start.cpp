@@ -7,7 +7,6 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/errors.h"
 #include "engine/level/spawners.h"
-#include "engine/core/settings.h"
 #include "game/camera.h"
 #include "game/game_world.h"
 #include "game/mission.h"
@@ -28,10 +27,7 @@ void ReportUnplayableLevel(const char* file, const char* reason, bool alreadySho
 
 }  // namespace
 
-void ReadMapAhead(const char* name) {
-  // The mission LoadGameWorld loads: without the menu, always "test".
-  gMission.ReadLevelAhead(gMenuRun ? name : "test");
-}
+void ReadMapAhead(const char* name) { gMission.ReadLevelAhead(MissionToLoad(name)); }
 
 bool StartMap(const char* name) {
   gGameWorld.LoadGameWorld(name);

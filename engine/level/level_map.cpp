@@ -2,10 +2,7 @@
 
 LevelMap::LevelMap() = default;
 
-LevelMap::~LevelMap() {
-  UnloadLevel();
-  drawnFaces.FreeFaceBitset();
-}
+LevelMap::~LevelMap() { UnloadLevel(); }
 
 void LevelMap::UnloadLevel() {
   renderer.FreeDrawData();

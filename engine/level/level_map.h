@@ -7,9 +7,9 @@
 
 #include "engine/level/level_data.h"
 #include "engine/level/level_loader.h"
-#include "engine/level/lightmap.h"
 #include "engine/level/level_queries.h"
 #include "engine/level/level_render.h"
+#include "engine/level/lightmap.h"
 #include "engine/level/patch.h"
 #include "engine/level/trace.h"
 #include "engine/math/vec3.h"
@@ -29,7 +29,8 @@ public:
   // After a ReadLevel of the same file, only the load's second half runs.
   bool LoadLevel(const char* fileName, LevelLoadMode mode = LevelLoadMode::Full);
   // The first half of LoadLevel alone (ReadLevelData): it needs no GL and touches nothing but
-  // this map, so it may run on another thread while nothing else uses the map. Whatever the
+  // this map, so it may run on another thread while nothing else uses the map, as long as the
+  // map holds no level yet (emptying a loaded one frees its GL textures). Whatever the
   // file holds, nothing is reported until LoadLevel of the same file finishes the load.
   void ReadLevel(const char* fileName);
   // Why the last LoadLevel returned false, in words ("" after a load that succeeded).

@@ -15,13 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_draw_data.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
 #include "engine/level/spawners.h"
-#include "engine/core/timer.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
 #include "tests/support/gl_suite_test.h"
@@ -237,6 +237,15 @@ std::vector<uint8_t> Checker(int seed) {
   return rgb;
 }
 
+// A checker texture for every image the built benchmark levels draw with, each in its own colours.
+void WriteBuiltLevelCheckers() {
+  int seed = 0;
+  for (const std::string& name : lvl::BuiltLevelImageNames()) {
+    const std::vector<uint8_t> rgb = Checker(seed++ % 8);
+    ASSERT_TRUE(WriteTga("base/" + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
+  }
+}
+
 // The built two-room test level with a texture file for each shader and the glow effect, a
 // detail texture on the floor and the sky in six colours, drawn from the start point along
 // several directions: the batched draw and the per-face reference give the same frame.
@@ -305,11 +314,7 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
 TEST_F(LevelBatches, HiddenFacesAreLeftOutAndTheFramesStayTheSame) {
   TempWorkFolder folder;
   ASSERT_TRUE(folder.ok());
-  int seed = 0;
-  for (const std::string& name : lvl::BuiltLevelImageNames()) {
-    const std::vector<uint8_t> rgb = Checker(seed++ % 8);
-    ASSERT_TRUE(WriteTga("base/" + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteBuiltLevelCheckers());
   const bool statistics = std::strstr(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
                                       "GL_ARB_pipeline_statistics_query") != nullptr;
   const struct {
@@ -368,11 +373,7 @@ TEST_F(LevelBatches, HiddenFacesAreLeftOutAndTheFramesStayTheSame) {
 TEST_F(LevelBatches, ARendererOnTheLevelDataAloneDrawsWhatTheMapDraws) {
   TempWorkFolder folder;
   ASSERT_TRUE(folder.ok());
-  int seed = 0;
-  for (const std::string& name : lvl::BuiltLevelImageNames()) {
-    const std::vector<uint8_t> rgb = Checker(seed++ % 8);
-    ASSERT_TRUE(WriteTga("base/" + name + ".tga", 8, 8, 3, rgb.data(), false)) << name;
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteBuiltLevelCheckers());
   const struct {
     const char* name;
     lvl::LvlContents contents;
