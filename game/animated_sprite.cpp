@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/gl/gl_state.h"
 #include "engine/core/timer.h"
+#include "engine/gl/gl_state.h"
 #include "game/mission.h"
 
 std::string SpriteFrameName(const char* directory, const char* prefix, int i) {

@@ -9,16 +9,16 @@
 
 #include <cmath>
 
-#include "engine/ui/console.h"
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "engine/gl/engine_view.h"
-#include "engine/ui/input.h"
+#include "engine/gl/screen_metrics.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/trace.h"
-#include "engine/gl/screen_metrics.h"
-#include "engine/core/settings.h"
 #include "engine/shell.h"
-#include "engine/core/timer.h"
+#include "engine/ui/console.h"
+#include "engine/ui/input.h"
 #include "game/jump_motion.h"
 #include "game/mission.h"
 #include "game/scene.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/level/trace.h"
-#include "engine/media/sound.h"
 #include "engine/math/vec3.h"
+#include "engine/media/sound.h"
 
 class CoinPickup {
 public:

@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/ui/console.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/timer.h"
+#include "engine/ui/console.h"
 #include "game/main_menu.h"
 
 namespace {

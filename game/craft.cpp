@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/model/particles.h"
-#include "engine/core/timer.h"
 #include "game/drakir.h"
 #include "game/projectile.h"
 #include "game/world_entities.h"

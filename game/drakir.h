@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/model/md3_model.h"
 #include "engine/math/vec3.h"
+#include "engine/model/md3_model.h"
 #include "game/animated_sprite.h"
 
 class Projectile;

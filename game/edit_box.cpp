@@ -3,9 +3,9 @@
 #include <GL/gl.h>
 
 #include "engine/gl/font.h"
-#include "engine/ui/input.h"
 #include "engine/gl/screen_quad.h"
 #include "engine/shell.h"
+#include "engine/ui/input.h"
 #include "game/main_menu.h"
 
 uint8_t gEditKeyGate = 0;

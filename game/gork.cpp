@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/gl/gl_state.h"
 #include "engine/draw/gl_utils.h"
+#include "engine/gl/gl_state.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/spawners.h"
 #include "game/floor_trace.h"

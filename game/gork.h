@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "engine/level/trace.h"
-#include "engine/model/md3_model.h"
-#include "engine/media/sound.h"
 #include "engine/math/vec3.h"
+#include "engine/media/sound.h"
+#include "engine/model/md3_model.h"
 
 class GorkEnemy {
 public:

@@ -1,7 +1,7 @@
 #include "game/growing_sphere.h"
 
-#include "engine/draw/gl_utils.h"
 #include "engine/core/timer.h"
+#include "engine/draw/gl_utils.h"
 #include "platform/random.h"
 
 Vec3 gSphereOrigin(0.0f, 0.0f, 0.0f);

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "engine/core/timer.h"
 #include "engine/gl/colors.h"
 #include "engine/gl/gl_state.h"
-#include "engine/level/level_render.h"
 #include "engine/gl/screen_metrics.h"
-#include "engine/core/timer.h"
+#include "engine/level/level_render.h"
 #include "game/camera.h"
 #include "game/coin.h"
 #include "game/scene.h"

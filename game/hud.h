@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/gl/font.h"
-#include "engine/image/texture.h"
 #include "engine/gl/screen_quad.h"
+#include "engine/image/texture.h"
 
 class Hud {
 public:

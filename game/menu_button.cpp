@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "engine/gl/font.h"
-#include "engine/ui/input.h"
 #include "engine/shell.h"
+#include "engine/ui/input.h"
 #include "game/main_menu.h"
 #include "game/scene.h"
 

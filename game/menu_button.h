@@ -2,8 +2,8 @@
 // The menu's widget: an image with an optional pulsing mouse-over image, a tint and a label.
 #include <cstdint>
 
-#include "engine/image/texture.h"
 #include "engine/gl/screen_quad.h"
+#include "engine/image/texture.h"
 #include "engine/math/vec3.h"
 
 class MenuButton {

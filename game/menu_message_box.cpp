@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/timer.h"
 #include "engine/gl/screen_metrics.h"
 #include "engine/gl/screen_quad.h"
-#include "engine/core/timer.h"
 
 MenuButton okButton;
 Texture gMessageBoxTitleTexture;

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "engine/core/errors.h"
-#include "engine/gl/gl_state.h"
-#include "engine/level/level_map.h"
 #include "engine/core/settings.h"
 #include "engine/core/utils.h"
+#include "engine/gl/gl_state.h"
+#include "engine/level/level_map.h"
 #include "game/camera.h"
 #include "platform/files.h"
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/box_registry.h"
-#include "engine/model/particles.h"
 #include "engine/media/sound.h"
-#include "engine/core/timer.h"
+#include "engine/model/particles.h"
 #include "game/game_world.h"
 #include "game/mission.h"
 #include "game/world_entities.h"

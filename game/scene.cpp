@@ -5,14 +5,14 @@
 
 #include <GL/gl.h>
 
-#include "engine/gl/gl_state.h"
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "engine/draw/gl_utils.h"
-#include "engine/ui/input.h"
+#include "engine/gl/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_render.h"
-#include "engine/core/settings.h"
 #include "engine/shell.h"
-#include "engine/core/timer.h"
+#include "engine/ui/input.h"
 #include "game/camera.h"
 #include "game/game_world.h"
 #include "game/hud.h"

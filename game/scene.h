@@ -2,8 +2,8 @@
 // The scene and the per-frame game pipeline that the shell runs while a game is on.
 #include <cstdint>
 
-#include "engine/image/texture.h"
 #include "engine/core/timer.h"  // gGameRunning and the clocks, which the engine owns
+#include "engine/image/texture.h"
 #include "engine/math/vec3.h"
 
 extern Texture gMenuFontTexture;   // "base/menu/font"

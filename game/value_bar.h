@@ -4,8 +4,8 @@
 // 5 points, stacked upward.
 #include <cstdint>
 
-#include "engine/image/texture.h"
 #include "engine/gl/screen_quad.h"
+#include "engine/image/texture.h"
 
 class ValueBar {
 public:

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "engine/gl/gl_state.h"
+#include "engine/core/timer.h"
 #include "engine/draw/gl_utils.h"
+#include "engine/gl/gl_state.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
-#include "engine/core/timer.h"
 #include "engine/math/vec3.h"
 
 WorldEntities gWorldEntities;

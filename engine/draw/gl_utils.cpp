@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include <new>
 
+#include "engine/core/timer.h"
 #include "engine/gl/colors.h"
 #include "engine/gl/engine_view.h"
 #include "engine/gl/gl_caps.h"
 #include "engine/gl/gl_state.h"
-#include "engine/image/texture.h"
 #include "engine/gl/screen_quad.h"
-#include "engine/core/timer.h"
+#include "engine/image/texture.h"
 #include "engine/math/vec3.h"
 
 Texture gSkyTexture0;

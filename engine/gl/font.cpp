@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/timer.h"
 #include "engine/gl/engine_view.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/screen_metrics.h"
-#include "engine/core/timer.h"
 #include "platform/files.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/screen_metrics.h"
-#include "engine/core/timer.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "engine/gl/colors.h"
 #include "engine/draw/gl_utils.h"
+#include "engine/gl/colors.h"
 
 BoxRegistry gBoxRegistry;
 

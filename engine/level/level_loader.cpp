@@ -13,12 +13,12 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/core/errors.h"
+#include "engine/core/utils.h"
 #include "engine/image/texture_lookup.h"
 #include "engine/level/level_textures.h"
 #include "engine/level/lightmap.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
-#include "engine/core/utils.h"
 #include "platform/files.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_data.h"
 #include "engine/level/level_draw_data.h"
 #include "engine/level/level_queries.h"
-#include "engine/core/timer.h"
 
 LevelRenderShared LevelRenderer::shared;
 

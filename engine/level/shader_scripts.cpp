@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/shader_words.h"
-#include "engine/core/timer.h"
 #include "platform/files.h"
 
 ShaderScripts gShaderScripts;

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/media/cutscene_clock.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/errors.h"
-#include "engine/gl/gl_state.h"
 #include "engine/core/shell_state.h"
+#include "engine/gl/gl_state.h"
+#include "engine/media/cutscene_clock.h"
 #include "platform/film_sound.h"
 #include "platform/messages.h"
 #include "platform/video.h"

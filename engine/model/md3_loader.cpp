@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/core/errors.h"
-#include "engine/model/md3_format.h"
 #include "engine/core/utils.h"
+#include "engine/model/md3_format.h"
 #include "platform/files.h"
 
 void ShowModelError(const char* format, ...) {

@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "engine/gl/gl_state.h"
+#include "engine/math/quaternion.h"
 #include "engine/model/md3_loader.h"
 #include "engine/model/skin_image.h"
-#include "engine/math/quaternion.h"
 #include "platform/clock.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/gl/colors.h"
 #include "engine/core/engine_log.h"
-#include "engine/gl/gl_state.h"
-#include "engine/ui/input.h"
-#include "engine/ui/menu_cursor.h"
-#include "engine/gl/screen_quad.h"
 #include "engine/core/shell_state.h"
 #include "engine/core/timer.h"
+#include "engine/gl/colors.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/screen_quad.h"
+#include "engine/ui/input.h"
+#include "engine/ui/menu_cursor.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/window.h"

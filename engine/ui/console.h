@@ -12,9 +12,9 @@
 #include "engine/core/engine_log.h"
 #include "engine/gl/font.h"
 #include "engine/image/texture.h"
+#include "engine/math/vec3.h"
 #include "engine/media/sound.h"
 #include "engine/ui/text_entry.h"
-#include "engine/math/vec3.h"
 
 class Console;
 

@@ -1,8 +1,8 @@
 #include "engine/ui/menu_cursor.h"
 
-#include "engine/gl/screen_quad.h"
 #include "engine/core/shell_state.h"
 #include "engine/core/timer.h"
+#include "engine/gl/screen_quad.h"
 
 Texture gMenuCursorTexture;
 

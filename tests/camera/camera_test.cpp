@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/console.h"
-#include "engine/ui/input.h"
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/spawners.h"
 #include "engine/level/trace.h"
-#include "engine/core/settings.h"
-#include "engine/shell.h"
 #include "engine/media/sound.h"
-#include "engine/core/timer.h"
+#include "engine/shell.h"
+#include "engine/ui/console.h"
+#include "engine/ui/input.h"
 #include "game/camera.h"
 #include "game/mission.h"
 #include "game/scene.h"

@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "engine/gl/colors.h"
-#include "engine/gl/gl_state.h"
-#include "engine/level/shader_scripts.h"
-#include "engine/gl/screen_quad.h"
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
+#include "engine/gl/colors.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/screen_quad.h"
+#include "engine/level/shader_scripts.h"
 #include "support/gl_test_context.h"
 
 namespace {

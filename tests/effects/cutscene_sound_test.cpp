@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/media/cutscene.h"
 #include "engine/core/engine_log.h"
+#include "engine/media/cutscene.h"
 #include "engine/media/sound.h"
 #include "platform/audio.h"
 #include "platform/messages.h"

@@ -13,12 +13,12 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
 #include "engine/level/spawners.h"
-#include "engine/core/timer.h"
 #include "engine/math/vec3.h"
 #include "game/camera.h"
 #include "game/coin.h"

@@ -9,8 +9,8 @@
 
 #include "engine/level/box_registry.h"
 #include "engine/level/spawners.h"
-#include "engine/media/sound.h"
 #include "engine/math/vec3.h"
+#include "engine/media/sound.h"
 #include "game/camera.h"
 #include "game/gork.h"
 #include "game/scene.h"

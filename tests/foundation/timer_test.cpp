@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/gl/screen_metrics.h"
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
+#include "engine/gl/screen_metrics.h"
 #include "platform/clock.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <new>
 #include <vector>
 
-#include "engine/ui/console.h"
-#include "engine/gl/screen_metrics.h"
 #include "engine/core/settings.h"
-#include "engine/shell.h"
-#include "engine/ui/text_entry.h"
 #include "engine/core/timer.h"
+#include "engine/gl/screen_metrics.h"
+#include "engine/shell.h"
+#include "engine/ui/console.h"
+#include "engine/ui/text_entry.h"
 #include "platform/window.h"
 #include "tests/support/engine_window.h"
 #include "tests/support/temp_folder.h"

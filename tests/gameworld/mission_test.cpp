@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/settings.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/spawners.h"
-#include "engine/core/settings.h"
 #include "game/camera.h"
 #include "game/level_start.h"
 #include "game/scene.h"

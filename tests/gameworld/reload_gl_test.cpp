@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/level/spawners.h"
 #include "engine/core/settings.h"
+#include "engine/level/spawners.h"
 #include "tests/gameworld/gameworld_support.h"
 #include "tests/support/gl_test_context.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl/gl_state.h"
-#include "engine/ui/input.h"
-#include "engine/level/box_registry.h"
-#include "engine/model/particles.h"
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
+#include "engine/gl/gl_state.h"
+#include "engine/level/box_registry.h"
+#include "engine/model/particles.h"
+#include "engine/ui/input.h"
 #include "game/camera.h"
 #include "game/gork.h"
 #include "game/projectile.h"

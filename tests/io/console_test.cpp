@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_log.h"
+#include "engine/core/timer.h"
 #include "engine/gl/colors.h"
 #include "engine/ui/console.h"
-#include "engine/core/engine_log.h"
 #include "engine/ui/input.h"
 #include "engine/ui/text_entry.h"
-#include "engine/core/timer.h"
 #include "game/console_commands.h"
 #include "game/main_menu.h"
 #include "platform/keyboard_mouse.h"

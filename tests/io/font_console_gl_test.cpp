@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/console.h"
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/screen_metrics.h"
 #include "engine/gl/screenshot.h"
-#include "engine/core/settings.h"
 #include "engine/shell.h"
-#include "engine/core/timer.h"
+#include "engine/ui/console.h"
 #include "io/decode_jpeg.h"
 #include "platform/files.h"
 #include "tests/support/gl_calls/gl_call_counts.h"

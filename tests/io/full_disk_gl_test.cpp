@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/console.h"
-#include "engine/gl/gl_state.h"
-#include "engine/gl/screenshot.h"
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/screenshot.h"
+#include "engine/ui/console.h"
 #include "support/gl_test_context.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/ui/input.h"
 #include "engine/core/timer.h"
+#include "engine/ui/input.h"
 #include "platform/input_events.h"
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"

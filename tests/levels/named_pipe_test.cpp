@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/archive/pk3.h"
+#include "engine/core/settings.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/model/md3_model.h"
-#include "engine/core/settings.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "tests/levels/level_test_support.h"

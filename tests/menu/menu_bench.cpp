@@ -10,14 +10,14 @@
 #include <functional>
 #include <string>
 
-#include "engine/ui/console.h"
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
-#include "engine/ui/input.h"
 #include "engine/gl/screen_metrics.h"
 #include "engine/gl/screen_quad.h"
-#include "engine/core/settings.h"
 #include "engine/shell.h"
-#include "engine/core/timer.h"
+#include "engine/ui/console.h"
+#include "engine/ui/input.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/scene.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/console.h"
-#include "engine/gl/gl_state.h"
-#include "engine/draw/gl_utils.h"
-#include "engine/ui/input.h"
-#include "engine/level/level_render.h"
-#include "engine/gl/screen_metrics.h"
 #include "engine/core/settings.h"
-#include "engine/shell.h"
 #include "engine/core/timer.h"
+#include "engine/draw/gl_utils.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/screen_metrics.h"
+#include "engine/level/level_render.h"
+#include "engine/shell.h"
+#include "engine/ui/console.h"
+#include "engine/ui/input.h"
 #include "game/hud.h"
 #include "game/main_menu.h"
 #include "game/menu_message_box.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/gl/gl_state.h"
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
+#include "engine/gl/gl_state.h"
 #include "game/main_menu.h"
 #include "support/gl_test_context.h"
 #include "tests/support/brivan_process.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ui/input.h"
+#include "engine/core/timer.h"
 #include "engine/level/level_render.h"
 #include "engine/shell.h"
-#include "engine/core/timer.h"
+#include "engine/ui/input.h"
 #include "game/camera.h"
 #include "game/hud.h"
 #include "game/main_menu.h"

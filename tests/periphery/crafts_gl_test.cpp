@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/spawners.h"
 #include "engine/model/particles.h"
-#include "engine/core/timer.h"
 #include "game/craft.h"
 #include "game/drakir.h"
 #include "game/drakir_fleet.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/ui/input.h"
-#include "engine/shell.h"
 #include "engine/core/timer.h"
+#include "engine/shell.h"
+#include "engine/ui/input.h"
 #include "game/edit_box.h"
 #include "game/growing_sphere.h"
 #include "platform/keyboard_mouse.h"

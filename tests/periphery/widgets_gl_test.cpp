@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/screen_metrics.h"
-#include "engine/core/settings.h"
-#include "engine/core/timer.h"
 #include "game/animated_sprite.h"
 #include "game/edit_box.h"
 #include "game/growing_sphere.h"

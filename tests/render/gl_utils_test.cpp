@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/timer.h"
+#include "engine/draw/gl_utils.h"
 #include "engine/gl/engine_view.h"
 #include "engine/gl/gl_state.h"
-#include "engine/draw/gl_utils.h"
 #include "engine/level/box_registry.h"
 #include "engine/level/frustum.h"
-#include "engine/core/timer.h"
 #include "tests/support/gl_suite_test.h"
 
 namespace {

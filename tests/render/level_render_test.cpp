@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
-#include "engine/core/timer.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
 #include "tests/support/gl_suite_test.h"

@@ -45,16 +45,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/settings.h"
+#include "engine/core/timer.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/screen_metrics.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
 #include "engine/level/spawners.h"
 #include "engine/level/trace.h"
-#include "engine/gl/screen_metrics.h"
-#include "engine/core/settings.h"
-#include "engine/core/timer.h"
 #include "engine/math/vec3.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"

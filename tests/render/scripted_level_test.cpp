@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/archive/pk3.h"
+#include "engine/core/settings.h"
 #include "engine/gl/gl_state.h"
 #include "engine/image/texture.h"
 #include "engine/level/frustum.h"
@@ -20,7 +21,6 @@
 #include "engine/level/level_render.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
-#include "engine/core/settings.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/support/gl_suite_test.h"
 #include "tools/lib/scripted_level.h"

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "engine/archive/pk3.h"
+#include "engine/core/utils.h"
 #include "engine/image/texture_lookup.h"
 #include "engine/level/level_map.h"
 #include "engine/level/shader_scripts.h"
 #include "engine/level/spawners.h"
 #include "engine/level/trace.h"
-#include "engine/core/utils.h"
 #include "engine/math/vec3.h"
 #include "game/camera.h"
 #include "platform/files.h"
