@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/level/patch_collision.h"
@@ -44,6 +45,10 @@ inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
   return Vec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
 }
 inline float Abs(float v) { return v < 0 ? -v : v; }
+inline bool SameBits(const Vec3& a, const Vec3& b) {
+  const float x[3] = {a.x, a.y, a.z}, y[3] = {b.x, b.y, b.z};
+  return std::memcmp(x, y, sizeof x) == 0;
+}
 
 // Every trace starts from a fresh fraction, end and flags; the normal is written only by a
 // hit, so a miss keeps the normal of the last trace that hit something.
@@ -121,6 +126,102 @@ void SetUpSweepBounds(TraceWork& work) {
 
 }  // namespace
 
+namespace {
+
+// What one brush does to a sweep, worked out from its sides alone; CheckBrush applies it to the
+// result so far.
+struct BrushClip {
+  bool missed = false;  // wholly in front of one side
+  bool startsOut = false, endsOut = false;
+  // A start on or barely inside the brush that moves further in: stopped at once by nearNormal.
+  bool stopsAtStart = false;
+  Vec3 nearNormal = Vec3(0, 0, 0);
+  float entry = -1.0f, exit = 1.0f;
+  Vec3 normal = Vec3(0, 0, 0);  // of the side the sweep enters by
+};
+
+[[gnu::always_inline]] inline BrushClip ClipByBrush(const TraceWork& work, const LevelData& level,
+                                                    const MapBrush& brush) {
+  BrushClip clip;
+  float entry = -1.0f;
+  float exit = 1.0f;
+  bool startsOut = false;
+  bool endsOut = false;
+  bool haveNormal = false;
+  Vec3 candidateNormal(0, 0, 0);
+  // The sides a start on or just inside the brush lies near: whether the sweep moves away
+  // from any of them, and the one it moves furthest in through.
+  bool leavesNearSide = false;
+  float deepestStep = 0.0f;
+  Vec3 nearNormal(0, 0, 0);
+
+  for (int i = 0; i < brush.sideCount; ++i) {
+    const MapBrushSide& side = level.brushSides[brush.firstSide + i];
+    const MapPlane& plane = level.planes[side.planeIndex];
+    const Vec3& n = plane.normal;
+    float sd, ed;
+    if (work.isBox) {
+      // The box corner nearest to the plane from its front side.
+      const Vec3 offset(n.x < 0 ? work.maxs.x : work.mins.x, n.y < 0 ? work.maxs.y : work.mins.y,
+                        n.z < 0 ? work.maxs.z : work.mins.z);
+      sd = Dot(n, Vec3(work.start.x + offset.x, work.start.y + offset.y, work.start.z + offset.z)) - plane.distance;
+      ed = Dot(n, Vec3(work.end.x + offset.x, work.end.y + offset.y, work.end.z + offset.z)) - plane.distance;
+    } else {
+      sd = Dot(n, work.start) - plane.distance - work.radius;
+      ed = Dot(n, work.end) - plane.distance - work.radius;
+    }
+    if (sd >= -kTouchDepth) {
+      if (ed > sd) {
+        leavesNearSide = true;
+      } else if (ed - sd < deepestStep) {
+        deepestStep = ed - sd;
+        nearNormal = n;
+      }
+    }
+    if (sd > 0) startsOut = true;
+    if (ed > 0) endsOut = true;
+    if (sd > 0 && ed > 0) {  // wholly in front of one side: the sweep misses the brush
+      clip.missed = true;
+      return clip;
+    }
+    if (sd <= 0 && ed <= 0) continue;
+    if (sd > ed) {  // entering through this side
+      const float f = (sd - TraceEpsilon) / (sd - ed);
+      if (f > entry) {
+        entry = f;
+        candidateNormal = n;
+        haveNormal = true;
+      }
+      if (f <= -1.0f) {
+        // The sweep starts within the epsilon of this side and barely moves into it: it is
+        // blocked at once, and this side is the one it is blocked by unless another has
+        // already claimed the hit.
+        entry = 0.0f;
+        if (!haveNormal) {
+          candidateNormal = n;
+          haveNormal = true;
+        }
+      }
+    } else {  // leaving through this side
+      const float f = (sd + TraceEpsilon) / (sd - ed);
+      if (f < exit) exit = f;
+    }
+  }
+  clip.startsOut = startsOut;
+  clip.endsOut = endsOut;
+  // A start that touches the brush or lies barely inside it (a start point standing on its
+  // floor, a box placed against a wall) may move along it or away from it but not further
+  // in: it is stopped at once by the side it moves in through.
+  clip.stopsAtStart = !leavesNearSide && deepestStep < 0.0f;
+  clip.nearNormal = nearNormal;
+  clip.entry = entry;
+  clip.exit = exit;
+  clip.normal = candidateNormal;
+  return clip;
+}
+
+}  // namespace
+
 void TraceIndex::ClearTraceIndex() {
   std::vector<Node>().swap(nodes);
   std::vector<Vec3>().swap(normals);
@@ -131,6 +232,7 @@ void TraceIndex::ClearTraceIndex() {
   currentStamp = 0;
   depth = 0;
   levelNodeCount = levelBrushCount = 0;
+  brushTree.Clear();
 }
 
 bool TraceIndex::Matches(const LevelData& level) const {
@@ -242,6 +344,49 @@ void TraceIndex::BuildTraceIndex(const LevelData& level) {
     holds[visit.node] = front || back;
     state[visit.node] = kDone;
   }
+  BuildBrushTree();
+}
+
+void TraceIndex::BuildBrushTree() {
+  brushTree.Clear();
+  // The brushes the walk can meet: those of the leaves the tree reaches.
+  std::vector<uint8_t> seenNode(nodes.size(), 0), listed(bounds.size(), 0);
+  std::vector<int32_t> open{0}, brushes;
+  seenNode[0] = 1;
+  while (!open.empty()) {
+    const Node& node = nodes[open.back()];
+    open.pop_back();
+    for (int32_t c : {node.front, node.back}) {
+      if (c == kNothing) continue;
+      if (c >= 0) {
+        if (!seenNode[c]) {
+          seenNode[c] = 1;
+          open.push_back(c);
+        }
+        continue;
+      }
+      const Leaf& leaf = leaves[-(c + 1)];
+      for (int i = 0; i < leaf.brushCount; ++i) {
+        const int32_t b = leafBrushes[leaf.firstBrush + i];
+        if (listed[b]) continue;
+        // A brush without a side upright on some axis has no bounds the boxes could hold:
+        // such a level keeps to the walk.
+        for (int a = 0; a < 3; ++a) {
+          if (!std::isfinite(bounds[b].mins[a]) || !std::isfinite(bounds[b].maxs[a])) return;
+        }
+        listed[b] = 1;
+        brushes.push_back(b);
+      }
+    }
+  }
+  std::vector<BrushBox> boxes(bounds.size());
+  for (size_t b = 0; b < bounds.size(); ++b) {
+    for (int a = 0; a < 3; ++a) {
+      boxes[b].mins[a] = bounds[b].mins[a];
+      boxes[b].maxs[a] = bounds[b].maxs[a];
+    }
+  }
+  brushTree.Build(boxes, brushes);
 }
 
 void LevelTracer::BuildTraceIndex() {
@@ -261,13 +406,17 @@ TraceResult LevelTracer::FinishTrace(TraceWork& work) {
     TraceIndex& index = traceIndex;
     // A map filled without the loader gets its index on its first trace.
     if (!index.Matches(level_)) BuildTraceIndex();
-    if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
-      std::fill(index.stamps.begin(), index.stamps.end(), 0u);
-      index.currentStamp = 1;
+    // The tree of the brushes' bounds finds them fastest; where it cannot say, the walk of
+    // the level's own tree does.
+    if (!TraceBrushTree(work)) {
+      if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
+        std::fill(index.stamps.begin(), index.stamps.end(), 0u);
+        index.currentStamp = 1;
+      }
+      work.stamp = index.currentStamp;
+      SetUpSweepBounds(work);
+      CheckNode(work, 0, 0.0f, 1.0f, work.start, work.end);
     }
-    work.stamp = index.currentStamp;
-    SetUpSweepBounds(work);
-    CheckNode(work, 0, 0.0f, 1.0f, work.start, work.end);
   }
   // The patches after the brushes: a brush hit already limits how far they are searched.
   if (patchCollision.GetPatchCount() > 0) {
@@ -279,6 +428,54 @@ TraceResult LevelTracer::FinishTrace(TraceWork& work) {
   r.end = r.fraction != 1.0f ? Lerp(work.start, work.end, r.fraction) : work.end;
   gTraceResult = r;
   return r;
+}
+
+bool LevelTracer::TraceBrushTree(TraceWork& work) {
+  const BrushTree& tree = traceIndex.brushTree;
+  if (tree.Empty()) return false;
+  const float start[3] = {work.start.x, work.start.y, work.start.z};
+  const float end[3] = {work.end.x, work.end.y, work.end.z};
+  const float r = work.radius;
+  const float shapeMins[3] = {work.isBox ? work.mins.x : -r, work.isBox ? work.mins.y : -r,
+                              work.isBox ? work.mins.z : -r};
+  const float shapeMaxs[3] = {work.isBox ? work.maxs.x : r, work.isBox ? work.maxs.y : r, work.isBox ? work.maxs.z : r};
+  for (int a = 0; a < 3; ++a) {
+    if (!std::isfinite(start[a]) || !std::isfinite(end[a]) || !std::isfinite(shapeMins[a]) ||
+        !std::isfinite(shapeMaxs[a])) {
+      return false;
+    }
+  }
+  const TraceResult before = work.result;
+  const BrushTree::Sweep sweep = BrushTree::MakeSweep(start, end, shapeMins, shapeMaxs, TraceEpsilon);
+  // The brushes come in the order of the boxes, not of the walk. Their result is the walk's
+  // whatever the order, unless two brushes stop the sweep at one fraction with different
+  // normals (the walk keeps the first it meets), or the start lies inside a brush while
+  // another stops the sweep at once (the walk may not reach the first after the second), or
+  // a start on the skin of a brush is stopped by it: there the walk is taken.
+  bool hit = false, startsInside = false;
+  const bool alone = tree.Visit(sweep, work.result.fraction, [&](int32_t b) {
+    const BrushClip clip = ClipByBrush(work, level_, level_.brushes[b]);
+    if (clip.missed) return true;
+    if (!clip.startsOut) {
+      if (clip.stopsAtStart || (hit && work.result.fraction == 0.0f)) return false;
+      startsInside = true;
+      work.result.startOut = 0;
+      if (!clip.endsOut) work.result.allSolid = 1;
+      return true;
+    }
+    if (!(clip.entry < clip.exit && clip.entry > -1.0f)) return true;
+    const float fraction = clip.entry < 0.0f ? 0.0f : clip.entry;
+    if (hit && fraction == work.result.fraction && !SameBits(clip.normal, work.result.normal)) return false;
+    if (startsInside && fraction == 0.0f) return false;
+    if (clip.entry < work.result.fraction) {
+      work.result.fraction = fraction;
+      work.result.normal = clip.normal;
+      hit = true;
+    }
+    return true;
+  });
+  if (!alone) work.result = before;
+  return alone;
 }
 
 TraceResult LevelTracer::TraceRay(Vec3 start, Vec3 end) {
@@ -429,84 +626,21 @@ void LevelTracer::CheckNode(TraceWork& work, int nodeIndex, float startFraction,
 }
 
 void LevelTracer::CheckBrush(TraceWork& work, const MapBrush& brush) const {
-  const LevelData& level = level_;
-  float entry = -1.0f;
-  float exit = 1.0f;
-  bool startsOut = false;
-  bool endsOut = false;
-  bool haveNormal = false;
-  Vec3 candidateNormal(0, 0, 0);
-  // The sides a start on or just inside the brush lies near: whether the sweep moves away
-  // from any of them, and the one it moves furthest in through.
-  bool leavesNearSide = false;
-  float deepestStep = 0.0f;
-  Vec3 nearNormal(0, 0, 0);
-
-  for (int i = 0; i < brush.sideCount; ++i) {
-    const MapBrushSide& side = level.brushSides[brush.firstSide + i];
-    const MapPlane& plane = level.planes[side.planeIndex];
-    const Vec3& n = plane.normal;
-    float sd, ed;
-    if (work.isBox) {
-      // The box corner nearest to the plane from its front side.
-      const Vec3 offset(n.x < 0 ? work.maxs.x : work.mins.x, n.y < 0 ? work.maxs.y : work.mins.y,
-                        n.z < 0 ? work.maxs.z : work.mins.z);
-      sd = Dot(n, Vec3(work.start.x + offset.x, work.start.y + offset.y, work.start.z + offset.z)) - plane.distance;
-      ed = Dot(n, Vec3(work.end.x + offset.x, work.end.y + offset.y, work.end.z + offset.z)) - plane.distance;
-    } else {
-      sd = Dot(n, work.start) - plane.distance - work.radius;
-      ed = Dot(n, work.end) - plane.distance - work.radius;
-    }
-    if (sd >= -kTouchDepth) {
-      if (ed > sd) {
-        leavesNearSide = true;
-      } else if (ed - sd < deepestStep) {
-        deepestStep = ed - sd;
-        nearNormal = n;
-      }
-    }
-    if (sd > 0) startsOut = true;
-    if (ed > 0) endsOut = true;
-    if (sd > 0 && ed > 0) return;  // wholly in front of one side: the sweep misses the brush
-    if (sd <= 0 && ed <= 0) continue;
-    if (sd > ed) {  // entering through this side
-      const float f = (sd - TraceEpsilon) / (sd - ed);
-      if (f > entry) {
-        entry = f;
-        candidateNormal = n;
-        haveNormal = true;
-      }
-      if (f <= -1.0f) {
-        // The sweep starts within the epsilon of this side and barely moves into it: it is
-        // blocked at once, and this side is the one it is blocked by unless another has
-        // already claimed the hit.
-        entry = 0.0f;
-        if (!haveNormal) {
-          candidateNormal = n;
-          haveNormal = true;
-        }
-      }
-    } else {  // leaving through this side
-      const float f = (sd + TraceEpsilon) / (sd - ed);
-      if (f < exit) exit = f;
-    }
-  }
-
-  if (!startsOut) {
+  const BrushClip clip = ClipByBrush(work, level_, brush);
+  if (clip.missed) return;
+  if (!clip.startsOut) {
     work.result.startOut = 0;
-    if (!endsOut) work.result.allSolid = 1;
-    // A start that touches the brush or lies barely inside it (a start point standing on its
-    // floor, a box placed against a wall) may move along it or away from it but not further
-    // in: it is stopped at once by the side it moves in through.
-    if (!leavesNearSide && deepestStep < 0.0f && work.result.fraction > 0.0f) {
+    if (!clip.endsOut) work.result.allSolid = 1;
+    if (clip.stopsAtStart && work.result.fraction > 0.0f) {
       work.result.fraction = 0.0f;
-      work.result.normal = nearNormal;
+      work.result.normal = clip.nearNormal;
     }
     return;
   }
-  if (entry < exit && entry > -1.0f && entry < work.result.fraction) {
+  float entry = clip.entry;
+  if (entry < clip.exit && entry > -1.0f && entry < work.result.fraction) {
     if (entry < 0.0f) entry = 0.0f;
     work.result.fraction = entry;
-    work.result.normal = candidateNormal;
+    work.result.normal = clip.normal;
   }
 }

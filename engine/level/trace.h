@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/level/brush_tree.h"
 #include "engine/level/level_data.h"
 #include "engine/level/patch_collision.h"
 #include "engine/level/trace_result.h"
@@ -28,6 +29,7 @@ class TraceIndex {
 public:
   void BuildTraceIndex(const LevelData& level);
   void ClearTraceIndex();
+  void BuildBrushTree();
   bool Matches(const LevelData& level) const;
 
   // A child that leads to nothing a sweep can hit: an empty leaf, or a subtree without a
@@ -56,6 +58,9 @@ public:
   uint32_t currentStamp = 0;
   // Nodes on the longest path from the root: what the walk's list of pieces still to do needs.
   int32_t depth = 0;
+  // The solid brushes the walk can meet, in a tree of their bounds; empty when some brush
+  // has no bounds (no side upright on an axis), and the walk finds them.
+  BrushTree brushTree;
   size_t levelNodeCount = 0, levelBrushCount = 0;
 };
 
@@ -87,6 +92,9 @@ public:
 
 private:
   TraceResult FinishTrace(TraceWork& work);
+  // Clips the sweep by the brushes the tree of bounds finds; false (and the result as it
+  // was) where the walk's order decides the result.
+  bool TraceBrushTree(TraceWork& work);
 
   const LevelData& level_;
   // The pieces of the sweep the walk has still to follow, one at most per level of the tree.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/level/level_map.h"
@@ -442,10 +444,11 @@ TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
   }
 }
 
-// Many random sweeps of every shape on the built benchmark levels, summed up bit for bit in
-// one figure each: a change that should make traces faster and nothing else must keep every
-// fraction, end, normal and flag exactly as they were when these figures were recorded.
-uint64_t SumOfRandomTraces(LevelMap& map, int count, int* hits) {
+// Random sweeps of every shape across the level's bounds: a third across the level, a third a
+// few hundred units, a third a step; rays, spheres, the player's box and lopsided boxes. The
+// generator is fixed, so the sweeps are the same everywhere; each result goes to take.
+template <typename Take>
+void RandomTraces(LevelMap& map, int count, Take&& take) {
   Vec3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
   for (int i = 0; i < map.vertexCount; ++i) {
     const Vec3& p = map.vertices[i].position;
@@ -453,19 +456,13 @@ uint64_t SumOfRandomTraces(LevelMap& map, int count, int* hits) {
     hi = Vec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
   }
   uint32_t seed = 12345;
-  const auto next = [&seed] {  // a fixed generator, so the sweeps are the same everywhere
+  const auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>(seed >> 8) / 16777216.0f;
   };
   const auto point = [&] {
     return Vec3(lo.x + (hi.x - lo.x) * next(), lo.y + (hi.y - lo.y) * next(), lo.z + (hi.z - lo.z) * next());
   };
-  uint64_t sum = 1469598103934665603ull;
-  const auto add = [&sum](const void* data, size_t size) {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 1099511628211ull;
-  };
-  *hits = 0;
   for (int i = 0; i < count; ++i) {
     const Vec3 start = point();
     Vec3 end = point();
@@ -475,21 +472,126 @@ uint64_t SumOfRandomTraces(LevelMap& map, int count, int* hits) {
       end = Vec3(start.x + (end.x - start.x) * share, start.y + (end.y - start.y) * share,
                  start.z + (end.z - start.z) * share);
     }
-    TraceResult r;
     switch ((i / 3) % 4) {
-      case 0: r = map.TraceRay(start, end); break;
-      case 1: r = map.TraceSphere(start, end, 4 + 20 * next()); break;
-      case 2: r = map.TraceBox(start, end, Vec3(-15, -24, -15), Vec3(15, 32, 15)); break;
-      default: r = map.TraceBox(start, end, Vec3(-4 * next(), -30 * next(), -8), Vec3(8, 30 * next(), 4 * next()));
+      case 0: take(map.TraceRay(start, end)); break;
+      case 1: take(map.TraceSphere(start, end, 4 + 20 * next())); break;
+      case 2: take(map.TraceBox(start, end, Vec3(-15, -24, -15), Vec3(15, 32, 15))); break;
+      default: take(map.TraceBox(start, end, Vec3(-4 * next(), -30 * next(), -8), Vec3(8, 30 * next(), 4 * next())));
     }
+  }
+}
+
+// The random sweeps on the built benchmark levels, summed up bit for bit in one figure each: a
+// change that should make traces faster and nothing else must keep every fraction, end,
+// normal and flag exactly as they were when these figures were recorded.
+uint64_t SumOfRandomTraces(LevelMap& map, int count, int* hits) {
+  uint64_t sum = 1469598103934665603ull;
+  const auto add = [&sum](const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) sum = (sum ^ bytes[i]) * 1099511628211ull;
+  };
+  *hits = 0;
+  RandomTraces(map, count, [&](const TraceResult& r) {
     *hits += r.fraction < 1.0f;
     add(&r.fraction, sizeof r.fraction);
     add(&r.end, sizeof r.end);
     add(&r.normal, sizeof r.normal);
     add(&r.startOut, 1);
     add(&r.allSolid, 1);
-  }
+  });
   return sum;
+}
+
+bool SameResult(const TraceResult& a, const TraceResult& b) {
+  return std::memcmp(&a.fraction, &b.fraction, sizeof a.fraction) == 0 &&
+         std::memcmp(&a.end, &b.end, sizeof a.end) == 0 && std::memcmp(&a.normal, &b.normal, sizeof a.normal) == 0 &&
+         a.startOut == b.startOut && a.allSolid == b.allSolid;
+}
+
+// The brushes' tree of boxes finds them in another order than the level's tree, and the result
+// must not show it: on levels of boxes, of slanted brushes (as compilers write them, with
+// their axis-aligned sides) and of patches, every random sweep ends exactly where the walk of
+// the level's tree alone ends it.
+TEST(Traces, TheBrushTreeGivesTheWalksResults) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    lvl::LvlContents contents;
+  };
+  const Case cases[] = {
+      {"a large brush level", lvl::BuildLargeLevel(4000)},
+      {"a level of slanted brushes", lvl::BuildSlopedLevel(12)},
+      {"a level of curved patches", lvl::BuildPatchLevel(60)},
+      {"the corridors", lvl::BuildCorridorLevel()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(lvl::SaveLvl("base/missions/random.lvl", c.contents));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly));
+    ASSERT_FALSE(map->tracer.traceIndex.brushTree.Empty());
+    std::vector<TraceResult> withTree, walked;
+    RandomTraces(*map, 30000, [&](const TraceResult& r) { withTree.push_back(r); });
+    map->tracer.traceIndex.brushTree.Clear();
+    RandomTraces(*map, 30000, [&](const TraceResult& r) { walked.push_back(r); });
+    ASSERT_EQ(withTree.size(), walked.size());
+    int differ = 0, hits = 0, inside = 0;
+    for (size_t i = 0; i < walked.size(); ++i) {
+      differ += !SameResult(withTree[i], walked[i]);
+      hits += walked[i].fraction < 1.0f;
+      inside += walked[i].startOut == 0;
+    }
+    EXPECT_EQ(differ, 0);
+    // The sweeps hit things, and some start inside brushes.
+    EXPECT_GT(hits, 3000);
+    EXPECT_GT(inside, 0);
+  }
+}
+
+// Where the order in which brushes are met decides the result (two brushes hit at one
+// fraction with different normals; a start inside one brush while another stops the sweep at
+// once), the tree must give the walk's result, whichever of the two brushes comes first.
+TEST(Traces, TheBrushTreeKeepsTheWalksOrderWhereItMatters) {
+  // A corner of two walls: one facing -x at x = 100, one facing -z at z = 100.
+  const Vec3 xWall[2] = {Vec3(100, 0, -50), Vec3(150, kRoomHeight, 150)};
+  const Vec3 zWall[2] = {Vec3(-50, 0, 100), Vec3(150, kRoomHeight, 150)};
+  const Vec3 box(16, 16, 16);
+  struct Case {
+    const char* what;
+    Vec3 start, end;
+    float reach;  // 0 for a ray, else the half size of a cube box
+  };
+  const Case cases[] = {
+      {"a box into the corner, both walls at once", Vec3(0, kEye, 0), Vec3(200, kEye, 200), 16},
+      {"a ray into the corner's edge", Vec3(0, kEye, 0), Vec3(200, kEye, 200), 0},
+      {"a box inside one wall, the other's epsilon ahead", Vec3(120, kEye, 100 - 16 - 0.01f), Vec3(120, kEye, 140), 16},
+      {"a box inside one wall, touching the other", Vec3(120, kEye, 100 - 16), Vec3(120, kEye, 140), 16},
+      {"a box inside both walls", Vec3(120, kEye, 120), Vec3(0, kEye, 0), 16},
+  };
+  for (bool xFirst : {true, false}) {
+    TestLevel level;
+    const int solid = level.AddShader(kSolid);
+    level.AddBrush(xFirst ? xWall[0] : zWall[0], xFirst ? xWall[1] : zWall[1], solid);
+    level.AddBrush(xFirst ? zWall[0] : xWall[0], xFirst ? zWall[1] : xWall[1], solid);
+    AddRoom(level, solid);
+    LevelMap& map = level.Finish();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (xFirst ? ", x wall listed first" : ", z wall listed first"));
+      const Vec3 reach = c.reach > 0 ? box : Vec3(0, 0, 0);
+      map.tracer.BuildTraceIndex();
+      ASSERT_FALSE(map.tracer.traceIndex.brushTree.Empty());
+      gTraceResult.normal = Vec3(7, 7, 7);
+      const TraceResult withTree = map.TraceBox(c.start, c.end, Vec3(-reach.x, -reach.y, -reach.z), reach);
+      map.tracer.traceIndex.brushTree.Clear();
+      gTraceResult.normal = Vec3(7, 7, 7);
+      const TraceResult walked = map.TraceBox(c.start, c.end, Vec3(-reach.x, -reach.y, -reach.z), reach);
+      EXPECT_TRUE(SameResult(withTree, walked))
+          << "tree: " << withTree.fraction << " (" << withTree.normal.x << " " << withTree.normal.z << ") "
+          << int(withTree.startOut) << ", walk: " << walked.fraction << " (" << walked.normal.x << " "
+          << walked.normal.z << ") " << int(walked.startOut);
+    }
+  }
 }
 
 TEST(Traces, RandomSweepsGiveTheRecordedResults) {

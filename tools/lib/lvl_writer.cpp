@@ -211,6 +211,16 @@ int LevelBuilder::AddBrush(V3 mins, V3 maxs, int shader) {
   return static_cast<int>(brushes_.size()) - 1;
 }
 
+int LevelBuilder::AddBrushOfSides(V3 mins, V3 maxs, int shader, const std::vector<std::pair<V3, float>>& sides) {
+  std::map<std::tuple<float, float, float, float>, int> none;
+  MapBrush brush{static_cast<int32_t>(brushSides_.size()), static_cast<int32_t>(sides.size()), shader};
+  for (const auto& side : sides)
+    brushSides_.push_back({FindOrAddPlane(planes_, none, side.first, side.second), shader});
+  brushes_.push_back(brush);
+  brushBoxes_.push_back({mins, maxs});
+  return static_cast<int>(brushes_.size()) - 1;
+}
+
 int LevelBuilder::AddFace(const std::vector<FaceVertex>& vertices, const std::vector<int32_t>& indices, int shader,
                           int lightmap, int effect) {
   MapFace face{};
@@ -678,6 +688,68 @@ LvlContents BuildLargeLevel(int faceTarget) {
     for (int x = 0; x < side; ++x) {
       const float px = 64.0f + x * spacing, py = 64.0f + y * spacing;
       b.AddBlock({px, py, 0}, {px + 32, py + 32, 64.0f + (x * 7 + y * 13) % 5 * 16.0f}, stone, light);
+    }
+  }
+  b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "32 32 40"}});
+  return b.Build();
+}
+
+LvlContents BuildSlopedLevel(int count) {
+  LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int stone = b.AddShader("textures/brivan/stone");
+  const float spacing = 160.0f, height = 512.0f;
+  const float extent = count * spacing + 64.0f;
+  b.AddRoom({0, 0, 0}, {extent, extent, height}, wall);
+  // A side through point p facing along n (normalised here).
+  const auto side = [](V3 n, V3 p) {
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    const V3 u{n.x / length, n.y / length, n.z / length};
+    return std::make_pair(u, u.x * p.x + u.y * p.y + u.z * p.z);
+  };
+  const auto box = [](V3 lo, V3 hi) {
+    return std::vector<std::pair<V3, float>>{{{-1, 0, 0}, -lo.x}, {{1, 0, 0}, hi.x},   {{0, -1, 0}, -lo.y},
+                                             {{0, 1, 0}, hi.y},   {{0, 0, -1}, -lo.z}, {{0, 0, 1}, hi.z}};
+  };
+  for (int y = 0; y < count; ++y) {
+    for (int x = 0; x < count; ++x) {
+      const int kind = (x * 7 + y * 3) % 4;
+      const float size = 64.0f + (x * 5 + y * 11) % 4 * 16.0f;
+      const float top = 48.0f + (x * 13 + y * 7) % 6 * 40.0f;
+      const V3 lo{64.0f + x * spacing, 64.0f + y * spacing, 0};
+      V3 hi{lo.x + size, lo.y + size, top};
+      std::vector<std::pair<V3, float>> sides;
+      if (kind == 0) {
+        // A ramp rising along x or y, its low edge on the floor.
+        sides = box(lo, hi);
+        const bool alongX = (x + y) % 2 == 0;
+        sides.push_back(alongX ? side({-top, 0, size}, lo) : side({0, -top, size}, lo));
+      } else if (kind == 1) {
+        // A pillar with its four upright corners cut at 45 degrees.
+        sides = box(lo, hi);
+        const float c = size / 4;
+        sides.push_back(side({1, 1, 0}, {hi.x - c, hi.y, 0}));
+        sides.push_back(side({-1, 1, 0}, {lo.x + c, hi.y, 0}));
+        sides.push_back(side({1, -1, 0}, {hi.x - c, lo.y, 0}));
+        sides.push_back(side({-1, -1, 0}, {lo.x + c, lo.y, 0}));
+      } else if (kind == 2) {
+        // A roof ridge along y.
+        sides = box(lo, hi);
+        const float middle = (lo.x + hi.x) / 2;
+        sides.push_back(side({-top, 0, middle - lo.x}, {lo.x, 0, 0}));
+        sides.push_back(side({top, 0, hi.x - middle}, {hi.x, 0, 0}));
+      } else {
+        // A slab tilted along x, hanging in the air.
+        const V3 low{lo.x, lo.y, top}, high{hi.x, hi.y, top + 48.0f};
+        hi = high;
+        const float rise = 32.0f;
+        sides = box(low, high);
+        sides.push_back(side({-rise, 0, size}, {lo.x, 0, top + 16.0f}));
+        sides.push_back(side({rise, 0, -size}, {lo.x, 0, top}));
+        b.AddBrushOfSides(low, high, stone, sides);
+        continue;
+      }
+      b.AddBrushOfSides(lo, hi, stone, sides);
     }
   }
   b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "32 32 40"}});

@@ -100,6 +100,9 @@ public:
 
   // A solid box brush (6 sides), no faces.
   int AddBrush(V3 mins, V3 maxs, int shader);
+  // A solid brush with the given sides (outward unit normals and distances), no faces. The
+  // tree is built as if it filled the box mins..maxs: leaves that box overlaps list it.
+  int AddBrushOfSides(V3 mins, V3 maxs, int shader, const std::vector<std::pair<V3, float>>& sides);
   // A polygon face: vertices and triangle indices (offsets into the vertices). The normal of
   // the first vertex is also the face normal.
   int AddFace(const std::vector<FaceVertex>& vertices, const std::vector<int32_t>& indices, int shader,
@@ -182,6 +185,10 @@ LvlContents BuildYardLevel();
 // The image names (below base/, without extension) that the large level, the corridors and the
 // yard draw with: their shaders' textures and the six sides of the sky box.
 std::vector<std::string> BuiltLevelImageNames();
+// A hall of count x count slanted brushes as map compilers write them (each with its six
+// axis-aligned sides as well): ramps, pillars with cut corners, roof ridges and tilted slabs
+// in the air. For the traces: the brushes have no faces.
+LvlContents BuildSlopedLevel(int count);
 // A patch bomb: one room holding patchCount 3 x 3 Bezier patches whose middle control point
 // bulges far out, so that each alone would be tessellated at the finest level (257 x 257
 // vertices) from a few hundred bytes of file.

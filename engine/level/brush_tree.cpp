@@ -1,0 +1,207 @@
+// The brushes' tree of boxes: built once at load by splitting the brushes where the boxes'
+// surface areas say a sweep will meet the fewest of them.
+#include "engine/level/brush_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Candidate planes per axis when a node is split.
+constexpr int kBins = 16;
+
+struct Box {
+  float mins[3] = {1e30f, 1e30f, 1e30f};
+  float maxs[3] = {-1e30f, -1e30f, -1e30f};
+  void Add(const BrushBox& b) {
+    for (int a = 0; a < 3; ++a) {
+      mins[a] = std::min(mins[a], b.mins[a]);
+      maxs[a] = std::max(maxs[a], b.maxs[a]);
+    }
+  }
+  void Add(const Box& b) {
+    for (int a = 0; a < 3; ++a) {
+      mins[a] = std::min(mins[a], b.mins[a]);
+      maxs[a] = std::max(maxs[a], b.maxs[a]);
+    }
+  }
+  // Half the surface area: what a sweep's chance of reaching the box goes with.
+  double Area() const {
+    if (mins[0] > maxs[0]) return 0.0;
+    const double x = maxs[0] - mins[0], y = maxs[1] - mins[1], z = maxs[2] - mins[2];
+    return x * y + y * z + z * x;
+  }
+};
+
+inline float Centre(const BrushBox& b, int axis) { return (b.mins[axis] + b.maxs[axis]) * 0.5f; }
+
+}  // namespace
+
+BrushTree::Sweep BrushTree::MakeSweep(const float start[3], const float end[3], const float shapeMins[3],
+                                      const float shapeMaxs[3], float epsilon) {
+  Sweep s{};
+  for (int a = 0; a < 3; ++a) {
+    const float move = end[a] - start[a];
+    s.start[a] = start[a];
+    s.still[a] = !(std::fabs(move) > 1e-20f);
+    s.inverse[a] = s.still[a] ? 0.0f : 1.0f / move;
+    // The shape at p overlaps [lo, hi] on this axis when lo - maxs <= p <= hi - mins.
+    s.reachLow[a] = -shapeMaxs[a] - epsilon - kMargin;
+    s.reachHigh[a] = -shapeMins[a] + epsilon + kMargin;
+  }
+  return s;
+}
+
+void BrushTree::Clear() { std::vector<Node>().swap(nodes_); }
+
+void BrushTree::Build(const std::vector<BrushBox>& boxes, const std::vector<int32_t>& brushes) {
+  Clear();
+  if (brushes.empty()) return;
+  std::vector<Item> items;
+  items.reserve(brushes.size());
+  for (int32_t b : brushes) items.push_back(Item{boxes[b], b});
+  std::vector<Binary> binary;
+  binary.reserve(brushes.size() * 2);
+  const int32_t root = BuildBinary(items, 0, static_cast<int32_t>(items.size()), 0, binary);
+  nodes_.reserve(brushes.size() / 2 + 1);
+  if (binary[root].brush >= 0) {
+    // One brush: a root holding it alone.
+    Binary top;
+    top.box = binary[root].box;
+    top.left = root;
+    top.right = -1;
+    binary.push_back(top);
+    Gather(binary, static_cast<int32_t>(binary.size()) - 1);
+  } else {
+    Gather(binary, root);
+  }
+}
+
+int32_t BrushTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth,
+                               std::vector<Binary>& out) {
+  Box bounds, centres;
+  for (int32_t i = first; i < first + count; ++i) {
+    bounds.Add(items[i].box);
+    for (int a = 0; a < 3; ++a) {
+      const float c = Centre(items[i].box, a);
+      centres.mins[a] = std::min(centres.mins[a], c);
+      centres.maxs[a] = std::max(centres.maxs[a], c);
+    }
+  }
+  const int32_t index = static_cast<int32_t>(out.size());
+  out.emplace_back();
+  for (int a = 0; a < 3; ++a) {
+    out[index].box.mins[a] = bounds.mins[a];
+    out[index].box.maxs[a] = bounds.maxs[a];
+  }
+  if (count == 1) {
+    out[index].brush = items[first].brush;
+    return index;
+  }
+
+  // The split of least cost among the bins' boundaries on every axis: the brushes on each
+  // side weighted by the area of their box. Deep down, where the areas have made the tree
+  // lopsided, the brushes are halved instead, so that no path grows too long.
+  int bestAxis = -1, bestBin = 0;
+  double bestCost = 1e300;
+  for (int axis = 0; axis < 3 && depth < kAreaSplitDepth; ++axis) {
+    const float lo = centres.mins[axis], hi = centres.maxs[axis];
+    if (!(hi > lo)) continue;
+    const float scale = kBins / (hi - lo);
+    Box binBoxes[kBins];
+    int32_t binCounts[kBins] = {};
+    for (int32_t i = first; i < first + count; ++i) {
+      const int bin = std::min(kBins - 1, static_cast<int>((Centre(items[i].box, axis) - lo) * scale));
+      binBoxes[bin].Add(items[i].box);
+      ++binCounts[bin];
+    }
+    double leftArea[kBins];
+    int32_t leftCount[kBins];
+    Box left;
+    int32_t n = 0;
+    for (int k = 0; k < kBins; ++k) {
+      left.Add(binBoxes[k]);
+      n += binCounts[k];
+      leftArea[k] = left.Area();
+      leftCount[k] = n;
+    }
+    Box right;
+    n = 0;
+    for (int k = kBins - 1; k > 0; --k) {
+      right.Add(binBoxes[k]);
+      n += binCounts[k];
+      if (leftCount[k - 1] == 0 || n == 0) continue;
+      const double cost = leftCount[k - 1] * leftArea[k - 1] + n * right.Area();
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestAxis = axis;
+        bestBin = k;
+      }
+    }
+  }
+  int32_t half = 0;
+  if (bestAxis >= 0) {
+    const float lo = centres.mins[bestAxis];
+    const float scale = kBins / (centres.maxs[bestAxis] - lo);
+    const auto middle = std::partition(items.begin() + first, items.begin() + first + count, [&](const Item& item) {
+      return std::min(kBins - 1, static_cast<int>((Centre(item.box, bestAxis) - lo) * scale)) < bestBin;
+    });
+    half = static_cast<int32_t>(middle - (items.begin() + first));
+  }
+  if (half == 0 || half == count) {
+    int axis = 0;
+    for (int a = 1; a < 3; ++a) {
+      if (centres.maxs[a] - centres.mins[a] > centres.maxs[axis] - centres.mins[axis]) axis = a;
+    }
+    half = count / 2;
+    std::nth_element(items.begin() + first, items.begin() + first + half, items.begin() + first + count,
+                     [axis](const Item& a, const Item& b) { return Centre(a.box, axis) < Centre(b.box, axis); });
+  }
+  const int32_t left = BuildBinary(items, first, half, depth + 1, out);
+  const int32_t right = BuildBinary(items, first + half, count - half, depth + 1, out);
+  out[index].left = left;
+  out[index].right = right;
+  return index;
+}
+
+int32_t BrushTree::Gather(const std::vector<Binary>& binary, int32_t index) {
+  // The node's two halves, and then the halves of the widest of them, until four.
+  int32_t slots[4] = {binary[index].left, binary[index].right, -1, -1};
+  int used = slots[1] >= 0 ? 2 : 1;
+  while (used < 4) {
+    int widest = -1;
+    double widestArea = -1.0;
+    for (int k = 0; k < used; ++k) {
+      const Binary& b = binary[slots[k]];
+      if (b.brush >= 0) continue;
+      Box box;
+      box.Add(b.box);
+      if (box.Area() > widestArea) {
+        widestArea = box.Area();
+        widest = k;
+      }
+    }
+    if (widest < 0) break;
+    const Binary& b = binary[slots[widest]];
+    slots[widest] = b.left;
+    slots[used++] = b.right;
+  }
+  const int32_t node = static_cast<int32_t>(nodes_.size());
+  nodes_.emplace_back();
+  int32_t child[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
+  for (int k = 0; k < used; ++k) {
+    const Binary& b = binary[slots[k]];
+    child[k] = b.brush >= 0 ? -(b.brush + 1) : Gather(binary, slots[k]);
+  }
+  Node& n = nodes_[node];
+  for (int k = 0; k < 4; ++k) {
+    n.child[k] = child[k];
+    n.pad[k] = 0;
+    for (int a = 0; a < 3; ++a) {
+      // An empty lane's box lies where no sweep reaches.
+      n.mins[a][k] = k < used ? binary[slots[k]].box.mins[a] : 1e30f;
+      n.maxs[a][k] = k < used ? binary[slots[k]].box.maxs[a] : 1e30f;
+    }
+  }
+  return node;
+}
