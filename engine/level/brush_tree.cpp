@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -40,14 +41,24 @@ inline float Centre(const BrushBox& b, int axis) { return (b.mins[axis] + b.maxs
 BrushTree::Sweep BrushTree::MakeSweep(const float start[3], const float end[3], const float shapeMins[3],
                                       const float shapeMaxs[3], float epsilon) {
   Sweep s{};
+  const float unbounded = std::numeric_limits<float>::infinity();
   for (int a = 0; a < 3; ++a) {
+    // The shape at p overlaps a box's lo..hi on this axis when lo - maxs <= p <= hi - mins;
+    // the margin widens that.
+    const float reachLow = -shapeMaxs[a] - epsilon - kMargin, reachHigh = -shapeMins[a] + epsilon + kMargin;
     const float move = end[a] - start[a];
-    s.start[a] = start[a];
-    s.still[a] = !(std::fabs(move) > 1e-20f);
-    s.inverse[a] = s.still[a] ? 0.0f : 1.0f / move;
-    // The shape at p overlaps [lo, hi] on this axis when lo - maxs <= p <= hi - mins.
-    s.reachLow[a] = -shapeMaxs[a] - epsilon - kMargin;
-    s.reachHigh[a] = -shapeMins[a] + epsilon + kMargin;
+    const bool still = !(std::fabs(move) > 1e-20f);
+    const float inverse = still ? 0.0f : 1.0f / move;
+    const float lowOffset = still ? -unbounded : (reachLow - start[a]) * inverse;
+    const float highOffset = still ? unbounded : (reachHigh - start[a]) * inverse;
+    // The box's mins must not lie beyond the sweep's far end, nor its maxs before its near end.
+    const float sweptHigh = std::max(start[a], end[a]) - reachLow;
+    const float sweptLow = std::min(start[a], end[a]) - reachHigh;
+    s.scale[a] = Lanes{inverse, inverse, inverse, inverse};
+    s.lowOffset[a] = Lanes{lowOffset, lowOffset, lowOffset, lowOffset};
+    s.highOffset[a] = Lanes{highOffset, highOffset, highOffset, highOffset};
+    s.sweptLow[a] = Lanes{sweptLow, sweptLow, sweptLow, sweptLow};
+    s.sweptHigh[a] = Lanes{sweptHigh, sweptHigh, sweptHigh, sweptHigh};
   }
   return s;
 }

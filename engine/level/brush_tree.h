@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 // A brush's bounds: where its axis-aligned sides lie.
 struct BrushBox {
@@ -18,13 +21,15 @@ public:
   typedef float Lanes __attribute__((vector_size(16)));
   typedef int32_t LaneMask __attribute__((vector_size(16)));
 
-  // One sweep as the boxes see it: where it starts, 1 / its move along each axis, and how
-  // far the shape reaches past a box's sides (its own extent and a margin) on either side.
+  // One sweep as the boxes see it, worked out once for all the boxes it is tested against:
+  // along each axis, the stretch of the move within a box's mins..maxs widened by the shape's
+  // reach and a margin is mins * scale + lowOffset to maxs * scale + highOffset (either way
+  // round), and a box outside sweptLow..sweptHigh is not reached at all. An axis the sweep
+  // does not move along has a scale of 0 and offsets that never narrow the stretch.
   struct Sweep {
-    float start[3];
-    float inverse[3];                 // 0 where still
-    bool still[3];                    // the sweep does not move along this axis (or too little to divide by)
-    float reachLow[3], reachHigh[3];  // added to a box's mins and maxs
+    Lanes scale[3];
+    Lanes lowOffset[3], highOffset[3];
+    Lanes sweptLow[3], sweptHigh[3];
   };
   // How much a box is widened beyond the shape's own reach: more than the distance in front
   // of a side at which a sweep stops, with room for rounding.
@@ -71,11 +76,50 @@ private:
     int32_t left = -1, right = -1;  // -1 for one brush
     int32_t brush = -1;
   };
+  // Which of the node's four boxes the sweep reaches before nearest (bit k for box k), and
+  // where along the sweep it first does.
+  static int Reaches(const Node& node, const Sweep& s, float nearest, float at[4]);
   int32_t BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth, std::vector<Binary>& out);
   int32_t Gather(const std::vector<Binary>& binary, int32_t index);
 
   std::vector<Node> nodes_;  // node 0 is the root
 };
+
+inline int BrushTree::Reaches(const Node& node, const Sweep& s, float nearest, float at[4]) {
+#if defined(__SSE2__)
+  __m128 nearT = _mm_setzero_ps(), farT = _mm_set1_ps(nearest), outside = _mm_setzero_ps();
+  for (int a = 0; a < 3; ++a) {
+    const __m128 mins = node.mins[a], maxs = node.maxs[a];
+    outside = _mm_or_ps(outside, _mm_or_ps(_mm_cmpgt_ps(mins, s.sweptHigh[a]), _mm_cmplt_ps(maxs, s.sweptLow[a])));
+    const __m128 u = _mm_add_ps(_mm_mul_ps(mins, s.scale[a]), s.lowOffset[a]);
+    const __m128 v = _mm_add_ps(_mm_mul_ps(maxs, s.scale[a]), s.highOffset[a]);
+    nearT = _mm_max_ps(nearT, _mm_min_ps(u, v));
+    farT = _mm_min_ps(farT, _mm_max_ps(u, v));
+  }
+  _mm_storeu_ps(at, nearT);
+  return ~_mm_movemask_ps(_mm_or_ps(outside, _mm_cmpgt_ps(nearT, farT))) & 15;
+#else
+  Lanes nearT = {0, 0, 0, 0};
+  Lanes farT = {nearest, nearest, nearest, nearest};
+  LaneMask outside = {0, 0, 0, 0};
+  for (int a = 0; a < 3; ++a) {
+    outside |= (node.mins[a] > s.sweptHigh[a]) | (node.maxs[a] < s.sweptLow[a]);
+    const Lanes u = node.mins[a] * s.scale[a] + s.lowOffset[a];
+    const Lanes v = node.maxs[a] * s.scale[a] + s.highOffset[a];
+    const Lanes enter = u < v ? u : v;
+    const Lanes leave = u < v ? v : u;
+    nearT = enter > nearT ? enter : nearT;
+    farT = leave < farT ? leave : farT;
+  }
+  outside |= nearT > farT;
+  int reaches = 0;
+  for (int k = 0; k < 4; ++k) {
+    at[k] = nearT[k];
+    if (!outside[k]) reaches |= 1 << k;
+  }
+  return reaches;
+#endif
+}
 
 template <typename Test>
 bool BrushTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
@@ -88,7 +132,6 @@ bool BrushTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
   Pending stack[3 * (kMaxDepth + 1) + 4];
   int top = 0;
   stack[top++] = {0, 0.0f};
-  const Lanes zero = {0, 0, 0, 0};
   while (top > 0) {
     const Pending pending = stack[--top];
     if (pending.at > nearest) continue;  // a nearer hit came since it was pushed
@@ -97,30 +140,20 @@ bool BrushTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
       continue;
     }
     const Node& node = nodes_[pending.what];
-    Lanes nearT = zero;
-    Lanes farT = {nearest, nearest, nearest, nearest};
-    LaneMask outside = {0, 0, 0, 0};
-    for (int a = 0; a < 3; ++a) {
-      const Lanes lo = node.mins[a] + s.reachLow[a];
-      const Lanes hi = node.maxs[a] + s.reachHigh[a];
-      if (s.still[a]) {
-        outside |= (lo > s.start[a]) | (hi < s.start[a]);
-        continue;
-      }
-      const Lanes u = (lo - s.start[a]) * s.inverse[a];
-      const Lanes v = (hi - s.start[a]) * s.inverse[a];
-      const Lanes enter = u < v ? u : v;
-      const Lanes leave = u < v ? v : u;
-      nearT = enter > nearT ? enter : nearT;
-      farT = leave < farT ? leave : farT;
+    float at[4];
+    const int reaches = Reaches(node, s, nearest, at);
+    if (reaches == 0) continue;
+    if ((reaches & (reaches - 1)) == 0) {  // one child: no order to keep
+      const int k = __builtin_ctz(static_cast<unsigned>(reaches));
+      stack[top++] = {node.child[k], at[k]};
+      continue;
     }
-    outside |= nearT > farT;
     // The reached children, nearest first.
     Pending reached[4];
     int count = 0;
     for (int k = 0; k < 4; ++k) {
-      if (outside[k]) continue;
-      const Pending p{node.child[k], nearT[k]};
+      if (!(reaches & (1 << k))) continue;
+      const Pending p{node.child[k], at[k]};
       int i = count++;
       while (i > 0 && reached[i - 1].at > p.at) {
         reached[i] = reached[i - 1];

@@ -398,6 +398,23 @@ void BenchmarkPatchLevel(int patches, int traces) {
   }
 }
 
+// Builds the level of slanted brushes in a folder of its own and sweeps the player's box across
+// it as across the large level: the brushes' tree on brushes as map compilers write them.
+void BenchmarkSlopedLevel(int traces) {
+  const TempFolder folder(true, {"base/missions", "base/settings"});
+  if (!lvl::SaveLvl("base/missions/sloped.lvl", lvl::BuildSlopedLevel(48))) {
+    std::fprintf(stderr, "cannot write the sloped level\n");
+    return;
+  }
+  auto map = std::make_unique<LevelMap>();
+  if (!map->LoadLevel("base/missions/sloped.lvl", LevelLoadMode::DataOnly)) return;
+  std::printf("sloped level: %d brushes, %d leaves, brush tree %zu bytes\n", map->brushCount, map->leafCount,
+              map->tracer.traceIndex.brushTree.Bytes());
+  std::printf("sloped level ");
+  std::fflush(stdout);
+  BenchmarkLongSweeps(*map, traces);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -457,6 +474,7 @@ int main(int argc, char** argv) {
         BenchmarkBuiltLevel(gl, "yard", lvl::BuildYardLevel(), yaws, options.frames);
       }
       BenchmarkPatchLevel(options.patches, options.traces);
+      BenchmarkSlopedLevel(options.traces);
     }
   }
   return status;
