@@ -34,7 +34,15 @@ struct Box {
   }
 };
 
-inline float Centre(const BrushBox& b, int axis) { return (b.mins[axis] + b.maxs[axis]) * 0.5f; }
+// Halves first: the sum of two huge bounds would overflow.
+inline float Centre(const BrushBox& b, int axis) { return b.mins[axis] * 0.5f + b.maxs[axis] * 0.5f; }
+
+// Which of the bins from lo (scale bins a unit) holds c, in doubles: the distance between two
+// bounds near the float's limits does not fit a float.
+inline int BinOf(float c, float lo, double scale) {
+  const double at = (static_cast<double>(c) - lo) * scale;
+  return at < 1.0 ? 0 : at >= kBins - 1 ? kBins - 1 : static_cast<int>(at);
+}
 
 }  // namespace
 
@@ -118,11 +126,11 @@ int32_t BrushTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t 
   for (int axis = 0; axis < 3 && depth < kAreaSplitDepth; ++axis) {
     const float lo = centres.mins[axis], hi = centres.maxs[axis];
     if (!(hi > lo)) continue;
-    const float scale = kBins / (hi - lo);
+    const double scale = kBins / (static_cast<double>(hi) - lo);
     Box binBoxes[kBins];
     int32_t binCounts[kBins] = {};
     for (int32_t i = first; i < first + count; ++i) {
-      const int bin = std::min(kBins - 1, static_cast<int>((Centre(items[i].box, axis) - lo) * scale));
+      const int bin = BinOf(Centre(items[i].box, axis), lo, scale);
       binBoxes[bin].Add(items[i].box);
       ++binCounts[bin];
     }
@@ -153,9 +161,9 @@ int32_t BrushTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t 
   int32_t half = 0;
   if (bestAxis >= 0) {
     const float lo = centres.mins[bestAxis];
-    const float scale = kBins / (centres.maxs[bestAxis] - lo);
+    const double scale = kBins / (static_cast<double>(centres.maxs[bestAxis]) - lo);
     const auto middle = std::partition(items.begin() + first, items.begin() + first + count, [&](const Item& item) {
-      return std::min(kBins - 1, static_cast<int>((Centre(item.box, bestAxis) - lo) * scale)) < bestBin;
+      return BinOf(Centre(item.box, bestAxis), lo, scale) < bestBin;
     });
     half = static_cast<int32_t>(middle - (items.begin() + first));
   }

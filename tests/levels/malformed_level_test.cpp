@@ -293,6 +293,45 @@ TEST_F(Malformed, BadPatches) {
   EXPECT_EQ(static_cast<int>(map.vertices.size()), map.vertexCount);
 }
 
+// Brushes whose sides lie at the limits of a float, at infinity or nowhere: the level loads
+// or is refused, and sweeps of every shape through it end in 0..1 (the brushes' tree of
+// bounds is built only from finite bounds, and huge ones must not overflow its build).
+TEST_F(Malformed, BrushPlanesAtTheLimits) {
+  const lvl::LvlContents good = lvl::BuildSlopedLevel(3);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct PlaneCase {
+    const char* name;
+    std::function<void(MapPlane&, size_t)> damage;
+  };
+  const PlaneCase cases[] = {
+      {"every brush side 3e38 out", [](MapPlane& p, size_t) { p.distance = std::copysign(3e38f, p.distance); }},
+      {"brush sides alternately at +-3e38", [](MapPlane& p, size_t i) { p.distance = i % 2 ? 3e38f : -3e38f; }},
+      {"a brush side at infinity", [=](MapPlane& p, size_t i) { p.distance = i == 0 ? inf : p.distance; }},
+      {"a brush side at NaN", [=](MapPlane& p, size_t i) { p.distance = i == 1 ? nan : p.distance; }},
+      {"a brush side without a normal", [](MapPlane& p, size_t i) { p.normal = i == 2 ? Vec3(0, 0, 0) : p.normal; }},
+  };
+  for (const PlaneCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    lvl::LvlContents c = good;
+    // The sides of the brushes only (the room's walls come first, then the slanted brushes).
+    size_t k = 0;
+    for (size_t b = 6; b < c.brushes.size(); ++b) {
+      for (int i = 0; i < c.brushes[b].sideCount; ++i, ++k)
+        test.damage(c.planes[c.brushSides[c.brushes[b].firstSide + i].planeIndex], k);
+    }
+    LevelMap map;
+    if (!map.LoadLevel(Save(lvl::WriteLvl(c)).c_str(), LevelLoadMode::DataOnly)) continue;
+    for (int i = 0; i < 400; ++i) {
+      const Vec3 start(40.0f + i % 20 * 30.0f, 20.0f + i % 7 * 40.0f, -40.0f - i % 13 * 35.0f);
+      const Vec3 end(600.0f - i % 11 * 50.0f, 300.0f - i % 5 * 60.0f, -500.0f + i % 17 * 25.0f);
+      const float f[3] = {map.TraceRay(start, end).fraction, map.TraceSphere(start, end, 8).fraction,
+                          map.TraceBox(start, end, Vec3(-15, -24, -15), Vec3(15, 32, 15)).fraction};
+      for (float fraction : f) ASSERT_TRUE(fraction >= 0.0f && fraction <= 1.0f) << i << ": " << fraction;
+    }
+  }
+}
+
 // Levels whose patches would need far more vertices than a level may have: all of them are
 // made coarser alike, within the budget, with one line in the log.
 struct PatchBomb {
