@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "engine/level/level_data.h"
@@ -76,6 +77,58 @@ inline Vec3 Max(const Vec3& a, const Vec3& b) {
 }
 
 inline PatchLanes Lanes(const Vec3& v, float w) { return PatchLanes{v.x, v.y, v.z, w}; }
+inline PatchLanes Splat(float v) { return PatchLanes{v, v, v, v}; }
+
+// The sweep as the four-box bounds test reads it: each figure of SweepReaches's lanes spread
+// over all four lanes, once a trace.
+struct FourSweep {
+  PatchLanes sweptMins[3], sweptMaxs[3];
+  PatchLanes low[3], high[3], inverse[3], stillEnd[3];
+  PatchLanes start[3], move[3];
+  explicit FourSweep(const PatchSweep& s) {
+    const float starts[3] = {s.start.x, s.start.y, s.start.z};
+    const float moves[3] = {s.move.x, s.move.y, s.move.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      sweptMins[axis] = Splat(s.laneSweptMins[axis]);
+      sweptMaxs[axis] = Splat(s.laneSweptMaxs[axis]);
+      low[axis] = Splat(s.laneLow[axis]);
+      high[axis] = Splat(s.laneHigh[axis]);
+      inverse[axis] = Splat(s.laneInverse[axis]);
+      stillEnd[axis] = Splat(s.laneStillEnd[axis]);
+      start[axis] = Splat(starts[axis]);
+      move[axis] = Splat(moves[axis]);
+    }
+  }
+};
+
+inline PatchLanes LaneMin(const PatchLanes& a, const PatchLanes& b) { return a < b ? a : b; }
+inline PatchLanes LaneMax(const PatchLanes& a, const PatchLanes& b) { return a > b ? a : b; }
+
+// SweepReaches for four boxes at once, bit k for the box in lane k. Each lane works out what
+// SweepReaches works out for its box, step for step, so both say the same of every box.
+[[gnu::always_inline]] inline unsigned SweepReachesFour(const PatchLanes* mins, const PatchLanes* maxs,
+                                                        const FourSweep& s, float upTo) {
+  const LaneMask apart = (mins[0] > s.sweptMaxs[0]) | (maxs[0] < s.sweptMins[0]) | (mins[1] > s.sweptMaxs[1]) |
+                         (maxs[1] < s.sweptMins[1]) | (mins[2] > s.sweptMaxs[2]) | (maxs[2] < s.sweptMins[2]);
+  const PatchLanes zero = Splat(0.0f);
+  PatchLanes nearT[3], farT[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    const PatchLanes a = (mins[axis] - s.low[axis]) * s.inverse[axis];
+    const PatchLanes b = (maxs[axis] - s.high[axis]) * s.inverse[axis];
+    nearT[axis] = LaneMax(LaneMin(a, b), zero);
+    farT[axis] = LaneMax(LaneMax(a, b), s.stillEnd[axis]);
+  }
+  // The same pairs as SweepReaches takes them in, the fourth lane's 0 and infinity included.
+  const PatchLanes nearest = LaneMax(LaneMax(nearT[0], nearT[2]), LaneMax(nearT[1], zero));
+  const PatchLanes farthest =
+      LaneMin(LaneMin(farT[0], farT[2]), LaneMin(farT[1], Splat(std::numeric_limits<float>::infinity())));
+  const LaneMask reaches = (nearest <= LaneMin(Splat(upTo), farthest)) & ~apart;
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(reaches)));
+#else
+  return (reaches[0] ? 1u : 0u) | (reaches[1] ? 2u : 0u) | (reaches[2] ? 4u : 0u) | (reaches[3] ? 8u : 0u);
+#endif
+}
 
 // The sweep's distances from a plane at its start and end, as a brush side measures them:
 // a box by its corner nearest the plane, a sphere by its radius.
@@ -96,13 +149,18 @@ inline PatchLanes Lanes(const Vec3& v, float w) { return PatchLanes{v.x, v.y, v.
 
 void PatchCollision::ClearPatchCollision() {
   patchCount_ = 0;
+  rootMins_ = rootMaxs_ = PatchLanes{};
   std::vector<Run>().swap(runs_);
   std::vector<Node>().swap(nodes_);
+  std::vector<Order>().swap(orders_);
   std::vector<Triangle>().swap(triangles_);
 }
 
 void PatchCollision::BuildPatchCollision(const LevelData& map) {
   ClearPatchCollision();
+  std::vector<PendingRun> pending;
+  std::vector<Bounds> boxes;  // per triangle
+  std::vector<uint8_t> degenerate;
   for (int f = 0; f < map.faceCount; ++f) {
     const MapFace& face = map.faces[f];
     if (face.type != kFaceTypePatch) continue;
@@ -110,23 +168,77 @@ void PatchCollision::BuildPatchCollision(const LevelData& map) {
     if (shader < 0 || shader >= map.shaderCount) continue;
     // The brushes' rule: water and shaders without the solid bit stop nothing.
     if (!(map.shaderRecords[shader].contents & kContentsSolid) || map.waterFlags[shader]) continue;
-    AddPatchRuns(map, f);
+    AddPatchRuns(map, f, pending, boxes, degenerate);
   }
-  if (runs_.empty()) return;
-  nodes_.reserve(runs_.size() * 2);
-  nodes_.push_back(Node{});
-  BuildTree(0, 0, static_cast<int32_t>(runs_.size()), 0);
+  if (pending.empty()) return;
+  std::vector<HalvingNode> tree;
+  tree.reserve(pending.size() * 2);
+  tree.push_back(HalvingNode{});
+  BuildHalvingTree(tree, pending, 0, 0, static_cast<int32_t>(pending.size()), 0);
+
+  // The runs in the tree's order, and their triangles with them, so that what a leaf holds
+  // lies together.
+  std::vector<Triangle> ordered;
+  ordered.reserve(triangles_.size());
+  runs_.reserve(pending.size());
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const PendingRun& p : pending) {
+    Run run{};
+    run.firstTriangle = static_cast<int32_t>(ordered.size());
+    for (int axis = 0; axis < 3; ++axis) {
+      run.boxes.mins[axis] = Splat(inf);
+      run.boxes.maxs[axis] = Splat(-inf);
+    }
+    for (int k = 0; k < p.triangleCount; ++k) {
+      const int32_t t = p.firstTriangle + k;
+      ordered.push_back(triangles_[t]);
+      const Bounds& box = boxes[t];
+      const float mins[3] = {box.mins.x, box.mins.y, box.mins.z};
+      const float maxs[3] = {box.maxs.x, box.maxs.y, box.maxs.z};
+      for (int axis = 0; axis < 3; ++axis) {
+        run.boxes.mins[axis][k] = mins[axis];
+        run.boxes.maxs[axis][k] = maxs[axis];
+      }
+      if (!degenerate[t]) run.laneMask |= 1u << k;
+    }
+    runs_.push_back(run);
+  }
+  triangles_.swap(ordered);
+
+  rootMins_ = Lanes(tree[0].bounds.mins, 0.0f);
+  rootMaxs_ = Lanes(tree[0].bounds.maxs, 0.0f);
+  nodes_.reserve(tree.size() / 3 + 1);
+  orders_.reserve(tree.size() / 3 + 1);
+  if (tree[0].child < 0) {  // a root with few runs: one node with the root alone
+    Node node{};
+    for (int axis = 0; axis < 3; ++axis) {
+      node.boxes.mins[axis] = Splat(inf);
+      node.boxes.maxs[axis] = Splat(-inf);
+    }
+    const float mins[3] = {tree[0].bounds.mins.x, tree[0].bounds.mins.y, tree[0].bounds.mins.z};
+    const float maxs[3] = {tree[0].bounds.maxs.x, tree[0].bounds.maxs.y, tree[0].bounds.maxs.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      node.boxes.mins[axis][0] = mins[axis];
+      node.boxes.maxs[axis][0] = maxs[axis];
+    }
+    node.first[0] = tree[0].firstRun;
+    node.count[0] = tree[0].runCount;
+    nodes_.push_back(node);
+    orders_.push_back(Order{});
+  } else {
+    AddNode(tree, 0);
+  }
 }
 
-void PatchCollision::AddPatchRuns(const LevelData& map, int f) {
+void PatchCollision::AddPatchRuns(const LevelData& map, int f, std::vector<PendingRun>& runs,
+                                  std::vector<Bounds>& boxes, std::vector<uint8_t>& degenerate) {
   const MapFace& face = map.faces[f];
   if (face.firstMeshIndex < 0 || face.meshIndexCount < 3 ||
       static_cast<int64_t>(face.firstMeshIndex) + face.meshIndexCount > map.meshIndexCount) {
     return;
   }
-  const size_t runsBefore = runs_.size();
-  Run run{};
-  Bounds runBounds{};
+  const size_t runsBefore = runs.size();
+  PendingRun run{};
   for (int k = 0; k + 2 < face.meshIndexCount; k += 3) {
     Vec3 corner[3];
     bool inside = true;
@@ -146,40 +258,40 @@ void PatchCollision::AddPatchRuns(const LevelData& map, int f) {
 
     if (run.triangleCount == 0) {
       run.firstTriangle = static_cast<int32_t>(triangles_.size());
-      runBounds = {corner[0], corner[0]};
+      run.bounds = {corner[0], corner[0]};
     }
-    triangles_.push_back(MakeTriangle(corner, unit));
+    bool flat = false;
+    triangles_.push_back(MakeTriangle(corner, unit, flat));
+    degenerate.push_back(flat ? 1 : 0);
+    boxes.push_back({Min(Min(corner[0], corner[1]), corner[2]), Max(Max(corner[0], corner[1]), corner[2])});
     for (const Vec3& p : corner) {
-      runBounds.mins = Min(runBounds.mins, p);
-      runBounds.maxs = Max(runBounds.maxs, p);
+      run.bounds.mins = Min(run.bounds.mins, p);
+      run.bounds.maxs = Max(run.bounds.maxs, p);
     }
     if (++run.triangleCount == kRunLength) {
-      run.box = {Lanes(runBounds.mins, 0.0f), Lanes(runBounds.maxs, 0.0f)};
-      runs_.push_back(run);
+      runs.push_back(run);
       run.triangleCount = 0;
     }
   }
-  if (run.triangleCount > 0) {
-    run.box = {Lanes(runBounds.mins, 0.0f), Lanes(runBounds.maxs, 0.0f)};
-    runs_.push_back(run);
-  }
-  if (runs_.size() > runsBefore) ++patchCount_;
+  if (run.triangleCount > 0) runs.push_back(run);
+  if (runs.size() > runsBefore) ++patchCount_;
 }
 
-PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3& unit) {
+PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3& unit, bool& degenerate) {
   Triangle t{};
   t.normal = unit;
   t.distance = Dot(unit, c[0]);
-  t.box = {Lanes(Min(Min(c[0], c[1]), c[2]), 0.0f), Lanes(Max(Max(c[0], c[1]), c[2]), 0.0f)};
+  degenerate = false;
   // The edge planes as the surface's front side sees them; from the back the cross products
   // change sign and the turn away from the third corner undoes it, unless the third corner
-  // lies on the plane, where nothing turns it back.
+  // lies on the plane, where nothing turns it back. An edge without a plane leaves the
+  // triangle stopping nothing.
   for (int k = 0; k < 3; ++k) {
     const Vec3& a = c[k];
     Vec3 en = Cross(Sub(c[(k + 1) % 3], a), unit);
     const float enLength = std::sqrt(Dot(en, en));
     if (!(enLength > 0.0f)) {
-      t.flags |= kDegenerate;
+      degenerate = true;
       continue;
     }
     en = Vec3(en.x / enLength, en.y / enLength, en.z / enLength);
@@ -192,19 +304,20 @@ PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3&
   return t;
 }
 
-void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth) {
-  Bounds bounds = BoundsOf(runs_[firstRun].box);
+void PatchCollision::BuildHalvingTree(std::vector<HalvingNode>& tree, std::vector<PendingRun>& runs, int32_t index,
+                                      int32_t firstRun, int32_t runCount, int depth) {
+  Bounds bounds = runs[firstRun].bounds;
   Bounds centres = {Vec3(1e30f, 1e30f, 1e30f), Vec3(-1e30f, -1e30f, -1e30f)};
   for (int32_t r = firstRun; r < firstRun + runCount; ++r) {
-    const Bounds b = BoundsOf(runs_[r].box);
+    const Bounds& b = runs[r].bounds;
     bounds.mins = Min(bounds.mins, b.mins);
     bounds.maxs = Max(bounds.maxs, b.maxs);
     const Vec3 centre = CentreOf(b.mins, b.maxs);
     centres.mins = Min(centres.mins, centre);
     centres.maxs = Max(centres.maxs, centre);
   }
-  Node& node = nodes_[index];
-  node.box = {Lanes(bounds.mins, 0.0f), Lanes(bounds.maxs, 0.0f)};
+  HalvingNode& node = tree[index];
+  node.bounds = bounds;
   node.centre = CentreOf(bounds.mins, bounds.maxs);
   node.child = -1;
   node.firstRun = firstRun;
@@ -215,67 +328,150 @@ void PatchCollision::BuildTree(int32_t index, int32_t firstRun, int32_t runCount
   const Vec3 size = Sub(centres.maxs, centres.mins);
   const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
   const int32_t half = runCount / 2;
-  std::nth_element(runs_.begin() + firstRun, runs_.begin() + firstRun + half, runs_.begin() + firstRun + runCount,
-                   [axis](const Run& a, const Run& b) {
-                     return (a.box.mins[axis] + a.box.maxs[axis]) * 0.5f < (b.box.mins[axis] + b.box.maxs[axis]) * 0.5f;
-                   });
-  const int32_t child = static_cast<int32_t>(nodes_.size());
-  nodes_[index].child = child;
+  const auto along = [axis](const Bounds& b) {
+    const float mins[3] = {b.mins.x, b.mins.y, b.mins.z};
+    const float maxs[3] = {b.maxs.x, b.maxs.y, b.maxs.z};
+    return (mins[axis] + maxs[axis]) * 0.5f;
+  };
+  std::nth_element(runs.begin() + firstRun, runs.begin() + firstRun + half, runs.begin() + firstRun + runCount,
+                   [&along](const PendingRun& a, const PendingRun& b) { return along(a.bounds) < along(b.bounds); });
+  const int32_t child = static_cast<int32_t>(tree.size());
+  tree[index].child = child;
+  tree.push_back(HalvingNode{});
+  tree.push_back(HalvingNode{});
+  BuildHalvingTree(tree, runs, child, firstRun, half, depth + 1);
+  BuildHalvingTree(tree, runs, child + 1, firstRun + half, runCount - half, depth + 1);
+}
+
+int32_t PatchCollision::AddNode(const std::vector<HalvingNode>& tree, int32_t index) {
+  const int32_t at = static_cast<int32_t>(nodes_.size());
   nodes_.push_back(Node{});
-  nodes_.push_back(Node{});
-  BuildTree(child, firstRun, half, depth + 1);
-  BuildTree(child + 1, firstRun + half, runCount - half, depth + 1);
+  orders_.push_back(Order{});
+  // Lanes 0 and 1 from the first half, 2 and 3 from the second: a half's two children, or
+  // the half itself when it is a leaf.
+  int32_t lanes[4] = {-1, -1, -1, -1};
+  for (int h = 0; h < 2; ++h) {
+    const int32_t half = tree[index].child + h;
+    orders_[at].halfCentres[h] = tree[half].centre;
+    if (tree[half].child < 0) {
+      lanes[2 * h] = half;
+    } else {
+      lanes[2 * h] = tree[half].child;
+      lanes[2 * h + 1] = tree[half].child + 1;
+    }
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  for (int k = 0; k < 4; ++k) {
+    const int32_t g = lanes[k];
+    const Bounds b = g >= 0 ? tree[g].bounds : Bounds{Vec3(inf, inf, inf), Vec3(-inf, -inf, -inf)};
+    const Vec3 c = g >= 0 ? tree[g].centre : Vec3(0, 0, 0);
+    const float mins[3] = {b.mins.x, b.mins.y, b.mins.z};
+    const float maxs[3] = {b.maxs.x, b.maxs.y, b.maxs.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      nodes_[at].boxes.mins[axis][k] = mins[axis];
+      nodes_[at].boxes.maxs[axis][k] = maxs[axis];
+    }
+    orders_[at].centreX[k] = c.x;
+    orders_[at].centreY[k] = c.y;
+    orders_[at].centreZ[k] = c.z;
+    int32_t first = 0, count = 0;  // an empty lane: no runs
+    if (g >= 0 && tree[g].child < 0) {
+      first = tree[g].firstRun;
+      count = tree[g].runCount;
+    } else if (g >= 0) {
+      first = AddNode(tree, g);
+      count = -1;
+    }
+    nodes_[at].first[k] = first;
+    nodes_[at].count[k] = count;
+  }
+  return at;
 }
 
 void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const {
-  if (nodes_.empty() || !SweepReaches(nodes_[0].box.mins, nodes_[0].box.maxs, sweep, result.fraction)) return;
-  // A node is tested before it is pushed, and again when it is popped only if a hit has come
-  // nearer since. Each level pops one node and pushes at most two.
+  if (nodes_.empty() || !SweepReaches(rootMins_, rootMaxs_, sweep, result.fraction)) return;
+  const FourSweep four(sweep);
+  // A child is tested before it is pushed, and again when it is popped only if a hit has come
+  // nearer since. Each node pops one entry and pushes at most four; the tree has at most
+  // half as many levels of nodes as the halving tree it is made from.
   struct Pending {
-    int32_t node;
+    int32_t first, count;  // as a node's lane holds them
+    int32_t parent, lane;  // where its box is, -1 for the root
     float testedUpTo;
   };
-  Pending stack[kMaxTreeLevels + 2];
+  Pending stack[3 * (kMaxTreeLevels / 2 + 1) + 4];
   int top = 0;
-  stack[top++] = {0, result.fraction};
+  stack[top++] = {0, -1, -1, 0, result.fraction};
   while (top > 0) {
     const Pending pending = stack[--top];
-    const Node& node = nodes_[pending.node];
     // Only what lies before the nearest hit so far can still be hit.
-    if (result.fraction < pending.testedUpTo && !SweepReaches(node.box.mins, node.box.maxs, sweep, result.fraction)) {
+    if (result.fraction < pending.testedUpTo && pending.parent >= 0) {
+      const Node& parent = nodes_[pending.parent];
+      if (!((SweepReachesFour(parent.boxes.mins, parent.boxes.maxs, four, result.fraction) >> pending.lane) & 1u)) {
+        continue;
+      }
+    }
+    if (pending.count >= 0) {
+      for (int32_t r = pending.first; r < pending.first + pending.count; ++r) {
+        const Run& run = runs_[r];
+        unsigned lanes = SweepReachesFour(run.boxes.mins, run.boxes.maxs, four, result.fraction) & run.laneMask;
+        if (lanes == 0) continue;
+        // The triangles' planes from memory at once, before the first is tested.
+        const char* bytes = reinterpret_cast<const char*>(&triangles_[run.firstTriangle + __builtin_ctz(lanes)]);
+        const char* const end =
+            reinterpret_cast<const char*>(&triangles_[run.firstTriangle + 31 - __builtin_clz(lanes)] + 1);
+        for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
+        while (lanes != 0) {
+          const int k = __builtin_ctz(lanes);
+          lanes &= lanes - 1;
+          ClipSweepToTriangle(triangles_[run.firstTriangle + k], run, k, sweep, result);
+        }
+      }
       continue;
     }
-    if (node.child < 0) {
-      for (int32_t r = node.firstRun; r < node.firstRun + node.runCount; ++r) ClipSweepToRun(runs_[r], sweep, result);
-      continue;
-    }
+    const Node& node = nodes_[pending.first];
     const float upTo = result.fraction;
-    const Node& a = nodes_[node.child];
-    const Node& b = nodes_[node.child + 1];
-    const bool reachesA = SweepReaches(a.box.mins, a.box.maxs, sweep, upTo);
-    const bool reachesB = SweepReaches(b.box.mins, b.box.maxs, sweep, upTo);
-    if (reachesA && reachesB) {
-      // The child nearer along the move first: its hits cut the search of the other short.
+    const unsigned reached = SweepReachesFour(node.boxes.mins, node.boxes.maxs, four, upTo);
+    if (reached == 0) continue;
+    // The order two levels of halving would take: the nearer half along the move first, and
+    // in each half its nearer child (the first on a tie, as there).
+    int visit[4] = {0, 1, 2, 3};
+    if (reached & (reached - 1)) {
+      const Order& order = orders_[pending.first];
+      const PatchLanes keys = (order.centreX - four.start[0]) * four.move[0] +
+                              (order.centreY - four.start[1]) * four.move[1] +
+                              (order.centreZ - four.start[2]) * four.move[2];
       const Vec3& move = sweep.move;
-      const bool aFirst = Dot(Sub(a.centre, sweep.start), move) <= Dot(Sub(b.centre, sweep.start), move);
-      stack[top++] = {aFirst ? node.child + 1 : node.child, upTo};
-      stack[top++] = {aFirst ? node.child : node.child + 1, upTo};
-    } else if (reachesA || reachesB) {
-      stack[top++] = {reachesA ? node.child : node.child + 1, upTo};
+      const bool firstHalfFirst =
+          Dot(Sub(order.halfCentres[0], sweep.start), move) <= Dot(Sub(order.halfCentres[1], sweep.start), move);
+      const int h0 = firstHalfFirst ? 0 : 2, h1 = firstHalfFirst ? 2 : 0;
+      const bool near0 = keys[h0] <= keys[h0 + 1], near1 = keys[h1] <= keys[h1 + 1];
+      visit[0] = near0 ? h0 : h0 + 1;
+      visit[1] = near0 ? h0 + 1 : h0;
+      visit[2] = near1 ? h1 : h1 + 1;
+      visit[3] = near1 ? h1 + 1 : h1;
+    }
+    for (int i = 3; i >= 0; --i) {
+      const int k = visit[i];
+      if (!(reached & (1u << k))) continue;
+      const int32_t first = node.first[k], count = node.count[k];
+      stack[top++] = {first, count, pending.first, k, upTo};
+      // What it holds is asked for from memory now, while the nearer children are searched.
+      if (count < 0) {
+        const char* bytes = reinterpret_cast<const char*>(&nodes_[first]);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+      } else {
+        const char* bytes = reinterpret_cast<const char*>(runs_.data() + first);
+        const char* const end = reinterpret_cast<const char*>(runs_.data() + first + count);
+        for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
+      }
     }
   }
 }
 
-void PatchCollision::ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const {
-  if (run.triangleCount > 1 && !SweepReaches(run.box.mins, run.box.maxs, sweep, result.fraction)) return;
-  for (int t = run.firstTriangle; t < run.firstTriangle + run.triangleCount; ++t) {
-    ClipSweepToTriangle(triangles_[t], sweep, result);
-  }
-}
-
-void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sweep, TraceResult& result) const {
-  // Its bounds first: of the triangles whose runs a sweep reaches, this turns away the most.
-  if ((t.flags & kDegenerate) || !SweepReaches(t.box.mins, t.box.maxs, sweep, result.fraction)) return;
+void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int lane, const PatchSweep& sweep,
+                                         TraceResult& result) const {
   // The surface faces the side the shape comes from.
   const bool flipped = Dot(t.normal, sweep.centre) - t.distance < 0;
   const Vec3 n = flipped ? Vec3(-t.normal.x, -t.normal.y, -t.normal.z) : t.normal;
@@ -352,9 +548,10 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const PatchSweep& sw
     return clipBySide(negative, sweep.faceStarts[2 * axis + 1] - ad - sweep.faceRadius,
                       sweep.faceEnds[2 * axis + 1] - ad - sweep.faceRadius);
   };
-  if (!clipByFaces(0, t.box.mins[0], t.box.maxs[0], n.x, Vec3(1, 0, 0), Vec3(-1, 0, 0)) ||
-      !clipByFaces(1, t.box.mins[1], t.box.maxs[1], n.y, Vec3(0, 1, 0), Vec3(0, -1, 0)) ||
-      !clipByFaces(2, t.box.mins[2], t.box.maxs[2], n.z, Vec3(0, 0, 1), Vec3(0, 0, -1))) {
+  const FourBounds& box = run.boxes;
+  if (!clipByFaces(0, box.mins[0][lane], box.maxs[0][lane], n.x, Vec3(1, 0, 0), Vec3(-1, 0, 0)) ||
+      !clipByFaces(1, box.mins[1][lane], box.maxs[1][lane], n.y, Vec3(0, 1, 0), Vec3(0, -1, 0)) ||
+      !clipByFaces(2, box.mins[2][lane], box.maxs[2][lane], n.z, Vec3(0, 0, 1), Vec3(0, 0, -1))) {
     return;
   }
 
