@@ -22,6 +22,9 @@ constexpr int kMaxTreeLevels = 40;
 // Triangles thinner than this (twice their area) have no usable plane and stop nothing.
 constexpr float kMinTwiceArea = 1e-4f;
 constexpr int32_t kContentsSolid = 1;
+// With a triangle's turning edges while the collision is built: an edge has no plane, and the
+// triangle stops nothing.
+constexpr uint32_t kDegenerate = 8;
 
 inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 Cross(const Vec3& a, const Vec3& b) {
@@ -79,15 +82,24 @@ inline Vec3 Max(const Vec3& a, const Vec3& b) {
 inline PatchLanes Lanes(const Vec3& v, float w) { return PatchLanes{v.x, v.y, v.z, w}; }
 inline PatchLanes Splat(float v) { return PatchLanes{v, v, v, v}; }
 
-// The sweep as the four-box bounds test reads it: each figure of SweepReaches's lanes spread
-// over all four lanes, once a trace.
-struct FourSweep {
+}  // namespace
+
+// The sweep as the four-lane tests read it, worked out once a trace: each figure of
+// SweepReaches's lanes spread over all four lanes; the shape's start, end, mins and maxs, for
+// measuring it against a triangle's four planes at once; and the faces' distances by axis,
+// the faces towards + in one set of lanes and those towards - in another.
+struct PatchSweepLanes {
   PatchLanes sweptMins[3], sweptMaxs[3];
   PatchLanes low[3], high[3], inverse[3], stillEnd[3];
-  PatchLanes start[3], move[3];
-  explicit FourSweep(const PatchSweep& s) {
+  PatchLanes start[3], end[3], move[3];
+  PatchLanes shapeMins[3], shapeMaxs[3], radius;
+  PatchLanes faceStarts[2], faceEnds[2], faceRadius;
+  explicit PatchSweepLanes(const PatchSweep& s) {
     const float starts[3] = {s.start.x, s.start.y, s.start.z};
+    const float ends[3] = {s.end.x, s.end.y, s.end.z};
     const float moves[3] = {s.move.x, s.move.y, s.move.z};
+    const float mins[3] = {s.mins.x, s.mins.y, s.mins.z};
+    const float maxs[3] = {s.maxs.x, s.maxs.y, s.maxs.z};
     for (int axis = 0; axis < 3; ++axis) {
       sweptMins[axis] = Splat(s.laneSweptMins[axis]);
       sweptMaxs[axis] = Splat(s.laneSweptMaxs[axis]);
@@ -96,10 +108,21 @@ struct FourSweep {
       inverse[axis] = Splat(s.laneInverse[axis]);
       stillEnd[axis] = Splat(s.laneStillEnd[axis]);
       start[axis] = Splat(starts[axis]);
+      end[axis] = Splat(ends[axis]);
       move[axis] = Splat(moves[axis]);
+      shapeMins[axis] = Splat(mins[axis]);
+      shapeMaxs[axis] = Splat(maxs[axis]);
     }
+    radius = Splat(s.radius);
+    for (int side = 0; side < 2; ++side) {
+      faceStarts[side] = PatchLanes{s.faceStarts[side], s.faceStarts[2 + side], s.faceStarts[4 + side], 0.0f};
+      faceEnds[side] = PatchLanes{s.faceEnds[side], s.faceEnds[2 + side], s.faceEnds[4 + side], 0.0f};
+    }
+    faceRadius = Splat(s.faceRadius);
   }
 };
+
+namespace {
 
 inline PatchLanes LaneMin(const PatchLanes& a, const PatchLanes& b) { return a < b ? a : b; }
 inline PatchLanes LaneMax(const PatchLanes& a, const PatchLanes& b) { return a > b ? a : b; }
@@ -107,7 +130,7 @@ inline PatchLanes LaneMax(const PatchLanes& a, const PatchLanes& b) { return a >
 // SweepReaches for four boxes at once, bit k for the box in lane k. Each lane works out what
 // SweepReaches works out for its box, step for step, so both say the same of every box.
 [[gnu::always_inline]] inline unsigned SweepReachesFour(const PatchLanes* mins, const PatchLanes* maxs,
-                                                        const FourSweep& s, float upTo) {
+                                                        const PatchSweepLanes& s, float upTo) {
   const LaneMask apart = (mins[0] > s.sweptMaxs[0]) | (maxs[0] < s.sweptMins[0]) | (mins[1] > s.sweptMaxs[1]) |
                          (maxs[1] < s.sweptMins[1]) | (mins[2] > s.sweptMaxs[2]) | (maxs[2] < s.sweptMins[2]);
   const PatchLanes zero = Splat(0.0f);
@@ -159,8 +182,8 @@ void PatchCollision::ClearPatchCollision() {
 void PatchCollision::BuildPatchCollision(const LevelData& map) {
   ClearPatchCollision();
   std::vector<PendingRun> pending;
-  std::vector<Bounds> boxes;  // per triangle
-  std::vector<uint8_t> degenerate;
+  std::vector<Bounds> boxes;    // per triangle
+  std::vector<uint8_t> traits;  // per triangle: its edges that turn, and kDegenerate
   for (int f = 0; f < map.faceCount; ++f) {
     const MapFace& face = map.faces[f];
     if (face.type != kFaceTypePatch) continue;
@@ -168,7 +191,7 @@ void PatchCollision::BuildPatchCollision(const LevelData& map) {
     if (shader < 0 || shader >= map.shaderCount) continue;
     // The brushes' rule: water and shaders without the solid bit stop nothing.
     if (!(map.shaderRecords[shader].contents & kContentsSolid) || map.waterFlags[shader]) continue;
-    AddPatchRuns(map, f, pending, boxes, degenerate);
+    AddPatchRuns(map, f, pending, boxes, traits);
   }
   if (pending.empty()) return;
   std::vector<HalvingNode> tree;
@@ -199,7 +222,8 @@ void PatchCollision::BuildPatchCollision(const LevelData& map) {
         run.boxes.mins[axis][k] = mins[axis];
         run.boxes.maxs[axis][k] = maxs[axis];
       }
-      if (!degenerate[t]) run.laneMask |= 1u << k;
+      if (!(traits[t] & kDegenerate)) run.laneMask |= 1u << k;
+      run.turns |= (traits[t] & 7u) << (3 * k);
     }
     runs_.push_back(run);
   }
@@ -231,7 +255,7 @@ void PatchCollision::BuildPatchCollision(const LevelData& map) {
 }
 
 void PatchCollision::AddPatchRuns(const LevelData& map, int f, std::vector<PendingRun>& runs,
-                                  std::vector<Bounds>& boxes, std::vector<uint8_t>& degenerate) {
+                                  std::vector<Bounds>& boxes, std::vector<uint8_t>& traits) {
   const MapFace& face = map.faces[f];
   if (face.firstMeshIndex < 0 || face.meshIndexCount < 3 ||
       static_cast<int64_t>(face.firstMeshIndex) + face.meshIndexCount > map.meshIndexCount) {
@@ -261,8 +285,9 @@ void PatchCollision::AddPatchRuns(const LevelData& map, int f, std::vector<Pendi
       run.bounds = {corner[0], corner[0]};
     }
     bool flat = false;
-    triangles_.push_back(MakeTriangle(corner, unit, flat));
-    degenerate.push_back(flat ? 1 : 0);
+    uint32_t turns = 0;
+    triangles_.push_back(MakeTriangle(corner, unit, turns, flat));
+    traits.push_back(static_cast<uint8_t>(turns | (flat ? kDegenerate : 0u)));
     boxes.push_back({Min(Min(corner[0], corner[1]), corner[2]), Max(Max(corner[0], corner[1]), corner[2])});
     for (const Vec3& p : corner) {
       run.bounds.mins = Min(run.bounds.mins, p);
@@ -277,10 +302,14 @@ void PatchCollision::AddPatchRuns(const LevelData& map, int f, std::vector<Pendi
   if (runs.size() > runsBefore) ++patchCount_;
 }
 
-PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3& unit, bool& degenerate) {
+PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3& unit, uint32_t& turns,
+                                                      bool& degenerate) {
   Triangle t{};
-  t.normal = unit;
-  t.distance = Dot(unit, c[0]);
+  t.x[0] = unit.x;
+  t.y[0] = unit.y;
+  t.z[0] = unit.z;
+  t.distance[0] = Dot(unit, c[0]);
+  turns = 0;
   degenerate = false;
   // The edge planes as the surface's front side sees them; from the back the cross products
   // change sign and the turn away from the third corner undoes it, unless the third corner
@@ -297,9 +326,11 @@ PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3&
     en = Vec3(en.x / enLength, en.y / enLength, en.z / enLength);
     const float lean = Dot(en, Sub(c[(k + 2) % 3], a));
     if (lean > 0) en = Vec3(-en.x, -en.y, -en.z);
-    if (!(lean > 0) && !(lean < 0)) t.flags |= 1u << k;
-    t.edgeNormals[k] = en;
-    t.edgeDistances[k] = Dot(en, a);
+    if (!(lean > 0) && !(lean < 0)) turns |= 1u << k;
+    t.x[k + 1] = en.x;
+    t.y[k + 1] = en.y;
+    t.z[k + 1] = en.z;
+    t.distance[k + 1] = Dot(en, a);
   }
   return t;
 }
@@ -390,7 +421,7 @@ int32_t PatchCollision::AddNode(const std::vector<HalvingNode>& tree, int32_t in
 
 void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const {
   if (nodes_.empty() || !SweepReaches(rootMins_, rootMaxs_, sweep, result.fraction)) return;
-  const FourSweep four(sweep);
+  const PatchSweepLanes four(sweep);
   // A child is tested before it is pushed, and again when it is popped only if a hit has come
   // nearer since. Each node pops one entry and pushes at most four; the tree has at most
   // half as many levels of nodes as the halving tree it is made from.
@@ -424,7 +455,7 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
         while (lanes != 0) {
           const int k = __builtin_ctz(lanes);
           lanes &= lanes - 1;
-          ClipSweepToTriangle(triangles_[run.firstTriangle + k], run, k, sweep, result);
+          ClipSweepToTriangle(triangles_[run.firstTriangle + k], run, k, four, sweep, result);
         }
       }
       continue;
@@ -470,93 +501,117 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
   }
 }
 
-void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int lane, const PatchSweep& sweep,
-                                         TraceResult& result) const {
-  // The surface faces the side the shape comes from.
-  const bool flipped = Dot(t.normal, sweep.centre) - t.distance < 0;
-  const Vec3 n = flipped ? Vec3(-t.normal.x, -t.normal.y, -t.normal.z) : t.normal;
-  const float d = flipped ? -t.distance : t.distance;
+void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int lane, const PatchSweepLanes& s,
+                                         const PatchSweep& sweep, TraceResult& result) {
+  // The surface faces the side the shape comes from; an edge's plane that leans neither way
+  // turns with it.
+  const bool flipped =
+      (t.x[0] * sweep.centre.x + t.y[0] * sweep.centre.y + t.z[0] * sweep.centre.z) - t.distance[0] < 0;
+  static constexpr int32_t kSign = INT32_MIN;
+  LaneMask turn = LaneMask{0, 0, 0, 0};
+  if (flipped) {
+    const uint32_t edges = run.turns >> (3 * lane);
+    turn = LaneMask{kSign, edges & 1u ? kSign : 0, edges & 2u ? kSign : 0, edges & 4u ? kSign : 0};
+  }
+  const PatchLanes nx = reinterpret_cast<PatchLanes>(reinterpret_cast<LaneMask>(t.x) ^ turn);
+  const PatchLanes ny = reinterpret_cast<PatchLanes>(reinterpret_cast<LaneMask>(t.y) ^ turn);
+  const PatchLanes nz = reinterpret_cast<PatchLanes>(reinterpret_cast<LaneMask>(t.z) ^ turn);
+  const PatchLanes nd = reinterpret_cast<PatchLanes>(reinterpret_cast<LaneMask>(t.distance) ^ turn);
 
+  // The sweep's distances from the surface (lane 0) and the edges' planes at its start and
+  // end, as a brush side measures them: a box by its corner nearest the plane, a sphere by its
+  // radius.
+  const PatchLanes zero = Splat(0.0f);
+  PatchLanes sd, ed;
+  if (sweep.isBox) {
+    const PatchLanes ox = nx < zero ? s.shapeMaxs[0] : s.shapeMins[0];
+    const PatchLanes oy = ny < zero ? s.shapeMaxs[1] : s.shapeMins[1];
+    const PatchLanes oz = nz < zero ? s.shapeMaxs[2] : s.shapeMins[2];
+    const PatchLanes o = nx * ox + ny * oy + nz * oz;
+    sd = nx * s.start[0] + ny * s.start[1] + nz * s.start[2] + o - nd;
+    ed = nx * s.end[0] + ny * s.end[1] + nz * s.end[2] + o - nd;
+  } else {
+    sd = nx * s.start[0] + ny * s.start[1] + nz * s.start[2] - nd - s.radius;
+    ed = nx * s.end[0] + ny * s.end[1] + nz * s.end[2] - nd - s.radius;
+  }
   // The surface itself: only a sweep that moves further in can be stopped by it. One that
   // already overlaps it is stopped at once (its entry lies before the start); one that moves
   // off or along it passes, as a sweep that starts inside a brush leaves it freely.
-  float sd, ed;
-  MeasureSweep(n, d, sweep, sd, ed);
-  if (ed >= sd || (sd > 0 && ed > 0)) return;
-  float entry = (sd - TraceEpsilon) / (sd - ed);
-  float exit = 1.0f;
-  Vec3 hitNormal = n;
-  // The sides below only move the entry later and the exit earlier: a sweep that would enter
-  // no nearer than what is already hit, or would leave before it enters, is done with.
-  const float nearest = result.fraction;
-  if (!(entry < nearest)) return;
+  if (!(ed[0] < sd[0])) return;
 
-  // The back of the solid, kPatchThickness behind the surface: a sweep that passes further
-  // behind it (having crossed the surface's plane beside the triangle) misses it.
-  MeasureSweep(Vec3(-n.x, -n.y, -n.z), kPatchThickness - d, sweep, sd, ed);
-  if (sd > 0 && ed > 0) return;
-  if (ed > 0) {
-    const float f = (sd + TraceEpsilon) / (sd - ed);  // leaving through the back
-    if (f < exit) exit = f;
-    if (entry >= exit) return;
-  }
-
-  // Clips [entry, exit] by one side, as a brush's sides clip it; false when the sweep lies
-  // wholly beyond it.
-  const auto clipBySide = [&](const Vec3& en, float sideSd, float sideEd) {
-    if (sideSd > 0 && sideEd > 0) return false;
-    if (sideSd <= 0 && sideEd <= 0) return true;
-    if (sideSd > sideEd) {
-      const float f = (sideSd - TraceEpsilon) / (sideSd - sideEd);
-      if (f > entry) {
-        entry = f;
-        hitNormal = en;
-        if (entry >= nearest || entry >= exit) return false;
-      }
-    } else {
-      const float f = (sideSd + TraceEpsilon) / (sideSd - sideEd);
-      if (f < exit) {
-        exit = f;
-        if (entry >= exit) return false;
-      }
-    }
-    return true;
-  };
-
-  // The planes through the edges, upright on the surface and facing away from the triangle.
-  for (int k = 0; k < 3; ++k) {
-    const bool turn = flipped && (t.flags & (1u << k));
-    const Vec3& e = t.edgeNormals[k];
-    const Vec3 en = turn ? Vec3(-e.x, -e.y, -e.z) : e;
-    MeasureSweep(en, turn ? -t.edgeDistances[k] : t.edgeDistances[k], sweep, sd, ed);
-    if (!clipBySide(en, sd, ed)) return;
-  }
   // Then the faces of its bounding box (without them a box would meet the edge planes beyond
-  // the corners, and a sliver's edges far beyond them). A face behind the surface moves back
-  // by the thickness, or it would close the solid with none (a ray would leave it where it
-  // enters). Each face's distances come from one axis, the shape's part of them measured
-  // once per sweep.
-  const auto clipByFaces = [&](int axis, float lo, float hi, float along, const Vec3& positive, const Vec3& negative) {
-    float ad = hi;
-    if (along < 0.0f) ad += kPatchThickness;
-    if (!clipBySide(positive, sweep.faceStarts[2 * axis] - ad - sweep.faceRadius,
-                    sweep.faceEnds[2 * axis] - ad - sweep.faceRadius)) {
-      return false;
-    }
-    ad = -lo;
-    if (-along < 0.0f) ad += kPatchThickness;
-    return clipBySide(negative, sweep.faceStarts[2 * axis + 1] - ad - sweep.faceRadius,
-                      sweep.faceEnds[2 * axis + 1] - ad - sweep.faceRadius);
-  };
-  const FourBounds& box = run.boxes;
-  if (!clipByFaces(0, box.mins[0][lane], box.maxs[0][lane], n.x, Vec3(1, 0, 0), Vec3(-1, 0, 0)) ||
-      !clipByFaces(1, box.mins[1][lane], box.maxs[1][lane], n.y, Vec3(0, 1, 0), Vec3(0, -1, 0)) ||
-      !clipByFaces(2, box.mins[2][lane], box.maxs[2][lane], n.z, Vec3(0, 0, 1), Vec3(0, 0, -1))) {
+  // the corners, and a sliver's edges far beyond them), by axis, those towards + and those
+  // towards -. A face behind the surface moves back by the thickness, or it would close the
+  // solid with none (a ray would leave it where it enters). Each face's distances come from
+  // one axis, the shape's part of them measured once per sweep.
+  const PatchLanes thickness = Splat(kPatchThickness);
+  const PatchLanes along = PatchLanes{nx[0], ny[0], nz[0], 0.0f};
+  const PatchLanes lo = PatchLanes{run.boxes.mins[0][lane], run.boxes.mins[1][lane], run.boxes.mins[2][lane], 0.0f};
+  const PatchLanes hi = PatchLanes{run.boxes.maxs[0][lane], run.boxes.maxs[1][lane], run.boxes.maxs[2][lane], 0.0f};
+  const PatchLanes upAd = along < zero ? hi + thickness : hi;
+  const PatchLanes downAd = -along < zero ? -lo + thickness : -lo;
+  const PatchLanes upSd = s.faceStarts[0] - upAd - s.faceRadius, upEd = s.faceEnds[0] - upAd - s.faceRadius;
+  const PatchLanes downSd = s.faceStarts[1] - downAd - s.faceRadius, downEd = s.faceEnds[1] - downAd - s.faceRadius;
+
+  // A sweep wholly in front of any one of the planes misses the triangle, whichever it is.
+  const LaneMask outside = (sd > zero) & (ed > zero);
+  const LaneMask faceOutside = ((upSd > zero) & (upEd > zero)) | ((downSd > zero) & (downEd > zero));
+  if ((outside[0] | outside[1] | outside[2] | outside[3]) || (faceOutside[0] | faceOutside[1] | faceOutside[2])) {
     return;
   }
 
+  // Where the sweep enters or leaves each plane: it enters one it moves towards from in front.
+  const PatchLanes epsilon = Splat(TraceEpsilon);
+  const PatchLanes f = (sd > ed ? sd - epsilon : sd + epsilon) / (sd - ed);
+  const float nearest = result.fraction;
+  float entry = f[0];
+  if (!(entry < nearest)) return;
+  float exit = 1.0f;
+  int hit = 0;  // the plane entered last: 0 to 3 the lanes, 4 + 2 axis (+ 1 towards -) a face
+
+  // The back of the solid, kPatchThickness behind the surface: a sweep that passes further
+  // behind it (having crossed the surface's plane beside the triangle) misses it.
+  float backSd, backEd;
+  MeasureSweep(Vec3(-nx[0], -ny[0], -nz[0]), kPatchThickness - nd[0], sweep, backSd, backEd);
+  if (backSd > 0 && backEd > 0) return;
+  if (backEd > 0) {
+    const float leave = (backSd + TraceEpsilon) / (backSd - backEd);  // leaving through the back
+    if (leave < exit) exit = leave;
+  }
+
+  // Each side moves the entry later (the last it moves names the normal) or the exit earlier,
+  // in the order of the edges, then the faces along x, y and z. A side the sweep lies wholly
+  // behind does neither.
+  const auto clipBySide = [&](float sideSd, float sideEd, float sideF, int side) {
+    if (sideSd <= 0 && sideEd <= 0) return;
+    if (sideSd > sideEd) {
+      if (sideF > entry) {
+        entry = sideF;
+        hit = side;
+      }
+    } else if (sideF < exit) {
+      exit = sideF;
+    }
+  };
+  clipBySide(sd[1], ed[1], f[1], 1);
+  clipBySide(sd[2], ed[2], f[2], 2);
+  clipBySide(sd[3], ed[3], f[3], 3);
+  const PatchLanes upF = (upSd > upEd ? upSd - epsilon : upSd + epsilon) / (upSd - upEd);
+  const PatchLanes downF = (downSd > downEd ? downSd - epsilon : downSd + epsilon) / (downSd - downEd);
+  for (int axis = 0; axis < 3; ++axis) {
+    clipBySide(upSd[axis], upEd[axis], upF[axis], 4 + 2 * axis);
+    clipBySide(downSd[axis], downEd[axis], downF[axis], 5 + 2 * axis);
+  }
+
+  // Entering no nearer than what is already hit, or leaving before it enters, it is done with.
   if (entry < exit && entry < result.fraction) {
     result.fraction = entry < 0.0f ? 0.0f : entry;
-    result.normal = hitNormal;
+    if (hit < 4) {
+      result.normal = Vec3(nx[hit], ny[hit], nz[hit]);
+    } else {
+      const float sign = (hit & 1) ? -1.0f : 1.0f;
+      const int axis = (hit - 4) / 2;
+      result.normal = Vec3(axis == 0 ? sign : 0.0f, axis == 1 ? sign : 0.0f, axis == 2 ? sign : 0.0f);
+    }
   }
 }

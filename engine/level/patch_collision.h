@@ -17,6 +17,7 @@
 #include "engine/math/vec3.h"
 
 struct LevelData;
+struct PatchSweepLanes;
 
 // How far behind its surface a patch triangle's solid reaches. It is thin, so that a sweep
 // that crosses the surface's plane beside a triangle does not meet the triangle from behind.
@@ -84,19 +85,13 @@ private:
   struct FourBounds {
     PatchLanes mins[3], maxs[3];
   };
-  // What the exact test of a triangle reads once its bounds are reached, worked out at load:
-  // its surface (unit normal, distance from the origin) and the planes through its edges
-  // facing away from it. Its bounding box stays with its run's.
-  struct Triangle {
-    Vec3 normal;
-    float distance;
-    Vec3 edgeNormals[3];
-    float edgeDistances[3];
-    // Bit k: edge k's plane leans neither way from the third corner, so it turns with the
-    // side the sweep comes from.
-    uint32_t flags;
+  // What the exact test of a triangle reads once its bounds are reached, worked out at load,
+  // in one cache line: lane 0 its surface (unit normal, distance from the origin), lanes 1
+  // to 3 the planes through its edges facing away from it, so that the sweep is measured
+  // against all four at once. Its bounding box stays with its run's.
+  struct alignas(64) Triangle {
+    PatchLanes x, y, z, distance;
   };
-
   // A few consecutive triangles of one patch (kRunLength at most): their bounding boxes in
   // lanes, lane k the triangle firstTriangle + k. A lane without a triangle, or whose
   // triangle has an edge without a plane (it stops nothing), is left out of laneMask.
@@ -104,6 +99,9 @@ private:
     FourBounds boxes;
     int32_t firstTriangle;
     uint32_t laneMask;
+    // Bits 3k to 3k + 2: the edges of triangle k whose planes lean neither way from the
+    // third corner, so that they turn with the side the sweep comes from.
+    uint32_t turns;
   };
   // A box of the tree with up to four children, their boxes in lanes. The children come from
   // two halves (lanes 0 and 1 the first, 2 and 3 the second), each split in two again unless
@@ -135,14 +133,14 @@ private:
     int32_t triangleCount;
   };
 
-  static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal, bool& degenerate);
+  static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal, uint32_t& turns, bool& degenerate);
   void AddPatchRuns(const LevelData& map, int face, std::vector<PendingRun>& runs, std::vector<Bounds>& boxes,
                     std::vector<uint8_t>& degenerate);
   static void BuildHalvingTree(std::vector<HalvingNode>& tree, std::vector<PendingRun>& runs, int32_t index,
                                int32_t firstRun, int32_t runCount, int depth);
   int32_t AddNode(const std::vector<HalvingNode>& tree, int32_t index);
-  void ClipSweepToTriangle(const Triangle& triangle, const Run& run, int lane, const PatchSweep& sweep,
-                           TraceResult& result) const;
+  static void ClipSweepToTriangle(const Triangle& triangle, const Run& run, int lane, const PatchSweepLanes& lanes,
+                                  const PatchSweep& sweep, TraceResult& result);
 
   int32_t patchCount_ = 0;
   PatchLanes rootMins_{}, rootMaxs_{};  // the root's bounds, the fourth lane 0
