@@ -567,7 +567,6 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int 
   float entry = f[0];
   if (!(entry < nearest)) return;
   float exit = 1.0f;
-  int hit = 0;  // the plane entered last: 0 to 3 the lanes, 4 + 2 axis (+ 1 towards -) a face
 
   // The back of the solid, kPatchThickness behind the surface: a sweep that passes further
   // behind it (having crossed the surface's plane beside the triangle) misses it.
@@ -579,39 +578,54 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int 
     if (leave < exit) exit = leave;
   }
 
-  // Each side moves the entry later (the last it moves names the normal) or the exit earlier,
-  // in the order of the edges, then the faces along x, y and z. A side the sweep lies wholly
-  // behind does neither.
-  const auto clipBySide = [&](float sideSd, float sideEd, float sideF, int side) {
-    if (sideSd <= 0 && sideEd <= 0) return;
-    if (sideSd > sideEd) {
-      if (sideF > entry) {
-        entry = sideF;
-        hit = side;
-      }
-    } else if (sideF < exit) {
-      exit = sideF;
-    }
-  };
-  clipBySide(sd[1], ed[1], f[1], 1);
-  clipBySide(sd[2], ed[2], f[2], 2);
-  clipBySide(sd[3], ed[3], f[3], 3);
+  // Each side the sweep does not lie wholly behind moves the entry later or the exit earlier:
+  // the entry goes to the latest side it enters through, the exit to the earliest it leaves
+  // through. Worked out over all sides at once; a fraction that is not a number moves neither.
   const PatchLanes upF = (upSd > upEd ? upSd - epsilon : upSd + epsilon) / (upSd - upEd);
   const PatchLanes downF = (downSd > downEd ? downSd - epsilon : downSd + epsilon) / (downSd - downEd);
-  for (int axis = 0; axis < 3; ++axis) {
-    clipBySide(upSd[axis], upEd[axis], upF[axis], 4 + 2 * axis);
-    clipBySide(downSd[axis], downEd[axis], downF[axis], 5 + 2 * axis);
-  }
+  const LaneMask live = ~((sd <= zero) & (ed <= zero)), upLive = ~((upSd <= zero) & (upEd <= zero)),
+                 downLive = ~((downSd <= zero) & (downEd <= zero));
+  const LaneMask enters = live & (sd > ed), upEnters = upLive & (upSd > upEd),
+                 downEnters = downLive & (downSd > downEd);
+  const LaneMask kAllFaces = LaneMask{-1, -1, -1, 0};
+  const LaneMask leaves = live & ~enters, upLeaves = upLive & ~upEnters & kAllFaces,
+                 downLeaves = downLive & ~downEnters & kAllFaces;
+  const PatchLanes before = Splat(-std::numeric_limits<float>::infinity());
+  const PatchLanes after = Splat(std::numeric_limits<float>::infinity());
+  // Later than the surface's entry (the sides' fractions where they enter, else minus
+  // infinity), and earlier than the back's exit.
+  PatchLanes latest = Splat(entry);
+  latest = (enters ? f : before) > latest ? f : latest;
+  latest = (upEnters & kAllFaces ? upF : before) > latest ? upF : latest;
+  latest = (downEnters & kAllFaces ? downF : before) > latest ? downF : latest;
+  PatchLanes earliest = Splat(exit);
+  earliest = (leaves ? f : after) < earliest ? f : earliest;
+  earliest = (upLeaves ? upF : after) < earliest ? upF : earliest;
+  earliest = (downLeaves ? downF : after) < earliest ? downF : earliest;
+  latest = LaneMax(latest, PatchLanes{latest[1], latest[0], latest[3], latest[2]});
+  entry = std::max(latest[0], latest[2]);
+  earliest = LaneMin(earliest, PatchLanes{earliest[1], earliest[0], earliest[3], earliest[2]});
+  exit = std::min(earliest[0], earliest[2]);
 
   // Entering no nearer than what is already hit, or leaving before it enters, it is done with.
-  if (entry < exit && entry < result.fraction) {
-    result.fraction = entry < 0.0f ? 0.0f : entry;
-    if (hit < 4) {
-      result.normal = Vec3(nx[hit], ny[hit], nz[hit]);
-    } else {
-      const float sign = (hit & 1) ? -1.0f : 1.0f;
-      const int axis = (hit - 4) / 2;
-      result.normal = Vec3(axis == 0 ? sign : 0.0f, axis == 1 ? sign : 0.0f, axis == 2 ? sign : 0.0f);
-    }
+  if (!(entry < exit && entry < nearest)) return;
+  // The normal is the first side's, in the order of the surface, the edges, then the faces
+  // along x, y and z (+ before -), that the sweep enters through that late (the surface's
+  // always counts); the entry its fraction (a zero keeps the sign that side gives it).
+  const LaneMask at = enters & (f == Splat(entry)), upAt = upEnters & kAllFaces & (upF == Splat(entry)),
+                 downAt = downEnters & kAllFaces & (downF == Splat(entry));
+  const uint32_t order = (f[0] == entry ? 1u : 0u) | (at[1] ? 2u : 0u) | (at[2] ? 4u : 0u) | (at[3] ? 8u : 0u) |
+                         (upAt[0] ? 16u : 0u) | (downAt[0] ? 32u : 0u) | (upAt[1] ? 64u : 0u) |
+                         (downAt[1] ? 128u : 0u) | (upAt[2] ? 256u : 0u) | (downAt[2] ? 512u : 0u);
+  const int hit = __builtin_ctz(order);  // entry is one of these fractions, so one is set
+  if (hit < 4) {
+    entry = f[hit];
+    result.normal = Vec3(nx[hit], ny[hit], nz[hit]);
+  } else {
+    const int axis = (hit - 4) / 2;
+    const float sign = (hit & 1) ? -1.0f : 1.0f;
+    entry = (hit & 1) ? downF[axis] : upF[axis];
+    result.normal = Vec3(axis == 0 ? sign : 0.0f, axis == 1 ? sign : 0.0f, axis == 2 ? sign : 0.0f);
   }
+  result.fraction = entry < 0.0f ? 0.0f : entry;
 }
