@@ -175,7 +175,6 @@ void PatchCollision::ClearPatchCollision() {
   rootMins_ = rootMaxs_ = PatchLanes{};
   std::vector<Run>().swap(runs_);
   std::vector<Node>().swap(nodes_);
-  std::vector<Order>().swap(orders_);
   std::vector<Triangle>().swap(triangles_);
 }
 
@@ -232,7 +231,6 @@ void PatchCollision::BuildPatchCollision(const LevelData& map) {
   rootMins_ = Lanes(tree[0].bounds.mins, 0.0f);
   rootMaxs_ = Lanes(tree[0].bounds.maxs, 0.0f);
   nodes_.reserve(tree.size() / 3 + 1);
-  orders_.reserve(tree.size() / 3 + 1);
   if (tree[0].child < 0) {  // a root with few runs: one node with the root alone
     Node node{};
     for (int axis = 0; axis < 3; ++axis) {
@@ -248,7 +246,6 @@ void PatchCollision::BuildPatchCollision(const LevelData& map) {
     node.first[0] = tree[0].firstRun;
     node.count[0] = tree[0].runCount;
     nodes_.push_back(node);
-    orders_.push_back(Order{});
   } else {
     AddNode(tree, 0);
   }
@@ -377,13 +374,12 @@ void PatchCollision::BuildHalvingTree(std::vector<HalvingNode>& tree, std::vecto
 int32_t PatchCollision::AddNode(const std::vector<HalvingNode>& tree, int32_t index) {
   const int32_t at = static_cast<int32_t>(nodes_.size());
   nodes_.push_back(Node{});
-  orders_.push_back(Order{});
   // Lanes 0 and 1 from the first half, 2 and 3 from the second: a half's two children, or
   // the half itself when it is a leaf.
   int32_t lanes[4] = {-1, -1, -1, -1};
   for (int h = 0; h < 2; ++h) {
     const int32_t half = tree[index].child + h;
-    orders_[at].halfCentres[h] = tree[half].centre;
+    nodes_[at].halfCentres[h] = tree[half].centre;
     if (tree[half].child < 0) {
       lanes[2 * h] = half;
     } else {
@@ -402,9 +398,9 @@ int32_t PatchCollision::AddNode(const std::vector<HalvingNode>& tree, int32_t in
       nodes_[at].boxes.mins[axis][k] = mins[axis];
       nodes_[at].boxes.maxs[axis][k] = maxs[axis];
     }
-    orders_[at].centreX[k] = c.x;
-    orders_[at].centreY[k] = c.y;
-    orders_[at].centreZ[k] = c.z;
+    nodes_[at].centreX[k] = c.x;
+    nodes_[at].centreY[k] = c.y;
+    nodes_[at].centreZ[k] = c.z;
     int32_t first = 0, count = 0;  // an empty lane: no runs
     if (g >= 0 && tree[g].child < 0) {
       first = tree[g].firstRun;
@@ -430,7 +426,7 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
     int32_t parent, lane;  // where its box is, -1 for the root
     float testedUpTo;
   };
-  Pending stack[3 * (kMaxTreeLevels / 2 + 1) + 4];
+  Pending stack[3 * (kMaxTreeLevels / 2 + 1) + 8];
   int top = 0;
   stack[top++] = {0, -1, -1, 0, result.fraction};
   while (top > 0) {
@@ -466,37 +462,26 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
     if (reached == 0) continue;
     // The order two levels of halving would take: the nearer half along the move first, and
     // in each half its nearer child (the first on a tie, as there).
-    int visit[4] = {0, 1, 2, 3};
-    if (reached & (reached - 1)) {
-      const Order& order = orders_[pending.first];
-      const PatchLanes keys = (order.centreX - four.start[0]) * four.move[0] +
-                              (order.centreY - four.start[1]) * four.move[1] +
-                              (order.centreZ - four.start[2]) * four.move[2];
-      const Vec3& move = sweep.move;
-      const bool firstHalfFirst =
-          Dot(Sub(order.halfCentres[0], sweep.start), move) <= Dot(Sub(order.halfCentres[1], sweep.start), move);
-      const int h0 = firstHalfFirst ? 0 : 2, h1 = firstHalfFirst ? 2 : 0;
-      const bool near0 = keys[h0] <= keys[h0 + 1], near1 = keys[h1] <= keys[h1 + 1];
-      visit[0] = near0 ? h0 : h0 + 1;
-      visit[1] = near0 ? h0 + 1 : h0;
-      visit[2] = near1 ? h1 : h1 + 1;
-      visit[3] = near1 ? h1 + 1 : h1;
-    }
+    const PatchLanes keys = (node.centreX - four.start[0]) * four.move[0] +
+                            (node.centreY - four.start[1]) * four.move[1] +
+                            (node.centreZ - four.start[2]) * four.move[2];
+    const Vec3& move = sweep.move;
+    const bool firstHalfFirst =
+        Dot(Sub(node.halfCentres[0], sweep.start), move) <= Dot(Sub(node.halfCentres[1], sweep.start), move);
+    const int h0 = firstHalfFirst ? 0 : 2, h1 = firstHalfFirst ? 2 : 0;
+    const int near0 = keys[h0] <= keys[h0 + 1] ? 0 : 1, near1 = keys[h1] <= keys[h1 + 1] ? 0 : 1;
+    const int visit[4] = {h0 + near0, h0 + 1 - near0, h1 + near1, h1 + 1 - near1};
+    // Pushed farthest first, each child written whether reached or not and kept only if it
+    // is; what it holds is asked for from memory now, while the nearer children are searched.
     for (int i = 3; i >= 0; --i) {
       const int k = visit[i];
-      if (!(reached & (1u << k))) continue;
       const int32_t first = node.first[k], count = node.count[k];
-      stack[top++] = {first, count, pending.first, k, upTo};
-      // What it holds is asked for from memory now, while the nearer children are searched.
-      if (count < 0) {
-        const char* bytes = reinterpret_cast<const char*>(&nodes_[first]);
-        __builtin_prefetch(bytes);
-        __builtin_prefetch(bytes + 64);
-      } else {
-        const char* bytes = reinterpret_cast<const char*>(runs_.data() + first);
-        const char* const end = reinterpret_cast<const char*>(runs_.data() + first + count);
-        for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
-      }
+      stack[top] = {first, count, pending.first, k, upTo};
+      top += (reached >> k) & 1u;
+      const char* bytes = count < 0 ? reinterpret_cast<const char*>(nodes_.data() + first)
+                                    : reinterpret_cast<const char*>(runs_.data() + first);
+      __builtin_prefetch(bytes);
+      __builtin_prefetch(bytes + 64);
     }
   }
 }

@@ -68,8 +68,7 @@ public:
   int32_t GetTriangleCount() const { return static_cast<int32_t>(triangles_.size()); }
   // What the records and the tree take in memory, in bytes.
   size_t GetCollisionBytes() const {
-    return triangles_.size() * sizeof(Triangle) + runs_.size() * sizeof(Run) + nodes_.size() * sizeof(Node) +
-           orders_.size() * sizeof(Order);
+    return triangles_.size() * sizeof(Triangle) + runs_.size() * sizeof(Run) + nodes_.size() * sizeof(Node);
   }
 
   // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
@@ -95,7 +94,7 @@ private:
   // A few consecutive triangles of one patch (kRunLength at most): their bounding boxes in
   // lanes, lane k the triangle firstTriangle + k. A lane without a triangle, or whose
   // triangle has an edge without a plane (it stops nothing), is left out of laneMask.
-  struct Run {
+  struct alignas(64) Run {
     FourBounds boxes;
     int32_t firstTriangle;
     uint32_t laneMask;
@@ -107,15 +106,12 @@ private:
   // two halves (lanes 0 and 1 the first, 2 and 3 the second), each split in two again unless
   // it holds few runs, so a sweep meets them in the order of two levels of halving. Lane k
   // is node first[k] when count[k] is -1, else runs [first[k], first[k] + count[k]); an empty
-  // lane is runs with none.
+  // lane is runs with none. Then where its children and its halves lie, for the order a sweep
+  // visits them in: the nearer half along the move first, and in each half its nearer child.
   struct alignas(64) Node {
     FourBounds boxes;
     int32_t first[4];
     int32_t count[4];
-  };
-  // Where a node's children and its halves lie, for the order a sweep visits them in: the
-  // nearer half along the move first, and in each half its nearer child.
-  struct Order {
     PatchLanes centreX, centreY, centreZ;  // of each child's bounds
     Vec3 halfCentres[2];                   // of each half's bounds
   };
@@ -146,6 +142,5 @@ private:
   PatchLanes rootMins_{}, rootMaxs_{};  // the root's bounds, the fourth lane 0
   std::vector<Run> runs_;
   std::vector<Node> nodes_;    // node 0 is the root
-  std::vector<Order> orders_;  // per node
   std::vector<Triangle> triangles_;
 };
