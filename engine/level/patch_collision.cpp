@@ -379,7 +379,9 @@ int32_t PatchCollision::AddNode(const std::vector<HalvingNode>& tree, int32_t in
   int32_t lanes[4] = {-1, -1, -1, -1};
   for (int h = 0; h < 2; ++h) {
     const int32_t half = tree[index].child + h;
-    nodes_[at].halfCentres[h] = tree[half].centre;
+    nodes_[at].halfX[h] = tree[half].centre.x;
+    nodes_[at].halfY[h] = tree[half].centre.y;
+    nodes_[at].halfZ[h] = tree[half].centre.z;
     if (tree[half].child < 0) {
       lanes[2 * h] = half;
     } else {
@@ -422,32 +424,29 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
   // nearer since. Each node pops one entry and pushes at most four; the tree has at most
   // half as many levels of nodes as the halving tree it is made from.
   struct Pending {
-    int32_t first, count;  // as a node's lane holds them
-    int32_t parent, lane;  // where its box is, -1 for the root
+    int32_t parent, lane;  // where it is listed; the root has no parent
     float testedUpTo;
   };
   Pending stack[3 * (kMaxTreeLevels / 2 + 1) + 8];
   int top = 0;
-  stack[top++] = {0, -1, -1, 0, result.fraction};
+  stack[top++] = {-1, 0, result.fraction};
   while (top > 0) {
     const Pending pending = stack[--top];
-    // Only what lies before the nearest hit so far can still be hit.
-    if (result.fraction < pending.testedUpTo && pending.parent >= 0) {
+    int32_t first = 0, count = -1;  // the root
+    if (pending.parent >= 0) {
       const Node& parent = nodes_[pending.parent];
-      if (!((SweepReachesFour(parent.boxes.mins, parent.boxes.maxs, four, result.fraction) >> pending.lane) & 1u)) {
+      // Only what lies before the nearest hit so far can still be hit.
+      if (result.fraction < pending.testedUpTo &&
+          !((SweepReachesFour(parent.boxes.mins, parent.boxes.maxs, four, result.fraction) >> pending.lane) & 1u)) {
         continue;
       }
+      first = parent.first[pending.lane];
+      count = parent.count[pending.lane];
     }
-    if (pending.count >= 0) {
-      for (int32_t r = pending.first; r < pending.first + pending.count; ++r) {
+    if (count >= 0) {
+      for (int32_t r = first; r < first + count; ++r) {
         const Run& run = runs_[r];
         unsigned lanes = SweepReachesFour(run.boxes.mins, run.boxes.maxs, four, result.fraction) & run.laneMask;
-        if (lanes == 0) continue;
-        // The triangles' planes from memory at once, before the first is tested.
-        const char* bytes = reinterpret_cast<const char*>(&triangles_[run.firstTriangle + __builtin_ctz(lanes)]);
-        const char* const end =
-            reinterpret_cast<const char*>(&triangles_[run.firstTriangle + 31 - __builtin_clz(lanes)] + 1);
-        for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
         while (lanes != 0) {
           const int k = __builtin_ctz(lanes);
           lanes &= lanes - 1;
@@ -456,32 +455,27 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
       }
       continue;
     }
-    const Node& node = nodes_[pending.first];
+    const Node& node = nodes_[first];
     const float upTo = result.fraction;
     const unsigned reached = SweepReachesFour(node.boxes.mins, node.boxes.maxs, four, upTo);
     if (reached == 0) continue;
     // The order two levels of halving would take: the nearer half along the move first, and
-    // in each half its nearer child (the first on a tie, as there).
+    // in each half its nearer child (the first on a tie, as there). Each lane measures its
+    // centre along the move as the halving tree's walk does, (centre - start) . move.
     const PatchLanes keys = (node.centreX - four.start[0]) * four.move[0] +
                             (node.centreY - four.start[1]) * four.move[1] +
                             (node.centreZ - four.start[2]) * four.move[2];
-    const Vec3& move = sweep.move;
-    const bool firstHalfFirst =
-        Dot(Sub(node.halfCentres[0], sweep.start), move) <= Dot(Sub(node.halfCentres[1], sweep.start), move);
-    const int h0 = firstHalfFirst ? 0 : 2, h1 = firstHalfFirst ? 2 : 0;
+    const PatchLanes halfKeys = (node.halfX - four.start[0]) * four.move[0] +
+                                (node.halfY - four.start[1]) * four.move[1] +
+                                (node.halfZ - four.start[2]) * four.move[2];
+    const int h0 = halfKeys[0] <= halfKeys[1] ? 0 : 2, h1 = 2 - h0;
     const int near0 = keys[h0] <= keys[h0 + 1] ? 0 : 1, near1 = keys[h1] <= keys[h1 + 1] ? 0 : 1;
     const int visit[4] = {h0 + near0, h0 + 1 - near0, h1 + near1, h1 + 1 - near1};
-    // Pushed farthest first, each child written whether reached or not and kept only if it
-    // is; what it holds is asked for from memory now, while the nearer children are searched.
+    // Pushed farthest first, each child written whether reached or not and kept only if it is.
     for (int i = 3; i >= 0; --i) {
       const int k = visit[i];
-      const int32_t first = node.first[k], count = node.count[k];
-      stack[top] = {first, count, pending.first, k, upTo};
+      stack[top] = {first, k, upTo};
       top += (reached >> k) & 1u;
-      const char* bytes = count < 0 ? reinterpret_cast<const char*>(nodes_.data() + first)
-                                    : reinterpret_cast<const char*>(runs_.data() + first);
-      __builtin_prefetch(bytes);
-      __builtin_prefetch(bytes + 64);
     }
   }
 }

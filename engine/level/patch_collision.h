@@ -113,7 +113,7 @@ private:
     int32_t first[4];
     int32_t count[4];
     PatchLanes centreX, centreY, centreZ;  // of each child's bounds
-    Vec3 halfCentres[2];                   // of each half's bounds
+    PatchLanes halfX, halfY, halfZ;        // of each half's bounds, lanes 0 and 1
   };
   // The halving tree the four-wide one is made from, used while building it.
   struct HalvingNode {
@@ -141,6 +141,6 @@ private:
   int32_t patchCount_ = 0;
   PatchLanes rootMins_{}, rootMaxs_{};  // the root's bounds, the fourth lane 0
   std::vector<Run> runs_;
-  std::vector<Node> nodes_;    // node 0 is the root
+  std::vector<Node> nodes_;  // node 0 is the root
   std::vector<Triangle> triangles_;
 };
