@@ -533,11 +533,10 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int 
   const PatchLanes downSd = s.faceStarts[1] - downAd - s.faceRadius, downEd = s.faceEnds[1] - downAd - s.faceRadius;
 
   // A sweep wholly in front of any one of the planes misses the triangle, whichever it is.
-  const LaneMask outside = (sd > zero) & (ed > zero);
-  const LaneMask faceOutside = ((upSd > zero) & (upEd > zero)) | ((downSd > zero) & (downEd > zero));
-  if ((outside[0] | outside[1] | outside[2] | outside[3]) || (faceOutside[0] | faceOutside[1] | faceOutside[2])) {
-    return;
-  }
+  // (The faces' fourth lane measures nothing and never lies in front.)
+  const LaneMask outside =
+      ((sd > zero) & (ed > zero)) | ((upSd > zero) & (upEd > zero)) | ((downSd > zero) & (downEd > zero));
+  if (outside[0] | outside[1] | outside[2] | outside[3]) return;
 
   // Where the sweep enters or leaves each plane: it enters one it moves towards from in front.
   const PatchLanes epsilon = Splat(TraceEpsilon);
@@ -557,30 +556,25 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int 
     if (leave < exit) exit = leave;
   }
 
-  // Each side the sweep does not lie wholly behind moves the entry later or the exit earlier:
-  // the entry goes to the latest side it enters through, the exit to the earliest it leaves
-  // through. Worked out over all sides at once; a fraction that is not a number moves neither.
+  // Each side the sweep crosses moves the entry later or the exit earlier: the entry goes to
+  // the latest side it enters through (from in front to behind), the exit to the earliest it
+  // leaves through; one it lies wholly behind does neither. Worked out over all sides at once,
+  // the surface's entry and the back's exit to start from; a fraction that is not a number
+  // moves neither.
   const PatchLanes upF = (upSd > upEd ? upSd - epsilon : upSd + epsilon) / (upSd - upEd);
   const PatchLanes downF = (downSd > downEd ? downSd - epsilon : downSd + epsilon) / (downSd - downEd);
-  const LaneMask live = ~((sd <= zero) & (ed <= zero)), upLive = ~((upSd <= zero) & (upEd <= zero)),
-                 downLive = ~((downSd <= zero) & (downEd <= zero));
-  const LaneMask enters = live & (sd > ed), upEnters = upLive & (upSd > upEd),
-                 downEnters = downLive & (downSd > downEd);
-  const LaneMask kAllFaces = LaneMask{-1, -1, -1, 0};
-  const LaneMask leaves = live & ~enters, upLeaves = upLive & ~upEnters & kAllFaces,
-                 downLeaves = downLive & ~downEnters & kAllFaces;
+  const LaneMask enters = (sd > zero) & (ed <= zero), upEnters = (upSd > zero) & (upEd <= zero),
+                 downEnters = (downSd > zero) & (downEd <= zero);
+  const LaneMask leaves = (sd <= zero) & (ed > zero), upLeaves = (upSd <= zero) & (upEd > zero),
+                 downLeaves = (downSd <= zero) & (downEd > zero);
   const PatchLanes before = Splat(-std::numeric_limits<float>::infinity());
   const PatchLanes after = Splat(std::numeric_limits<float>::infinity());
-  // Later than the surface's entry (the sides' fractions where they enter, else minus
-  // infinity), and earlier than the back's exit.
-  PatchLanes latest = Splat(entry);
-  latest = (enters ? f : before) > latest ? f : latest;
-  latest = (upEnters & kAllFaces ? upF : before) > latest ? upF : latest;
-  latest = (downEnters & kAllFaces ? downF : before) > latest ? downF : latest;
-  PatchLanes earliest = Splat(exit);
-  earliest = (leaves ? f : after) < earliest ? f : earliest;
-  earliest = (upLeaves ? upF : after) < earliest ? upF : earliest;
-  earliest = (downLeaves ? downF : after) < earliest ? downF : earliest;
+  PatchLanes latest = LaneMax(enters ? f : before, Splat(entry));
+  latest = LaneMax(upEnters ? upF : before, latest);
+  latest = LaneMax(downEnters ? downF : before, latest);
+  PatchLanes earliest = LaneMin(leaves ? f : after, Splat(exit));
+  earliest = LaneMin(upLeaves ? upF : after, earliest);
+  earliest = LaneMin(downLeaves ? downF : after, earliest);
   latest = LaneMax(latest, PatchLanes{latest[1], latest[0], latest[3], latest[2]});
   entry = std::max(latest[0], latest[2]);
   earliest = LaneMin(earliest, PatchLanes{earliest[1], earliest[0], earliest[3], earliest[2]});
@@ -591,8 +585,8 @@ void PatchCollision::ClipSweepToTriangle(const Triangle& t, const Run& run, int 
   // The normal is the first side's, in the order of the surface, the edges, then the faces
   // along x, y and z (+ before -), that the sweep enters through that late (the surface's
   // always counts); the entry its fraction (a zero keeps the sign that side gives it).
-  const LaneMask at = enters & (f == Splat(entry)), upAt = upEnters & kAllFaces & (upF == Splat(entry)),
-                 downAt = downEnters & kAllFaces & (downF == Splat(entry));
+  const LaneMask at = enters & (f == Splat(entry)), upAt = upEnters & (upF == Splat(entry)),
+                 downAt = downEnters & (downF == Splat(entry));
   const uint32_t order = (f[0] == entry ? 1u : 0u) | (at[1] ? 2u : 0u) | (at[2] ? 4u : 0u) | (at[3] ? 8u : 0u) |
                          (upAt[0] ? 16u : 0u) | (downAt[0] ? 32u : 0u) | (upAt[1] ? 64u : 0u) |
                          (downAt[1] ? 128u : 0u) | (upAt[2] ? 256u : 0u) | (downAt[2] ? 512u : 0u);
