@@ -134,13 +134,13 @@ inline PatchLanes LaneMax(const PatchLanes& a, const PatchLanes& b) { return a >
   const LaneMask apart = (mins[0] > s.sweptMaxs[0]) | (maxs[0] < s.sweptMins[0]) | (mins[1] > s.sweptMaxs[1]) |
                          (maxs[1] < s.sweptMins[1]) | (mins[2] > s.sweptMaxs[2]) | (maxs[2] < s.sweptMins[2]);
   const PatchLanes zero = Splat(0.0f);
-  PatchLanes nearT[3], farT[3];
-  for (int axis = 0; axis < 3; ++axis) {
-    const PatchLanes a = (mins[axis] - s.low[axis]) * s.inverse[axis];
-    const PatchLanes b = (maxs[axis] - s.high[axis]) * s.inverse[axis];
-    nearT[axis] = LaneMax(LaneMin(a, b), zero);
-    farT[axis] = LaneMax(LaneMax(a, b), s.stillEnd[axis]);
-  }
+  const PatchLanes ax = (mins[0] - s.low[0]) * s.inverse[0], bx = (maxs[0] - s.high[0]) * s.inverse[0];
+  const PatchLanes ay = (mins[1] - s.low[1]) * s.inverse[1], by = (maxs[1] - s.high[1]) * s.inverse[1];
+  const PatchLanes az = (mins[2] - s.low[2]) * s.inverse[2], bz = (maxs[2] - s.high[2]) * s.inverse[2];
+  const PatchLanes nearT[3] = {LaneMax(LaneMin(ax, bx), zero), LaneMax(LaneMin(ay, by), zero),
+                               LaneMax(LaneMin(az, bz), zero)};
+  const PatchLanes farT[3] = {LaneMax(LaneMax(ax, bx), s.stillEnd[0]), LaneMax(LaneMax(ay, by), s.stillEnd[1]),
+                              LaneMax(LaneMax(az, bz), s.stillEnd[2])};
   // The same pairs as SweepReaches takes them in, the fourth lane's 0 and infinity included.
   const PatchLanes nearest = LaneMax(LaneMax(nearT[0], nearT[2]), LaneMax(nearT[1], zero));
   const PatchLanes farthest =
@@ -424,24 +424,27 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
   // nearer since. Each node pops one entry and pushes at most four; the tree has at most
   // half as many levels of nodes as the halving tree it is made from.
   struct Pending {
-    int32_t parent, lane;  // where it is listed; the root has no parent
+    // Where it is listed: its parent * 4 + its lane (fewer nodes than a quarter of the int32_t
+    // range: a level has fewer than 2^31 / 3 triangles), -1 for the root.
+    int32_t listed;
     float testedUpTo;
   };
   Pending stack[3 * (kMaxTreeLevels / 2 + 1) + 8];
   int top = 0;
-  stack[top++] = {-1, 0, result.fraction};
+  stack[top++] = {-1, result.fraction};
   while (top > 0) {
     const Pending pending = stack[--top];
     int32_t first = 0, count = -1;  // the root
-    if (pending.parent >= 0) {
-      const Node& parent = nodes_[pending.parent];
+    if (pending.listed >= 0) {
+      const Node& parent = nodes_[pending.listed >> 2];
+      const int lane = pending.listed & 3;
       // Only what lies before the nearest hit so far can still be hit.
       if (result.fraction < pending.testedUpTo &&
-          !((SweepReachesFour(parent.boxes.mins, parent.boxes.maxs, four, result.fraction) >> pending.lane) & 1u)) {
+          !((SweepReachesFour(parent.boxes.mins, parent.boxes.maxs, four, result.fraction) >> lane) & 1u)) {
         continue;
       }
-      first = parent.first[pending.lane];
-      count = parent.count[pending.lane];
+      first = parent.first[lane];
+      count = parent.count[lane];
     }
     if (count >= 0) {
       for (int32_t r = first; r < first + count; ++r) {
@@ -474,7 +477,7 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
     // Pushed farthest first, each child written whether reached or not and kept only if it is.
     for (int i = 3; i >= 0; --i) {
       const int k = visit[i];
-      stack[top] = {first, k, upTo};
+      stack[top] = {first * 4 + k, upTo};
       top += (reached >> k) & 1u;
     }
   }
