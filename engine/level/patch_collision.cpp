@@ -124,6 +124,18 @@ struct PatchSweepLanes {
 
 namespace {
 
+// A node's children in the order they are pushed (the farthest first), a byte each from the
+// lowest: by whether its first half is nearer along the move (bit 0), the first child of the
+// first half nearer than the second (bit 1) and that of the second half (bit 2).
+constexpr uint32_t PushOrder(bool firstHalf, bool near0, bool near1) {
+  const uint32_t a0 = near0 ? 0 : 1, a1 = 1 - a0, b0 = near1 ? 2 : 3, b1 = 5 - b0;
+  return firstHalf ? (b1 | b0 << 8 | a1 << 16 | a0 << 24) : (a1 | a0 << 8 | b1 << 16 | b0 << 24);
+}
+constexpr uint32_t kPushOrders[8] = {PushOrder(false, false, false), PushOrder(true, false, false),
+                                     PushOrder(false, true, false),  PushOrder(true, true, false),
+                                     PushOrder(false, false, true),  PushOrder(true, false, true),
+                                     PushOrder(false, true, true),   PushOrder(true, true, true)};
+
 inline PatchLanes LaneMin(const PatchLanes& a, const PatchLanes& b) { return a < b ? a : b; }
 inline PatchLanes LaneMax(const PatchLanes& a, const PatchLanes& b) { return a > b ? a : b; }
 
@@ -141,10 +153,11 @@ inline PatchLanes LaneMax(const PatchLanes& a, const PatchLanes& b) { return a >
                                LaneMax(LaneMin(az, bz), zero)};
   const PatchLanes farT[3] = {LaneMax(LaneMax(ax, bx), s.stillEnd[0]), LaneMax(LaneMax(ay, by), s.stillEnd[1]),
                               LaneMax(LaneMax(az, bz), s.stillEnd[2])};
-  // The same pairs as SweepReaches takes them in, the fourth lane's 0 and infinity included.
-  const PatchLanes nearest = LaneMax(LaneMax(nearT[0], nearT[2]), LaneMax(nearT[1], zero));
-  const PatchLanes farthest =
-      LaneMin(LaneMin(farT[0], farT[2]), LaneMin(farT[1], Splat(std::numeric_limits<float>::infinity())));
+  // SweepReaches's fourth lane adds a 0 to the starts and an infinity to the ends, which
+  // change nothing: a start is never below 0 and an end never a NaN (the max gives the still
+  // end for one) nor above infinity.
+  const PatchLanes nearest = LaneMax(LaneMax(nearT[0], nearT[2]), nearT[1]);
+  const PatchLanes farthest = LaneMin(LaneMin(farT[0], farT[2]), farT[1]);
   const LaneMask reaches = (nearest <= LaneMin(Splat(upTo), farthest)) & ~apart;
 #if defined(__SSE2__)
   return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(reaches)));
@@ -471,13 +484,14 @@ void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& re
     const PatchLanes halfKeys = (node.halfX - four.start[0]) * four.move[0] +
                                 (node.halfY - four.start[1]) * four.move[1] +
                                 (node.halfZ - four.start[2]) * four.move[2];
-    const int h0 = halfKeys[0] <= halfKeys[1] ? 0 : 2, h1 = 2 - h0;
-    const int near0 = keys[h0] <= keys[h0 + 1] ? 0 : 1, near1 = keys[h1] <= keys[h1 + 1] ? 0 : 1;
-    const int visit[4] = {h0 + near0, h0 + 1 - near0, h1 + near1, h1 + 1 - near1};
+    const LaneMask firstNearer = keys <= PatchLanes{keys[1], keys[0], keys[3], keys[2]};
+    const uint32_t way =
+        (halfKeys[0] <= halfKeys[1] ? 1u : 0u) | (firstNearer[0] ? 2u : 0u) | (firstNearer[2] ? 4u : 0u);
     // Pushed farthest first, each child written whether reached or not and kept only if it is.
-    for (int i = 3; i >= 0; --i) {
-      const int k = visit[i];
-      stack[top] = {first * 4 + k, upTo};
+    uint32_t lanes = kPushOrders[way];
+    for (int i = 0; i < 4; ++i, lanes >>= 8) {
+      const uint32_t k = lanes & 3u;
+      stack[top] = {first * 4 + static_cast<int32_t>(k), upTo};
       top += (reached >> k) & 1u;
     }
   }
