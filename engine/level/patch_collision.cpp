@@ -13,7 +13,8 @@
 
 namespace {
 
-// Triangles per run: few enough that a run's bounds stay tight along a row of the patch.
+// Triangles per run, a lane each of the run's bounds: few enough that they stay tight along a
+// row of the patch.
 constexpr int kRunLength = 4;
 // Runs per leaf of the tree, and its depth (halving the runs at each level, a level of
 // 2^31 triangles needs fewer than 32).
@@ -41,11 +42,12 @@ inline Vec3 Max(const Vec3& a, const Vec3& b) {
   return Vec3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
 }
 // Whether the shape, swept from the start up to the fraction given, comes within the margin
-// of the box: a long slanting sweep passes by most boxes its own bounds overlap. Every node,
-// run and triangle the sweep comes near asks this, so it is kept inline and worked on all
-// three axes at once. The swept bounds decide an axis the sweep does not move along; on the
-// others the stretch of the move within the widened box narrows to what all three share.
-// It only turns away what cannot be hit: the margin leaves a unit to spare for rounding.
+// of the box: a long slanting sweep passes by most boxes its own bounds overlap. The root
+// asks this, worked on all three axes at once; every node, run and triangle below it asks
+// the same of four boxes at once (SweepReachesFour). The swept bounds decide an axis the
+// sweep does not move along; on the others the stretch of the move within the widened box
+// narrows to what all three share. It only turns away what cannot be hit: the margin leaves
+// a unit to spare for rounding.
 [[gnu::always_inline]] inline bool SweepReaches(const PatchLanes& mins, const PatchLanes& maxs, const PatchSweep& s,
                                                 float upTo) {
 #if defined(__SSE2__)

@@ -131,7 +131,7 @@ private:
 
   static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal, uint32_t& turns, bool& degenerate);
   void AddPatchRuns(const LevelData& map, int face, std::vector<PendingRun>& runs, std::vector<Bounds>& boxes,
-                    std::vector<uint8_t>& degenerate);
+                    std::vector<uint8_t>& traits);
   static void BuildHalvingTree(std::vector<HalvingNode>& tree, std::vector<PendingRun>& runs, int32_t index,
                                int32_t firstRun, int32_t runCount, int depth);
   int32_t AddNode(const std::vector<HalvingNode>& tree, int32_t index);
