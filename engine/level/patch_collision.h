@@ -17,6 +17,7 @@
 #include "engine/math/vec3.h"
 
 struct LevelData;
+struct PatchSweepLanes;
 
 // How far behind its surface a patch triangle's solid reaches. It is thin, so that a sweep
 // that crosses the surface's plane beside a triangle does not meet the triangle from behind.
@@ -78,50 +79,67 @@ private:
   struct Bounds {
     Vec3 mins, maxs;
   };
-  // Bounds as the sweeps test them, in lanes of four.
-  struct LaneBounds {
-    PatchLanes mins, maxs;
+  // Four boxes as the sweeps test them at once: each axis's mins and maxs of the four in
+  // lanes, so one pass of the bounds test answers for all of them.
+  struct FourBounds {
+    PatchLanes mins[3], maxs[3];
   };
-  static Bounds BoundsOf(const LaneBounds& box) {
-    return {Vec3(box.mins[0], box.mins[1], box.mins[2]), Vec3(box.maxs[0], box.maxs[1], box.maxs[2])};
-  }
-  // A triangle as the sweeps test it, all of it worked out at load: its surface (unit
-  // normal, distance from the origin), the planes through its edges facing away from it,
-  // and its bounding box.
-  struct Triangle {
-    Vec3 normal;
-    float distance;
-    Vec3 edgeNormals[3];
-    float edgeDistances[3];
-    LaneBounds box;  // its bounding box
-    // Bit k: edge k's plane leans neither way from the third corner, so it turns with the
-    // side the sweep comes from. kDegenerate: an edge has no plane; the triangle stops nothing.
-    uint32_t flags;
+  // What the exact test of a triangle reads once its bounds are reached, worked out at load,
+  // in one cache line: lane 0 its surface (unit normal, distance from the origin), lanes 1
+  // to 3 the planes through its edges facing away from it, so that the sweep is measured
+  // against all four at once. Its bounding box stays with its run's.
+  struct alignas(64) Triangle {
+    PatchLanes x, y, z, distance;
   };
-  static constexpr uint32_t kDegenerate = 8;
-
-  struct Run {  // a few consecutive triangles of one patch
-    LaneBounds box;
+  // A few consecutive triangles of one patch (kRunLength at most): their bounding boxes in
+  // lanes, lane k the triangle firstTriangle + k. A lane without a triangle, or whose
+  // triangle has an edge without a plane (it stops nothing), is left out of laneMask.
+  struct alignas(64) Run {
+    FourBounds boxes;
     int32_t firstTriangle;
-    int32_t triangleCount;
+    uint32_t laneMask;
+    // Bits 3k to 3k + 2: the edges of triangle k whose planes lean neither way from the
+    // third corner, so that they turn with the side the sweep comes from.
+    uint32_t turns;
   };
-  // A box of the tree: an inner node's children are nodes child and child + 1; a leaf holds
-  // runs [firstRun, firstRun + runCount).
-  struct Node {
-    LaneBounds box;
-    Vec3 centre;    // of its bounds: which child a sweep reaches first
-    int32_t child;  // -1 for a leaf
+  // A box of the tree with up to four children, their boxes in lanes. The children come from
+  // two halves (lanes 0 and 1 the first, 2 and 3 the second), each split in two again unless
+  // it holds few runs, so a sweep meets them in the order of two levels of halving. Lane k
+  // is node first[k] when count[k] is -1, else runs [first[k], first[k] + count[k]); an empty
+  // lane is runs with none. Then where its children and its halves lie, for the order a sweep
+  // visits them in: the nearer half along the move first, and in each half its nearer child.
+  struct alignas(64) Node {
+    FourBounds boxes;
+    int32_t first[4];
+    int32_t count[4];
+    PatchLanes centreX, centreY, centreZ;  // of each child's bounds
+    PatchLanes halfX, halfY, halfZ;        // of each half's bounds, lanes 0 and 1
+  };
+  // The halving tree the four-wide one is made from, used while building it.
+  struct HalvingNode {
+    Bounds bounds;
+    Vec3 centre;    // of its bounds
+    int32_t child;  // -1 for a leaf: children child and child + 1
     int32_t firstRun;
     int32_t runCount;
   };
+  struct PendingRun {  // a run while the patches are read: its triangles and bounds
+    Bounds bounds;
+    int32_t firstTriangle;
+    int32_t triangleCount;
+  };
 
-  static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal);
-  void AddPatchRuns(const LevelData& map, int face);
-  void BuildTree(int32_t index, int32_t firstRun, int32_t runCount, int depth);
-  void ClipSweepToRun(const Run& run, const PatchSweep& sweep, TraceResult& result) const;
-  void ClipSweepToTriangle(const Triangle& triangle, const PatchSweep& sweep, TraceResult& result) const;
+  static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal, uint32_t& turns, bool& degenerate);
+  void AddPatchRuns(const LevelData& map, int face, std::vector<PendingRun>& runs, std::vector<Bounds>& boxes,
+                    std::vector<uint8_t>& traits);
+  static void BuildHalvingTree(std::vector<HalvingNode>& tree, std::vector<PendingRun>& runs, int32_t index,
+                               int32_t firstRun, int32_t runCount, int depth);
+  int32_t AddNode(const std::vector<HalvingNode>& tree, int32_t index);
+  static void ClipSweepToTriangle(const Triangle& triangle, const Run& run, int lane, const PatchSweepLanes& lanes,
+                                  const PatchSweep& sweep, TraceResult& result);
 
   int32_t patchCount_ = 0;
+  PatchLanes rootMins_{}, rootMaxs_{};  // the root's bounds, the fourth lane 0
   std::vector<Run> runs_;
   std::vector<Node> nodes_;  // node 0 is the root
   std::vector<Triangle> triangles_;
