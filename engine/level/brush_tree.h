@@ -60,7 +60,7 @@ private:
     int32_t pad[4];
   };
   static constexpr int32_t kEmpty = INT32_MIN;
-  // Deeper than any tree the build makes: it stops splitting there.
+  // Deeper than any path the build makes (the walk's list of pending boxes is sized by it).
   static constexpr int kMaxDepth = 64;
   // Below this depth the build halves the brushes instead of weighing splits by area, so no
   // path exceeds kMaxDepth (for fewer than 2^31 brushes).

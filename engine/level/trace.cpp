@@ -379,14 +379,7 @@ void TraceIndex::BuildBrushTree() {
       }
     }
   }
-  std::vector<BrushBox> boxes(bounds.size());
-  for (size_t b = 0; b < bounds.size(); ++b) {
-    for (int a = 0; a < 3; ++a) {
-      boxes[b].mins[a] = bounds[b].mins[a];
-      boxes[b].maxs[a] = bounds[b].maxs[a];
-    }
-  }
-  brushTree.Build(boxes, brushes);
+  brushTree.Build(bounds, brushes);
 }
 
 void LevelTracer::BuildTraceIndex() {

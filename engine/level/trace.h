@@ -46,9 +46,8 @@ public:
   struct Leaf {
     int32_t firstBrush, brushCount;  // into leafBrushes
   };
-  struct Bounds {
-    float mins[3], maxs[3];  // infinite where the brush has no side upright on that axis
-  };
+  // Infinite where the brush has no side upright on that axis.
+  using Bounds = BrushBox;
   std::vector<Node> nodes;
   std::vector<Vec3> normals;  // per node
   std::vector<Leaf> leaves;
