@@ -58,14 +58,11 @@ void BeginTrace(TraceWork& work, Vec3 start, Vec3 end) {
   work.end = end;
 }
 
-// The sweep's shape and the box around everything it passes through, for the patches.
+// The sweep's shape as the patches measure it.
 void SetUpPatchSweep(const TraceWork& work, PatchSweep& s) {
   const Vec3 start = work.start, end = work.end;
   s.start = start;
   s.end = end;
-  s.move = Vec3(end.x - start.x, end.y - start.y, end.z - start.z);
-  s.inverseMove = Vec3(s.move.x != 0.0f ? 1.0f / s.move.x : 0.0f, s.move.y != 0.0f ? 1.0f / s.move.y : 0.0f,
-                       s.move.z != 0.0f ? 1.0f / s.move.z : 0.0f);
   s.isBox = work.isBox;
   const float radius = work.radius;
   s.radius = s.isBox ? 0.0f : radius;
@@ -73,9 +70,6 @@ void SetUpPatchSweep(const TraceWork& work, PatchSweep& s) {
   s.maxs = s.isBox ? work.maxs : Vec3(radius, radius, radius);
   s.centre = Vec3(start.x + (s.mins.x + s.maxs.x) * 0.5f, start.y + (s.mins.y + s.maxs.y) * 0.5f,
                   start.z + (s.mins.z + s.maxs.z) * 0.5f);
-  const float margin = kPatchSweepMargin;
-  s.reachMins = Vec3(s.mins.x - margin, s.mins.y - margin, s.mins.z - margin);
-  s.reachMaxs = Vec3(s.maxs.x + margin, s.maxs.y + margin, s.maxs.z + margin);
   const Vec3 nearMins = s.isBox ? s.mins : Vec3(0, 0, 0);
   const Vec3 nearMaxs = s.isBox ? s.maxs : Vec3(0, 0, 0);
   const float starts[6] = {start.x + nearMins.x,   -start.x + -nearMaxs.x, start.y + nearMins.y,
@@ -87,26 +81,6 @@ void SetUpPatchSweep(const TraceWork& work, PatchSweep& s) {
     s.faceEnds[i] = ends[i];
   }
   s.faceRadius = s.radius;
-  s.sweptMins = Vec3((start.x < end.x ? start.x : end.x) + s.mins.x - margin,
-                     (start.y < end.y ? start.y : end.y) + s.mins.y - margin,
-                     (start.z < end.z ? start.z : end.z) + s.mins.z - margin);
-  s.sweptMaxs = Vec3((start.x > end.x ? start.x : end.x) + s.maxs.x + margin,
-                     (start.y > end.y ? start.y : end.y) + s.maxs.y + margin,
-                     (start.z > end.z ? start.z : end.z) + s.maxs.z + margin);
-  // The fourth lane passes every bounds test.
-  s.laneSweptMins = PatchLanes{s.sweptMins.x, s.sweptMins.y, s.sweptMins.z, -1e30f};
-  s.laneSweptMaxs = PatchLanes{s.sweptMaxs.x, s.sweptMaxs.y, s.sweptMaxs.z, 1e30f};
-  s.laneLow = PatchLanes{start.x + s.reachMaxs.x, start.y + s.reachMaxs.y, start.z + s.reachMaxs.z, 0.0f};
-  s.laneHigh = PatchLanes{start.x + s.reachMins.x, start.y + s.reachMins.y, start.z + s.reachMins.z, 0.0f};
-  const float unbounded = std::numeric_limits<float>::infinity();
-  const float inverse[3] = {s.inverseMove.x, s.inverseMove.y, s.inverseMove.z};
-  for (int axis = 0; axis < 3; ++axis) {
-    const bool still = inverse[axis] == 0.0f || !std::isfinite(inverse[axis]);
-    s.laneInverse[axis] = still ? 0.0f : inverse[axis];
-    s.laneStillEnd[axis] = still ? unbounded : -unbounded;
-  }
-  s.laneInverse[3] = 0.0f;
-  s.laneStillEnd[3] = unbounded;
 }
 
 // The bounds of the whole sweep, as the brushes' bounds are tested against them.
@@ -424,7 +398,7 @@ TraceResult LevelTracer::FinishTrace(TraceWork& work) {
 }
 
 bool LevelTracer::TraceBrushTree(TraceWork& work) {
-  const BrushTree& tree = traceIndex.brushTree;
+  const BoxTree& tree = traceIndex.brushTree;
   if (tree.Empty()) return false;
   const float start[3] = {work.start.x, work.start.y, work.start.z};
   const float end[3] = {work.end.x, work.end.y, work.end.z};
@@ -439,7 +413,7 @@ bool LevelTracer::TraceBrushTree(TraceWork& work) {
     }
   }
   const TraceResult before = work.result;
-  const BrushTree::Sweep sweep = BrushTree::MakeSweep(start, end, shapeMins, shapeMaxs, TraceEpsilon);
+  const BoxTree::Sweep sweep = BoxTree::MakeSweep(start, end, shapeMins, shapeMaxs, TraceEpsilon);
   // The brushes come in the order of the boxes, not of the walk. Their result is the walk's
   // whatever the order, unless two brushes stop the sweep at one fraction with different
   // normals (the walk keeps the first it meets), or the start lies inside a brush while

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/level/brush_tree.h"
+#include "engine/level/box_tree.h"
 #include "engine/level/level_data.h"
 #include "engine/level/patch_collision.h"
 #include "engine/level/trace_result.h"
@@ -47,7 +47,7 @@ public:
     int32_t firstBrush, brushCount;  // into leafBrushes
   };
   // Infinite where the brush has no side upright on that axis.
-  using Bounds = BrushBox;
+  using Bounds = TreeBox;
   std::vector<Node> nodes;
   std::vector<Vec3> normals;  // per node
   std::vector<Leaf> leaves;
@@ -59,7 +59,7 @@ public:
   int32_t depth = 0;
   // The solid brushes the walk can meet, in a tree of their bounds; empty when some brush
   // has no bounds (no side upright on an axis), and the walk finds them.
-  BrushTree brushTree;
+  BoxTree brushTree;
   size_t levelNodeCount = 0, levelBrushCount = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/level/trace.h"
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
+#include "tools/lib/demo_levels.h"
 #include "tools/lib/lvl_writer.h"
 
 namespace {
@@ -508,6 +509,31 @@ bool SameResult(const TraceResult& a, const TraceResult& b) {
          a.startOut == b.startOut && a.allSolid == b.allSolid;
 }
 
+// What the same random sweeps give before and after change (which takes a shortcut of the
+// traces away): how many results differ in any bit, and what the results after it show.
+struct TwoRuns {
+  int differ = 0;
+  int hits = 0;
+  int inside = 0;  // sweeps that start inside a brush
+  int atOnce = 0;  // sweeps stopped at their start
+};
+template <typename Change>
+TwoRuns CompareRandomTraces(LevelMap& map, int count, Change&& change) {
+  std::vector<TraceResult> before, after;
+  RandomTraces(map, count, [&](const TraceResult& r) { before.push_back(r); });
+  change();
+  RandomTraces(map, count, [&](const TraceResult& r) { after.push_back(r); });
+  TwoRuns runs;
+  for (size_t i = 0; i < after.size() && i < before.size(); ++i) {
+    runs.differ += !SameResult(before[i], after[i]);
+    runs.hits += after[i].fraction < 1.0f;
+    runs.inside += after[i].startOut == 0;
+    runs.atOnce += after[i].fraction == 0.0f;
+  }
+  runs.differ += before.size() != after.size();
+  return runs;
+}
+
 // The brushes' tree of boxes finds them in another order than the level's tree, and the result
 // must not show it: on levels of boxes, of slanted brushes (as compilers write them, with
 // their axis-aligned sides) and of patches, every random sweep ends exactly where the walk of
@@ -531,21 +557,44 @@ TEST(Traces, TheBrushTreeGivesTheWalksResults) {
     auto map = std::make_unique<LevelMap>();
     ASSERT_TRUE(map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly));
     ASSERT_FALSE(map->tracer.traceIndex.brushTree.Empty());
-    std::vector<TraceResult> withTree, walked;
-    RandomTraces(*map, 30000, [&](const TraceResult& r) { withTree.push_back(r); });
-    map->tracer.traceIndex.brushTree.Clear();
-    RandomTraces(*map, 30000, [&](const TraceResult& r) { walked.push_back(r); });
-    ASSERT_EQ(withTree.size(), walked.size());
-    int differ = 0, hits = 0, inside = 0;
-    for (size_t i = 0; i < walked.size(); ++i) {
-      differ += !SameResult(withTree[i], walked[i]);
-      hits += walked[i].fraction < 1.0f;
-      inside += walked[i].startOut == 0;
-    }
-    EXPECT_EQ(differ, 0);
+    const TwoRuns runs = CompareRandomTraces(*map, 30000, [&] { map->tracer.traceIndex.brushTree.Clear(); });
+    EXPECT_EQ(runs.differ, 0);
     // The sweeps hit things, and some start inside brushes.
-    EXPECT_GT(hits, 3000);
-    EXPECT_GT(inside, 0);
+    EXPECT_GT(runs.hits, 3000);
+    EXPECT_GT(runs.inside, 0);
+  }
+}
+
+// The patches' tree of boxes meets their triangles in its own order, and the result must not
+// show it: every random sweep ends exactly where testing every triangle in the level's order
+// ends it, with the same normal where several triangles stop it at one fraction (a shape that
+// starts overlapping a curved surface is stopped at once by each triangle it overlaps).
+TEST(Traces, ThePatchTreeGivesEveryTrianglesResults) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    lvl::LvlContents contents;
+    int traces;
+  };
+  const Case cases[] = {
+      {"a level of curved patches", lvl::BuildPatchLevel(60), 8000},
+      {"the test mission", demo::BuildTestMissionLevel(), 10000},
+      {"a bulging patch", lvl::BuildPatchBomb(1), 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(lvl::SaveLvl("base/missions/random.lvl", c.contents));
+    auto map = std::make_unique<LevelMap>();
+    ASSERT_TRUE(map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly));
+    ASSERT_GT(map->tracer.patchCollision.GetTriangleCount(), 0);
+    const TwoRuns runs = CompareRandomTraces(*map, c.traces, [&] { map->tracer.patchCollision.UseTree(false); });
+    EXPECT_EQ(runs.differ, 0);
+    EXPECT_GT(runs.hits, c.traces / 10);
+    // Where the order would show: sweeps that start overlapping the curves.
+    if (c.traces >= 8000) {
+      EXPECT_GT(runs.atOnce, 0);
+    }
   }
 }
 
@@ -605,7 +654,7 @@ TEST(Traces, RandomSweepsGiveTheRecordedResults) {
   };
   const Case cases[] = {
       {"a large brush level", lvl::BuildLargeLevel(4000), 11818, 0xa025bcdddc94cdeull},
-      {"a level of curved patches", lvl::BuildPatchLevel(60), 6992, 0xb129142ce61bdbb4ull},
+      {"a level of curved patches", lvl::BuildPatchLevel(60), 6992, 0xf0ec95c790a50bd0ull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

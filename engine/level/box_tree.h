@@ -1,9 +1,10 @@
 #pragma once
-// A tree of boxes over the level's solid brushes, for the traces. The level's own tree splits
-// space at every face, so a long sweep across an open hall passes hundreds of its nodes and
-// leaves to meet a handful of brushes; this tree holds each brush once, as the box of its
-// bounds, four boxes to a node (tested at once), and a sweep descends only into the boxes
-// its swept shape reaches, nearest first, and no further than the nearest hit so far.
+// A tree of boxes for the traces, over the level's solid brushes or its patches' triangles.
+// The level's own tree splits space at every face, so a long sweep across an open hall passes
+// hundreds of its nodes and leaves to meet a handful of brushes; this tree holds each item
+// once, as the box of its bounds, four boxes to a node (tested at once), and a sweep descends
+// only into the boxes its swept shape reaches, nearest first, and no further than the nearest
+// hit so far.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,12 +12,12 @@
 #include <xmmintrin.h>
 #endif
 
-// A brush's bounds: where its axis-aligned sides lie.
-struct BrushBox {
+// An item's bounds (for a brush, where its axis-aligned sides lie).
+struct TreeBox {
   float mins[3], maxs[3];
 };
 
-class BrushTree {
+class BoxTree {
 public:
   typedef float Lanes __attribute__((vector_size(16)));
   typedef int32_t LaneMask __attribute__((vector_size(16)));
@@ -31,8 +32,8 @@ public:
     Lanes lowOffset[3], highOffset[3];
     Lanes sweptLow[3], sweptHigh[3];
   };
-  // How much a box is widened beyond the shape's own reach: more than the distance in front
-  // of a side at which a sweep stops, with room for rounding.
+  // How much a box is widened beyond the shape's own reach and the epsilon MakeSweep is
+  // given (the distance in front of a side at which a sweep stops): room for rounding.
   static constexpr float kMargin = 1.0f;
 
   // The sweep from start to end of a shape reaching from shapeMins to shapeMaxs around its
@@ -40,19 +41,19 @@ public:
   static Sweep MakeSweep(const float start[3], const float end[3], const float shapeMins[3], const float shapeMaxs[3],
                          float epsilon);
 
-  // Builds the tree over the listed brushes, whose bounds (all finite) are boxes[brush].
-  void Build(const std::vector<BrushBox>& boxes, const std::vector<int32_t>& brushes);
+  // Builds the tree over the listed items, whose bounds (all finite) are boxes[item].
+  void Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t>& items);
   void Clear();
   bool Empty() const { return nodes_.empty(); }
   size_t Bytes() const { return nodes_.size() * sizeof(Node); }
 
-  // Calls test(brush) for each brush whose box the sweep reaches before nearest, nearest
+  // Calls test(item) for each item whose box the sweep reaches before nearest, nearest
   // boxes first; test may lower nearest. Stops and returns false as soon as test does.
   template <typename Test>
   bool Visit(const Sweep& sweep, const float& nearest, Test&& test) const;
 
 private:
-  // Four boxes, a lane each, and what each holds: a node (>= 0), a brush (-(brush + 1)), or
+  // Four boxes, a lane each, and what each holds: a node (>= 0), an item (-(item + 1)), or
   // nothing (kEmpty, with a box no sweep reaches).
   struct alignas(64) Node {
     Lanes mins[3], maxs[3];
@@ -62,19 +63,19 @@ private:
   static constexpr int32_t kEmpty = INT32_MIN;
   // Deeper than any path the build makes (the walk's list of pending boxes is sized by it).
   static constexpr int kMaxDepth = 64;
-  // Below this depth the build halves the brushes instead of weighing splits by area, so no
-  // path exceeds kMaxDepth (for fewer than 2^31 brushes).
+  // Below this depth the build halves the items instead of weighing splits by area, so no
+  // path exceeds kMaxDepth (for fewer than 2^31 items).
   static constexpr int kAreaSplitDepth = kMaxDepth - 32;
 
   struct Item {
-    BrushBox box;
-    int32_t brush;
+    TreeBox box;
+    int32_t item;
   };
   // The binary tree the build splits first; its nodes are gathered four at a time.
   struct Binary {
-    BrushBox box;
-    int32_t left = -1, right = -1;  // -1 for one brush
-    int32_t brush = -1;
+    TreeBox box;
+    int32_t left = -1, right = -1;  // -1 for one item
+    int32_t item = -1;
   };
   // Which of the node's four boxes the sweep reaches before nearest (bit k for box k), and
   // where along the sweep it first does.
@@ -85,7 +86,7 @@ private:
   std::vector<Node> nodes_;  // node 0 is the root
 };
 
-inline int BrushTree::Reaches(const Node& node, const Sweep& s, float nearest, float at[4]) {
+inline int BoxTree::Reaches(const Node& node, const Sweep& s, float nearest, float at[4]) {
 #if defined(__SSE2__)
   __m128 nearT = _mm_setzero_ps(), farT = _mm_set1_ps(nearest), outside = _mm_setzero_ps();
   for (int a = 0; a < 3; ++a) {
@@ -122,7 +123,7 @@ inline int BrushTree::Reaches(const Node& node, const Sweep& s, float nearest, f
 }
 
 template <typename Test>
-bool BrushTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
+bool BoxTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
   if (nodes_.empty()) return true;
   struct Pending {
     int32_t what;  // as a node's child

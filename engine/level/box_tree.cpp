@@ -1,6 +1,6 @@
-// The brushes' tree of boxes: built once at load by splitting the brushes where the boxes'
+// The tree of boxes: built once at load by splitting the items where the boxes'
 // surface areas say a sweep will meet the fewest of them.
-#include "engine/level/brush_tree.h"
+#include "engine/level/box_tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ constexpr int kBins = 16;
 struct Box {
   float mins[3] = {1e30f, 1e30f, 1e30f};
   float maxs[3] = {-1e30f, -1e30f, -1e30f};
-  void Add(const BrushBox& b) {
+  void Add(const TreeBox& b) {
     for (int a = 0; a < 3; ++a) {
       mins[a] = std::min(mins[a], b.mins[a]);
       maxs[a] = std::max(maxs[a], b.maxs[a]);
@@ -35,7 +35,7 @@ struct Box {
 };
 
 // Halves first: the sum of two huge bounds would overflow.
-inline float Centre(const BrushBox& b, int axis) { return b.mins[axis] * 0.5f + b.maxs[axis] * 0.5f; }
+inline float Centre(const TreeBox& b, int axis) { return b.mins[axis] * 0.5f + b.maxs[axis] * 0.5f; }
 
 // Which of the bins from lo (scale bins a unit) holds c, in doubles: the distance between two
 // bounds near the float's limits does not fit a float.
@@ -46,7 +46,7 @@ inline int BinOf(float c, float lo, double scale) {
 
 }  // namespace
 
-BrushTree::Sweep BrushTree::MakeSweep(const float start[3], const float end[3], const float shapeMins[3],
+BoxTree::Sweep BoxTree::MakeSweep(const float start[3], const float end[3], const float shapeMins[3],
                                       const float shapeMaxs[3], float epsilon) {
   Sweep s{};
   const float unbounded = std::numeric_limits<float>::infinity();
@@ -71,20 +71,20 @@ BrushTree::Sweep BrushTree::MakeSweep(const float start[3], const float end[3], 
   return s;
 }
 
-void BrushTree::Clear() { std::vector<Node>().swap(nodes_); }
+void BoxTree::Clear() { std::vector<Node>().swap(nodes_); }
 
-void BrushTree::Build(const std::vector<BrushBox>& boxes, const std::vector<int32_t>& brushes) {
+void BoxTree::Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t>& listed) {
   Clear();
-  if (brushes.empty()) return;
+  if (listed.empty()) return;
   std::vector<Item> items;
-  items.reserve(brushes.size());
-  for (int32_t b : brushes) items.push_back(Item{boxes[b], b});
+  items.reserve(listed.size());
+  for (int32_t b : listed) items.push_back(Item{boxes[b], b});
   std::vector<Binary> binary;
-  binary.reserve(brushes.size() * 2);
+  binary.reserve(items.size() * 2);
   const int32_t root = BuildBinary(items, 0, static_cast<int32_t>(items.size()), 0, binary);
-  nodes_.reserve(brushes.size() / 2 + 1);
-  if (binary[root].brush >= 0) {
-    // One brush: a root holding it alone.
+  nodes_.reserve(items.size() / 2 + 1);
+  if (binary[root].item >= 0) {
+    // One item: a root holding it alone.
     Binary top;
     top.box = binary[root].box;
     top.left = root;
@@ -96,7 +96,7 @@ void BrushTree::Build(const std::vector<BrushBox>& boxes, const std::vector<int3
   }
 }
 
-int32_t BrushTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth,
+int32_t BoxTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth,
                                std::vector<Binary>& out) {
   Box bounds, centres;
   for (int32_t i = first; i < first + count; ++i) {
@@ -114,13 +114,13 @@ int32_t BrushTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t 
     out[index].box.maxs[a] = bounds.maxs[a];
   }
   if (count == 1) {
-    out[index].brush = items[first].brush;
+    out[index].item = items[first].item;
     return index;
   }
 
-  // The split of least cost among the bins' boundaries on every axis: the brushes on each
+  // The split of least cost among the bins' boundaries on every axis: the items on each
   // side weighted by the area of their box. Deep down, where the areas have made the tree
-  // lopsided, the brushes are halved instead, so that no path grows too long.
+  // lopsided, the items are halved instead, so that no path grows too long.
   int bestAxis = -1, bestBin = 0;
   double bestCost = 1e300;
   for (int axis = 0; axis < 3 && depth < kAreaSplitDepth; ++axis) {
@@ -183,7 +183,7 @@ int32_t BrushTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t 
   return index;
 }
 
-int32_t BrushTree::Gather(const std::vector<Binary>& binary, int32_t index) {
+int32_t BoxTree::Gather(const std::vector<Binary>& binary, int32_t index) {
   // The node's two halves, and then the halves of the widest of them, until four.
   int32_t slots[4] = {binary[index].left, binary[index].right, -1, -1};
   int used = slots[1] >= 0 ? 2 : 1;
@@ -192,7 +192,7 @@ int32_t BrushTree::Gather(const std::vector<Binary>& binary, int32_t index) {
     double widestArea = -1.0;
     for (int k = 0; k < used; ++k) {
       const Binary& b = binary[slots[k]];
-      if (b.brush >= 0) continue;
+      if (b.item >= 0) continue;
       Box box;
       box.Add(b.box);
       if (box.Area() > widestArea) {
@@ -210,7 +210,7 @@ int32_t BrushTree::Gather(const std::vector<Binary>& binary, int32_t index) {
   int32_t child[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
   for (int k = 0; k < used; ++k) {
     const Binary& b = binary[slots[k]];
-    child[k] = b.brush >= 0 ? -(b.brush + 1) : Gather(binary, slots[k]);
+    child[k] = b.item >= 0 ? -(b.item + 1) : Gather(binary, slots[k]);
   }
   Node& n = nodes_[node];
   for (int k = 0; k < 4; ++k) {
