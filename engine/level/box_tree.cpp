@@ -71,9 +71,12 @@ BoxTree::Sweep BoxTree::MakeSweep(const float start[3], const float end[3], cons
   return s;
 }
 
-void BoxTree::Clear() { std::vector<Node>().swap(nodes_); }
+void BoxTree::Clear() {
+  std::vector<Node>().swap(nodes_);
+  std::vector<int32_t>().swap(leafLists_);
+}
 
-void BoxTree::Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t>& listed) {
+void BoxTree::Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t>& listed, int leafItems) {
   Clear();
   if (listed.empty()) return;
   std::vector<Item> items;
@@ -81,10 +84,10 @@ void BoxTree::Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t
   for (int32_t b : listed) items.push_back(Item{boxes[b], b});
   std::vector<Binary> binary;
   binary.reserve(items.size() * 2);
-  const int32_t root = BuildBinary(items, 0, static_cast<int32_t>(items.size()), 0, binary);
+  const int32_t root = BuildBinary(items, 0, static_cast<int32_t>(items.size()), 0, std::max(1, leafItems), binary);
   nodes_.reserve(items.size() / 2 + 1);
-  if (binary[root].item >= 0) {
-    // One item: a root holding it alone.
+  if (binary[root].left < 0) {
+    // One leaf: a root holding it alone.
     Binary top;
     top.box = binary[root].box;
     top.left = root;
@@ -96,8 +99,8 @@ void BoxTree::Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t
   }
 }
 
-int32_t BoxTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth,
-                               std::vector<Binary>& out) {
+int32_t BoxTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth, int leafItems,
+                             std::vector<Binary>& out) {
   Box bounds, centres;
   for (int32_t i = first; i < first + count; ++i) {
     bounds.Add(items[i].box);
@@ -114,7 +117,7 @@ int32_t BoxTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t co
     out[index].box.maxs[a] = bounds.maxs[a];
   }
   if (count == 1) {
-    out[index].item = items[first].item;
+    out[index].item = -(items[first].item + 1);
     return index;
   }
 
@@ -158,6 +161,15 @@ int32_t BoxTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t co
       }
     }
   }
+  // A few items stay together where testing each costs less than the split's boxes (a box
+  // is tested for about what an item is).
+  if (count <= leafItems && (bestAxis < 0 || bestCost + bounds.Area() >= count * bounds.Area())) {
+    out[index].item = -((kList | static_cast<int32_t>(leafLists_.size())) + 1);
+    leafLists_.push_back(count);
+    for (int32_t i = first; i < first + count; ++i) leafLists_.push_back(items[i].item);
+    std::sort(leafLists_.end() - count, leafLists_.end());
+    return index;
+  }
   int32_t half = 0;
   if (bestAxis >= 0) {
     const float lo = centres.mins[bestAxis];
@@ -176,8 +188,8 @@ int32_t BoxTree::BuildBinary(std::vector<Item>& items, int32_t first, int32_t co
     std::nth_element(items.begin() + first, items.begin() + first + half, items.begin() + first + count,
                      [axis](const Item& a, const Item& b) { return Centre(a.box, axis) < Centre(b.box, axis); });
   }
-  const int32_t left = BuildBinary(items, first, half, depth + 1, out);
-  const int32_t right = BuildBinary(items, first + half, count - half, depth + 1, out);
+  const int32_t left = BuildBinary(items, first, half, depth + 1, leafItems, out);
+  const int32_t right = BuildBinary(items, first + half, count - half, depth + 1, leafItems, out);
   out[index].left = left;
   out[index].right = right;
   return index;
@@ -192,7 +204,7 @@ int32_t BoxTree::Gather(const std::vector<Binary>& binary, int32_t index) {
     double widestArea = -1.0;
     for (int k = 0; k < used; ++k) {
       const Binary& b = binary[slots[k]];
-      if (b.item >= 0) continue;
+      if (b.left < 0) continue;
       Box box;
       box.Add(b.box);
       if (box.Area() > widestArea) {
@@ -210,7 +222,7 @@ int32_t BoxTree::Gather(const std::vector<Binary>& binary, int32_t index) {
   int32_t child[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
   for (int k = 0; k < used; ++k) {
     const Binary& b = binary[slots[k]];
-    child[k] = b.item >= 0 ? -(b.item + 1) : Gather(binary, slots[k]);
+    child[k] = b.left < 0 ? b.item : Gather(binary, slots[k]);
   }
   Node& n = nodes_[node];
   for (int k = 0; k < 4; ++k) {

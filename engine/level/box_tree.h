@@ -41,11 +41,14 @@ public:
   static Sweep MakeSweep(const float start[3], const float end[3], const float shapeMins[3], const float shapeMaxs[3],
                          float epsilon);
 
-  // Builds the tree over the listed items, whose bounds (all finite) are boxes[item].
-  void Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t>& items);
+  // Builds the tree over the listed items, whose bounds (all finite) are boxes[item]. A box
+  // of the tree holds up to leafItems items where testing them is cheaper than another
+  // level of boxes (small items close together, such as a curve's triangles); 1 gives every
+  // item a box of its own.
+  void Build(const std::vector<TreeBox>& boxes, const std::vector<int32_t>& items, int leafItems = 1);
   void Clear();
   bool Empty() const { return nodes_.empty(); }
-  size_t Bytes() const { return nodes_.size() * sizeof(Node); }
+  size_t Bytes() const { return nodes_.size() * sizeof(Node) + leafLists_.size() * sizeof(int32_t); }
 
   // Calls test(item) for each item whose box the sweep reaches before nearest, nearest
   // boxes first; test may lower nearest. Stops and returns false as soon as test does.
@@ -53,7 +56,8 @@ public:
   bool Visit(const Sweep& sweep, const float& nearest, Test&& test) const;
 
 private:
-  // Four boxes, a lane each, and what each holds: a node (>= 0), an item (-(item + 1)), or
+  // Four boxes, a lane each, and what each holds: a node (>= 0), an item (-(item + 1)), a
+  // list of items (-(kList | offset) - 1: leafLists_[offset] items from offset + 1), or
   // nothing (kEmpty, with a box no sweep reaches).
   struct alignas(64) Node {
     Lanes mins[3], maxs[3];
@@ -61,6 +65,7 @@ private:
     int32_t pad[4];
   };
   static constexpr int32_t kEmpty = INT32_MIN;
+  static constexpr int32_t kList = 1 << 30;  // items and list offsets stay below it
   // Deeper than any path the build makes (the walk's list of pending boxes is sized by it).
   static constexpr int kMaxDepth = 64;
   // Below this depth the build halves the items instead of weighing splits by area, so no
@@ -74,16 +79,18 @@ private:
   // The binary tree the build splits first; its nodes are gathered four at a time.
   struct Binary {
     TreeBox box;
-    int32_t left = -1, right = -1;  // -1 for one item
-    int32_t item = -1;
+    int32_t left = -1, right = -1;  // -1 for a leaf
+    int32_t item = -1;              // a leaf's child as a node holds it
   };
   // Which of the node's four boxes the sweep reaches before nearest (bit k for box k), and
   // where along the sweep it first does.
   static int Reaches(const Node& node, const Sweep& s, float nearest, float at[4]);
-  int32_t BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth, std::vector<Binary>& out);
+  int32_t BuildBinary(std::vector<Item>& items, int32_t first, int32_t count, int depth, int leafItems,
+                      std::vector<Binary>& out);
   int32_t Gather(const std::vector<Binary>& binary, int32_t index);
 
   std::vector<Node> nodes_;  // node 0 is the root
+  std::vector<int32_t> leafLists_;
 };
 
 inline int BoxTree::Reaches(const Node& node, const Sweep& s, float nearest, float at[4]) {
@@ -137,7 +144,15 @@ bool BoxTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
     const Pending pending = stack[--top];
     if (pending.at > nearest) continue;  // a nearer hit came since it was pushed
     if (pending.what < 0) {
-      if (!test(-(pending.what + 1))) return false;
+      const int32_t leaf = -(pending.what + 1);
+      if (!(leaf & kList)) {
+        if (!test(leaf)) return false;
+        continue;
+      }
+      const int32_t* list = &leafLists_[leaf & ~kList];
+      for (int32_t i = 1; i <= list[0]; ++i) {
+        if (!test(list[i])) return false;
+      }
       continue;
     }
     const Node& node = nodes_[pending.what];

@@ -14,6 +14,9 @@ namespace {
 // Triangles thinner than this (twice their area) have no usable plane and stop nothing.
 constexpr float kMinTwiceArea = 1e-4f;
 constexpr int32_t kContentsSolid = 1;
+// Neighbouring triangles of a curve share a box of the tree up to this many: their boxes
+// overlap so much that testing each costs less than telling them apart.
+constexpr int kLeafTriangles = 4;
 
 inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 Cross(const Vec3& a, const Vec3& b) {
@@ -98,7 +101,7 @@ void PatchCollision::BuildPatchCollision(const LevelData& map) {
     std::memcpy(boxes[t].maxs, bounds_[t].maxs, sizeof boxes[t].maxs);
     if (!bounds_[t].flat) solid.push_back(static_cast<int32_t>(t));
   }
-  tree_.Build(boxes, solid);
+  tree_.Build(boxes, solid, kLeafTriangles);
 }
 
 bool PatchCollision::AddPatchTriangles(const LevelData& map, int f) {
