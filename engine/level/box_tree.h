@@ -136,48 +136,57 @@ bool BoxTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
     int32_t what;  // as a node's child
     float at;
   };
-  // Each node popped pushes at most four, and a path has at most kMaxDepth nodes.
-  Pending stack[3 * (kMaxDepth + 1) + 4];
+  // Each node leaves at most three pending, and a path has at most kMaxDepth nodes.
+  Pending stack[3 * (kMaxDepth + 1)];
   int top = 0;
-  stack[top++] = {0, 0.0f};
-  while (top > 0) {
-    const Pending pending = stack[--top];
-    if (pending.at > nearest) continue;  // a nearer hit came since it was pushed
-    if (pending.what < 0) {
-      const int32_t leaf = -(pending.what + 1);
-      if (!(leaf & kList)) {
-        if (!test(leaf)) return false;
+  int32_t what = 0;  // the box in hand: the nearest reached that is not done with
+  for (;;) {
+    if (what >= 0) {
+      const Node& node = nodes_[what];
+      float at[4];
+      const int reaches = Reaches(node, s, nearest, at);
+      if (reaches != 0) {
+        if ((reaches & (reaches - 1)) == 0) {  // one child: straight down
+          what = node.child[__builtin_ctz(static_cast<unsigned>(reaches))];
+          continue;
+        }
+        // The reached children nearest first: the nearest in hand, the others pending with
+        // the farthest deepest.
+        Pending reached[4];
+        int count = 0;
+        for (int k = 0; k < 4; ++k) {
+          if (!(reaches & (1 << k))) continue;
+          const Pending p{node.child[k], at[k]};
+          int i = count++;
+          while (i > 0 && reached[i - 1].at > p.at) {
+            reached[i] = reached[i - 1];
+            --i;
+          }
+          reached[i] = p;
+        }
+        while (count > 1) stack[top++] = reached[--count];
+        what = reached[0].what;
         continue;
       }
-      const int32_t* list = &leafLists_[leaf & ~kList];
-      for (int32_t i = 1; i <= list[0]; ++i) {
-        if (!test(list[i])) return false;
+    } else {
+      const int32_t leaf = -(what + 1);
+      if (!(leaf & kList)) {
+        if (!test(leaf)) return false;
+      } else {
+        const int32_t* list = &leafLists_[leaf & ~kList];
+        for (int32_t i = 1; i <= list[0]; ++i) {
+          if (!test(list[i])) return false;
+        }
       }
-      continue;
     }
-    const Node& node = nodes_[pending.what];
-    float at[4];
-    const int reaches = Reaches(node, s, nearest, at);
-    if (reaches == 0) continue;
-    if ((reaches & (reaches - 1)) == 0) {  // one child: no order to keep
-      const int k = __builtin_ctz(static_cast<unsigned>(reaches));
-      stack[top++] = {node.child[k], at[k]};
-      continue;
+    // The next pending box that still lies before the nearest hit (which may have come since
+    // it was put aside).
+    for (;;) {
+      if (top == 0) return true;
+      const Pending& pending = stack[--top];
+      if (pending.at > nearest) continue;
+      what = pending.what;
+      break;
     }
-    // The reached children, nearest first.
-    Pending reached[4];
-    int count = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (!(reaches & (1 << k))) continue;
-      const Pending p{node.child[k], at[k]};
-      int i = count++;
-      while (i > 0 && reached[i - 1].at > p.at) {
-        reached[i] = reached[i - 1];
-        --i;
-      }
-      reached[i] = p;
-    }
-    while (count > 0) stack[top++] = reached[--count];
   }
-  return true;
 }

@@ -179,25 +179,13 @@ PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3&
   return t;
 }
 
-void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const {
+void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep& boxes,
+                                        TraceResult& result) const {
   if (tree_.Empty()) return;
-  const float start[3] = {sweep.start.x, sweep.start.y, sweep.start.z};
-  const float end[3] = {sweep.end.x, sweep.end.y, sweep.end.z};
-  const float mins[3] = {sweep.mins.x, sweep.mins.y, sweep.mins.z};
-  const float maxs[3] = {sweep.maxs.x, sweep.maxs.y, sweep.maxs.z};
-  // A sweep from or to nowhere, or of a shape without bounds, meets no triangle.
-  for (int a = 0; a < 3; ++a) {
-    if (!std::isfinite(start[a]) || !std::isfinite(end[a]) || !std::isfinite(mins[a]) || !std::isfinite(maxs[a])) {
-      return;
-    }
-  }
   if (!useTree_) {
     ClipSweepToEveryTriangle(sweep, result);
     return;
   }
-  // The boxes are widened by the triangles' thickness beyond the epsilon: a sweep can be
-  // stopped that far behind a triangle's surface.
-  const BoxTree::Sweep boxes = BoxTree::MakeSweep(start, end, mins, maxs, TraceEpsilon + kPatchThickness);
   const PatchSweepLanes lanes(sweep);
   int32_t nearestTriangle = -1;  // none: what result holds is the brushes'
   tree_.Visit(boxes, result.fraction, [&](int32_t t) {

@@ -25,6 +25,9 @@ struct PatchSweepLanes;
 // How far behind its surface a patch triangle's solid reaches. It is thin, so that a sweep
 // that crosses the surface's plane beside a triangle does not meet the triangle from behind.
 constexpr float kPatchThickness = 1.0f;
+// How far beyond a triangle's bounds a sweep can be stopped by it: the thickness and the
+// epsilon.
+constexpr float kPatchSweepReach = TraceEpsilon + kPatchThickness;
 
 // Four floats handled at once: a triangle's surface and edge planes, which every sweep that
 // reaches its bounds is measured against.
@@ -60,8 +63,9 @@ public:
   }
 
   // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
-  // nearer than what result holds.
-  void ClipSweepToPatches(const PatchSweep& sweep, TraceResult& result) const;
+  // nearer than what result holds. boxes is the same sweep (finite) as the tree sees it,
+  // widened by at least kPatchSweepReach.
+  void ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep& boxes, TraceResult& result) const;
   // Without the tree every triangle is tested, in the level's order: slow, and what the
   // tree's answers are checked against.
   void UseTree(bool use) { useTree_ = use; }

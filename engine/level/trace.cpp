@@ -98,6 +98,26 @@ void SetUpSweepBounds(TraceWork& work) {
   work.brushReach = work.isBox ? 0.0f : work.radius;
 }
 
+// The sweep as the trees of boxes see it, made once for the brushes' tree and the patches';
+// false for a sweep from or to nowhere or of a shape without bounds, which no tree can
+// follow.
+bool MakeBoxSweep(const TraceWork& work, float epsilon, BoxTree::Sweep& sweep) {
+  const float start[3] = {work.start.x, work.start.y, work.start.z};
+  const float end[3] = {work.end.x, work.end.y, work.end.z};
+  const float r = work.radius;
+  const float shapeMins[3] = {work.isBox ? work.mins.x : -r, work.isBox ? work.mins.y : -r,
+                              work.isBox ? work.mins.z : -r};
+  const float shapeMaxs[3] = {work.isBox ? work.maxs.x : r, work.isBox ? work.maxs.y : r, work.isBox ? work.maxs.z : r};
+  for (int a = 0; a < 3; ++a) {
+    if (!std::isfinite(start[a]) || !std::isfinite(end[a]) || !std::isfinite(shapeMins[a]) ||
+        !std::isfinite(shapeMaxs[a])) {
+      return false;
+    }
+  }
+  sweep = BoxTree::MakeSweep(start, end, shapeMins, shapeMaxs, epsilon);
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -369,13 +389,18 @@ void LevelTracer::ClearTracer() {
 
 // Walks the tree from the root and sets where the sweep stopped.
 TraceResult LevelTracer::FinishTrace(TraceWork& work) {
+  const bool patches = patchCollision.GetPatchCount() > 0;
+  // Wide enough for the patches where there are any: the brushes' tree then offers a box or
+  // two more, which their exact test turns away.
+  BoxTree::Sweep boxes;
+  const bool finite = MakeBoxSweep(work, patches ? kPatchSweepReach : TraceEpsilon, boxes);
   if (!level_.nodes.empty()) {
     TraceIndex& index = traceIndex;
     // A map filled without the loader gets its index on its first trace.
     if (!index.Matches(level_)) BuildTraceIndex();
     // The tree of the brushes' bounds finds them fastest; where it cannot say, the walk of
     // the level's own tree does.
-    if (!TraceBrushTree(work)) {
+    if (!finite || !TraceBrushTree(work, boxes)) {
       if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
         std::fill(index.stamps.begin(), index.stamps.end(), 0u);
         index.currentStamp = 1;
@@ -386,10 +411,10 @@ TraceResult LevelTracer::FinishTrace(TraceWork& work) {
     }
   }
   // The patches after the brushes: a brush hit already limits how far they are searched.
-  if (patchCollision.GetPatchCount() > 0) {
+  if (patches && finite) {
     PatchSweep sweep;
     SetUpPatchSweep(work, sweep);
-    patchCollision.ClipSweepToPatches(sweep, work.result);
+    patchCollision.ClipSweepToPatches(sweep, boxes, work.result);
   }
   TraceResult& r = work.result;
   r.end = r.fraction != 1.0f ? Lerp(work.start, work.end, r.fraction) : work.end;
@@ -397,23 +422,10 @@ TraceResult LevelTracer::FinishTrace(TraceWork& work) {
   return r;
 }
 
-bool LevelTracer::TraceBrushTree(TraceWork& work) {
+bool LevelTracer::TraceBrushTree(TraceWork& work, const BoxTree::Sweep& sweep) {
   const BoxTree& tree = traceIndex.brushTree;
   if (tree.Empty()) return false;
-  const float start[3] = {work.start.x, work.start.y, work.start.z};
-  const float end[3] = {work.end.x, work.end.y, work.end.z};
-  const float r = work.radius;
-  const float shapeMins[3] = {work.isBox ? work.mins.x : -r, work.isBox ? work.mins.y : -r,
-                              work.isBox ? work.mins.z : -r};
-  const float shapeMaxs[3] = {work.isBox ? work.maxs.x : r, work.isBox ? work.maxs.y : r, work.isBox ? work.maxs.z : r};
-  for (int a = 0; a < 3; ++a) {
-    if (!std::isfinite(start[a]) || !std::isfinite(end[a]) || !std::isfinite(shapeMins[a]) ||
-        !std::isfinite(shapeMaxs[a])) {
-      return false;
-    }
-  }
   const TraceResult before = work.result;
-  const BoxTree::Sweep sweep = BoxTree::MakeSweep(start, end, shapeMins, shapeMaxs, TraceEpsilon);
   // The brushes come in the order of the boxes, not of the walk. Their result is the walk's
   // whatever the order, unless two brushes stop the sweep at one fraction with different
   // normals (the walk keeps the first it meets), or the start lies inside a brush while

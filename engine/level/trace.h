@@ -93,7 +93,7 @@ private:
   TraceResult FinishTrace(TraceWork& work);
   // Clips the sweep by the brushes the tree of bounds finds; false (and the result as it
   // was) where the walk's order decides the result.
-  bool TraceBrushTree(TraceWork& work);
+  bool TraceBrushTree(TraceWork& work, const BoxTree::Sweep& sweep);
 
   const LevelData& level_;
   // The pieces of the sweep the walk has still to follow, one at most per level of the tree.
