@@ -2,9 +2,9 @@
 // A tree of boxes for the traces, over the level's solid brushes or its patches' triangles.
 // The level's own tree splits space at every face, so a long sweep across an open hall passes
 // hundreds of its nodes and leaves to meet a handful of brushes; this tree holds each item
-// once, as the box of its bounds, four boxes to a node (tested at once), and a sweep descends
-// only into the boxes its swept shape reaches, nearest first, and no further than the nearest
-// hit so far.
+// once, in the box of its bounds (or, for small items close together, in one box with a few
+// neighbours), four boxes to a node (tested at once), and a sweep descends only into the
+// boxes its swept shape reaches, nearest first, and no further than the nearest hit so far.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -31,8 +31,8 @@ constexpr float kPatchSweepReach = TraceEpsilon + kPatchThickness;
 
 // Four floats handled at once: a triangle's surface and edge planes, which every sweep that
 // reaches its bounds is measured against.
-typedef float PatchLanes __attribute__((vector_size(16)));
-typedef int32_t LaneMask __attribute__((vector_size(16)));
+using PatchLanes = BoxTree::Lanes;
+using LaneMask = BoxTree::LaneMask;
 
 // One sweep as the patches see it. A box has its mins and maxs; a ray or a sphere has its
 // radius (0 for a ray) and mins and maxs of -radius and radius.

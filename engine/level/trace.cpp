@@ -118,10 +118,6 @@ bool MakeBoxSweep(const TraceWork& work, float epsilon, BoxTree::Sweep& sweep) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // What one brush does to a sweep, worked out from its sides alone; CheckBrush applies it to the
 // result so far.
 struct BrushClip {
@@ -390,17 +386,19 @@ void LevelTracer::ClearTracer() {
 // Walks the tree from the root and sets where the sweep stopped.
 TraceResult LevelTracer::FinishTrace(TraceWork& work) {
   const bool patches = patchCollision.GetPatchCount() > 0;
-  // Wide enough for the patches where there are any: the brushes' tree then offers a box or
-  // two more, which their exact test turns away.
+  // A map filled without the loader gets its index on its first trace.
+  if (!level_.nodes.empty() && !traceIndex.Matches(level_)) BuildTraceIndex();
+  // The sweep as the trees of boxes test it, made once for both where either is there; wide
+  // enough for the patches where there are any (the brushes' tree then offers a box or two
+  // more, which their exact test turns away).
   BoxTree::Sweep boxes;
-  const bool finite = MakeBoxSweep(work, patches ? kPatchSweepReach : TraceEpsilon, boxes);
+  const bool treesFollow = (patches || !traceIndex.brushTree.Empty()) &&
+                           MakeBoxSweep(work, patches ? kPatchSweepReach : TraceEpsilon, boxes);
   if (!level_.nodes.empty()) {
     TraceIndex& index = traceIndex;
-    // A map filled without the loader gets its index on its first trace.
-    if (!index.Matches(level_)) BuildTraceIndex();
     // The tree of the brushes' bounds finds them fastest; where it cannot say, the walk of
     // the level's own tree does.
-    if (!finite || !TraceBrushTree(work, boxes)) {
+    if (!treesFollow || !TraceBrushTree(work, boxes)) {
       if (++index.currentStamp == 0) {  // after 2^32 traces the stamps start over
         std::fill(index.stamps.begin(), index.stamps.end(), 0u);
         index.currentStamp = 1;
@@ -411,7 +409,7 @@ TraceResult LevelTracer::FinishTrace(TraceWork& work) {
     }
   }
   // The patches after the brushes: a brush hit already limits how far they are searched.
-  if (patches && finite) {
+  if (patches && treesFollow) {
     PatchSweep sweep;
     SetUpPatchSweep(work, sweep);
     patchCollision.ClipSweepToPatches(sweep, boxes, work.result);

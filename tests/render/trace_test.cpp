@@ -445,6 +445,15 @@ TEST(Traces, OnlySolidPatchesWithAnAreaStopTraces) {
   }
 }
 
+// Writes contents as a level file in the work folder and loads it without textures; null when
+// either fails.
+std::unique_ptr<LevelMap> LoadBuiltLevel(const lvl::LvlContents& contents) {
+  if (!lvl::SaveLvl("base/missions/random.lvl", contents)) return nullptr;
+  auto map = std::make_unique<LevelMap>();
+  if (!map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly)) return nullptr;
+  return map;
+}
+
 // Random sweeps of every shape across the level's bounds: a third across the level, a third a
 // few hundred units, a third a step; rays, spheres, the player's box and lopsided boxes. The
 // generator is fixed, so the sweeps are the same everywhere; each result goes to take.
@@ -553,9 +562,8 @@ TEST(Traces, TheBrushTreeGivesTheWalksResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(lvl::SaveLvl("base/missions/random.lvl", c.contents));
-    auto map = std::make_unique<LevelMap>();
-    ASSERT_TRUE(map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly));
+    const std::unique_ptr<LevelMap> map = LoadBuiltLevel(c.contents);
+    ASSERT_NE(map, nullptr);
     ASSERT_FALSE(map->tracer.traceIndex.brushTree.Empty());
     const TwoRuns runs = CompareRandomTraces(*map, 30000, [&] { map->tracer.traceIndex.brushTree.Clear(); });
     EXPECT_EQ(runs.differ, 0);
@@ -584,9 +592,8 @@ TEST(Traces, ThePatchTreeGivesEveryTrianglesResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(lvl::SaveLvl("base/missions/random.lvl", c.contents));
-    auto map = std::make_unique<LevelMap>();
-    ASSERT_TRUE(map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly));
+    const std::unique_ptr<LevelMap> map = LoadBuiltLevel(c.contents);
+    ASSERT_NE(map, nullptr);
     ASSERT_GT(map->tracer.patchCollision.GetTriangleCount(), 0);
     const TwoRuns runs = CompareRandomTraces(*map, c.traces, [&] { map->tracer.patchCollision.UseTree(false); });
     EXPECT_EQ(runs.differ, 0);
@@ -658,9 +665,8 @@ TEST(Traces, RandomSweepsGiveTheRecordedResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(lvl::SaveLvl("base/missions/random.lvl", c.contents));
-    auto map = std::make_unique<LevelMap>();
-    ASSERT_TRUE(map->LoadLevel("base/missions/random.lvl", LevelLoadMode::DataOnly));
+    const std::unique_ptr<LevelMap> map = LoadBuiltLevel(c.contents);
+    ASSERT_NE(map, nullptr);
     int hits = 0;
     const uint64_t sum = SumOfRandomTraces(*map, 30000, &hits);
     EXPECT_EQ(hits, c.hits);
