@@ -16,6 +16,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
 #include "engine/core/utils.h"
+#include "engine/gl/fragment_counter.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/pixel_format.h"
 #include "engine/gl/screen_metrics.h"
@@ -178,6 +179,16 @@ void OnKeyDown(uintptr_t key, bool repeat, int count) {
   }
 }
 
+// With the benchmark hook on, the pixel work of the level frames after the timed ones.
+FragmentCounter gBenchFragments;
+
+void NoteBenchFragments() {
+  const long first = FirstFragmentFrame(), last = LastFragmentFrame();
+  char figures[96];
+  FormatFragmentFigures(gBenchFragments.End(last - first + 1, gClientWidth, gClientHeight), figures, sizeof figures);
+  fprintf(stderr, "Brivan: fragments level frames %ld-%ld: %s\n", first, last, figures);
+}
+
 void RunPass(int64_t now) {
   // Once a pass, the GL state owner forgets what it believed: whatever ran between passes (a
   // cut-scene, a window that was made anew, a loader) may have used GL round it. Every draw of
@@ -194,12 +205,16 @@ void RunPass(int64_t now) {
     GetGameOps().endMenuFrame(static_cast<uint32_t>(passTime));
   } else if (platform::GetFocus()) {
     if (!gPaused) {
+      if (BenchCountsFragments()) gBenchFragments.Begin();
       GetGameOps().beginFrame();
       GetGameOps().renderWorld();
       gConsole.DrawConsole();
     }
     GetGameOps().endFrame(static_cast<uint32_t>(passTime));
-    if (!gPaused && CountBenchFrame()) platform::PostQuitMessage(0);
+    if (!gPaused && CountBenchFrame()) {
+      NoteBenchFragments();
+      platform::PostQuitMessage(0);
+    }
   }
   gConsole.UpdateConsole();
   ++gPassCount;

@@ -35,11 +35,21 @@ void InitBenchFrames() {
 
 bool BenchFramesOn() { return gBenchFrames != 0; }
 
+long FirstFragmentFrame() { return gBenchFrames + 1; }
+
+long LastFragmentFrame() {
+  return gBenchFrames + (gBenchFrames < kMaxFragmentFrames ? gBenchFrames : kMaxFragmentFrames);
+}
+
+bool BenchCountsFragments() {
+  return gBenchFrames != 0 && gFramesShown >= gBenchFrames && gFramesShown < LastFragmentFrame();
+}
+
 bool CountBenchFrame() {
-  if (gBenchFrames == 0 || gFramesShown >= gBenchFrames) return false;
+  if (gBenchFrames == 0 || gFramesShown >= LastFragmentFrame()) return false;
   ++gFramesShown;
   if (gFramesShown == 1 || gFramesShown == gBenchFrames) SayFrame();
-  return gFramesShown == gBenchFrames;
+  return gFramesShown == LastFragmentFrame();
 }
 
 void NoteLoadingStage(const char* name, double milliseconds) {

@@ -7,7 +7,13 @@
 //   Brivan: level frame 1 at T ms
 //   Brivan: level frame n at T ms
 //
-// and then ends as the window's close box would end it. Before that, it notes how long each
+// then draws as many level frames again (at most kMaxFragmentFrames) with their pixel work
+// counted, and notes it as
+//
+//   Brivan: fragments level frames a-b: R rasterized, P passed per pixel
+//
+// (engine/gl/fragment_counter.h; R is "n/a" where the driver cannot count fragments), and then
+// ends as the window's close box would end it. Before that, it notes how long each
 // loading stage took and what the loading screen's passes cost apart from the stages:
 //
 //   Brivan: loading stage NAME S ms
@@ -22,8 +28,17 @@
 
 // Reads the environment; once, at start-up.
 void InitBenchFrames();
+// The frames counted for their pixel work after the timed ones: as many again, at most this.
+constexpr long kMaxFragmentFrames = 1000;
+
 // True when the hook is on.
 bool BenchFramesOn();
+// True while the level frames shown are those counted for their pixel work (the timed ones
+// have all been shown): the shell counts the frame it is about to draw.
+bool BenchCountsFragments();
+// The first and last level frame counted for their pixel work.
+long FirstFragmentFrame();
+long LastFragmentFrame();
 // Counts a level frame that has been shown; true when the program should now end.
 bool CountBenchFrame();
 // Notes a loading stage's time in milliseconds (when the hook is on).

@@ -10,9 +10,11 @@
 //
 //   game_bench [--frames n] [--runs r]
 //
-// Each case runs r times (3 by default) and the median is printed beside every run's figure.
-// Besides the demo missions, a large built level (the render benchmark's pillar grid) is
-// played.
+// Each run also prints the pixel work of as many level frames again, as the program notes it
+// (fragments rasterised and passing the depth test per pixel). Each case runs r times (3 by
+// default) and the median is printed beside every run's figure. Besides the demo missions, two
+// built levels of the render benchmark are played with its images: the large pillar grid and
+// the open ground with towers and bridges.
 // Prints figures only: speed never fails the run.
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "tests/support/brivan_process.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
+#include "tools/lib/built_level_images.h"
 #include "tools/lib/engine_cfg.h"
 #include "tools/lib/lvl_writer.h"
 
@@ -40,6 +43,7 @@ const Case kCases[] = {
     {"mission test", "test", false},
     {"mission hall", "hall", false},
     {"large level", "large", false},
+    {"towers level", "towers", false},
     {"mission test, debug overlay", "test", true},
 };
 
@@ -51,6 +55,7 @@ struct RunFigures {
   double emptyFrameMs = 0;   // the median empty frame drawn beside the passes
   double emptyFramesMs = 0;  // all of them
   std::string loadingNotes;  // the program's loading lines
+  std::string fragments;     // the program's line on the pixel work, from "fragments" on
 };
 
 // The program's lines about loading, each indented under the run's figures.
@@ -115,6 +120,9 @@ RunFigures RunOnce(const std::string& folder, long frames) {
     std::fprintf(stderr, "Brivan noted no level frames:\n%s\n%s\n", err.c_str(), brivan.Log().c_str());
     return figures;
   }
+  const size_t fragments = err.find("Brivan: fragments ");
+  if (fragments != std::string::npos)
+    figures.fragments = err.substr(fragments + 8, err.find('\n', fragments) - fragments - 8);
   figures.ok = true;
   figures.fps = (frames - 1) * 1000.0 / (last - first);
   figures.loadingNotes = LoadingNotes(err, figures);
@@ -150,8 +158,11 @@ int main(int argc, char** argv) {
   }
   const std::string missions = folder.path() + "/base/missions/";
   if (!lvl::SaveLvl(missions + "large.lvl", lvl::BuildLargeLevel(20000)) ||
-      !WriteText(missions + "large.cnt", ReadText(missions + "hall.cnt"))) {
-    std::fprintf(stderr, "cannot write the large level\n");
+      !WriteText(missions + "large.cnt", ReadText(missions + "hall.cnt")) ||
+      !lvl::SaveLvl(missions + "towers.lvl", lvl::BuildTowersLevel()) ||
+      !WriteText(missions + "towers.cnt", ReadText(missions + "hall.cnt")) ||
+      !WriteBuiltLevelImages(folder.path() + "/base")) {
+    std::fprintf(stderr, "cannot write the built levels\n");
     return 1;
   }
   for (const Case& benchCase : kCases) {
@@ -166,9 +177,10 @@ int main(int argc, char** argv) {
       const double passRatio = figures.emptyFrameMs > 0 ? figures.passMedianMs / figures.emptyFrameMs : 0.0;
       std::printf(
           "%s, run %d: %.1f fps over %ld frames, first level frame %.0f ms after start\n%s"
-          "  loading pass %.2f ms = %.2f empty frames beside it (medians)\n",
+          "  loading pass %.2f ms = %.2f empty frames beside it (medians)\n  %s\n",
           benchCase.name, run + 1, figures.fps, frames, figures.firstFrameMs, figures.loadingNotes.c_str(),
-          figures.passMedianMs, passRatio);
+          figures.passMedianMs, passRatio,
+          figures.fragments.empty() ? "fragments: not noted" : figures.fragments.c_str());
       std::fflush(stdout);
       fps.push_back(figures.fps);
       firstFrame.push_back(figures.firstFrameMs);

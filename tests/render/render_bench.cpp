@@ -1,16 +1,25 @@
-// Benchmark: frames per second drawing a level into a shown 1024 x 768 window, swapped after
-// every frame as the program shows its frames, and traces per second against the level (short
-// sweeps around the views and long ones from view to view); then
-// box traces per second on a built level whose floor is hundreds of curved patches.
+// Benchmark: the game's own frames drawing a level, and traces per second against it (short
+// sweeps around the views and long ones from view to view); then box traces per second on a
+// built level whose floor is hundreds of curved patches, and long sweeps across a level of
+// slanted brushes.
 //
 //   render_bench [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face]
 //                [--patches n]
 //
-// With a level file, textures come from base/ of the working folder, as in the game. Without
-// one, a large level of pillars is built into a temporary folder, and after it a level of long
-// corridors and an open yard under a sky are drawn from their start points too. Viewpoints are
-// map coordinates (z up, as entity origins are written); without any, the level's start points
-// 40 units up are used.
+// The frames are the program's: for each level a child of this benchmark runs the engine's
+// shell with the game's table of operations in a folder holding a base/ tree (the demo's, for
+// the console, the HUD and the font), the menu off and the level as the mission "test", so the
+// level is loaded by the loading stages and drawn by the game pass as when playing: the
+// console's set-up, the mission's fog, the HUD and the console after the level, a swap after
+// every frame. The only thing the benchmark changes in those frames is the camera, which it
+// places at each view after the game pass's own camera update.
+//
+// With a level file, the level is played in a folder whose base/ holds what base/ of the
+// working folder holds (textures, scripts, models...) over the demo tree. Without one, a large
+// level of pillars is built, and after it a level of long corridors, an open yard under a sky
+// (played in fog) and open ground with towers and bridges, each drawn from its start points.
+// Viewpoints are map coordinates (z up, as entity origins are written), where the camera
+// stands; without any, the level's start points 40 units up are used.
 // Each view is drawn looking along the given yaws (degrees; 0, 90, 180 and 270 without any),
 // and each prints one line:
 //
@@ -20,16 +29,17 @@
 // with the GL calls per frame as gl_call_counts.h counts them, and then what a frame costs in
 // pixel work: the fragments shaded (a pipeline-statistics query, "n/a" where the driver has
 // none) and the samples that passed the depth test, each per pixel of the window, averaged
-// over as many frames again, drawn after the timed ones so that the queries cost them nothing. An empty frame (clear and swap)
-// at the same size is measured first, as the floor of what any frame costs, and then a frame
-// of text as heavy as the game's debug overlay on its own (twenty lines, each printed in black
-// one unit down and right and then in colour, from the given face, Debian's DejaVu Sans by
-// default). Prints figures only:
-// speed never fails the run.
+// over as many frames again, drawn after the timed ones so that the queries cost them nothing.
+// Before the views, the same window's empty frame (the game pass's clear, the console and a
+// swap) is measured as the floor of what any frame costs. A frame of text as heavy as the
+// game's debug overlay on its own (twenty lines, each printed in black one unit down and right
+// and then in colour, from the given face, Debian's DejaVu Sans by default) is measured first,
+// in a window of the benchmark's own. Prints figures only: speed never fails the run.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glu.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,22 +55,34 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_ops.h"
 #include "engine/core/settings.h"
-#include "engine/core/timer.h"
+#include "engine/core/shell_state.h"
 #include "engine/gl/font.h"
+#include "engine/gl/fragment_counter.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/screen_metrics.h"
-#include "engine/level/frustum.h"
 #include "engine/level/level_map.h"
 #include "engine/level/level_render.h"
 #include "engine/level/spawners.h"
 #include "engine/level/trace.h"
 #include "engine/math/vec3.h"
+#include "engine/shell.h"
+#include "game/camera.h"
+#include "game/game_ops_table.h"
+#include "game/scene.h"
+#include "platform/window.h"
+#include "tests/support/brivan_process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_folder.h"
-#include "tools/lib/image_writers.h"
+#include "tools/lib/built_level_images.h"
+#include "tools/lib/engine_cfg.h"
 #include "tools/lib/lvl_writer.h"
+#include "tools/lib/mission_writer.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -72,6 +94,7 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 struct Options {
   std::string level;
+  std::string playFolder;   // the child's mode: play the mission "test" of this folder
   std::vector<Vec3> views;  // map axes
   std::vector<float> yaws;  // degrees
   int frames = 60;          // per view direction
@@ -97,6 +120,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.traces = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--patches" && i + 1 < argc) {
       options.patches = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--play" && i + 1 < argc) {
+      options.playFolder = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.level.empty()) {
       options.level = arg;
     } else {
@@ -110,59 +135,156 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-// A 128 x 128 texture in a pattern of its own for each shader of the built levels, and the six
-// sky box sides, under base/ of the working folder: each surface kind is drawn with a texture
-// of its own, as in a real level.
-void WriteBuiltLevelTextures() {
-  int seed = 0;
-  for (const std::string& name : lvl::BuiltLevelImageNames()) {
-    std::vector<uint8_t> rgb(128 * 128 * 3);
-    for (int y = 0; y < 128; ++y)
-      for (int x = 0; x < 128; ++x) {
-        uint8_t* p = &rgb[(static_cast<size_t>(y) * 128 + x) * 3];
-        const int band = ((x >> (2 + seed % 3)) + (y >> (3 - seed % 2))) & 1;
-        p[0] = static_cast<uint8_t>(90 + 15 * seed + 60 * band);
-        p[1] = static_cast<uint8_t>(160 - 9 * seed + (x ^ y) % 32);
-        p[2] = static_cast<uint8_t>(60 + 13 * seed + 40 * band);
+// ---- The child: the program's frames, the camera placed by the benchmark ----
+
+// What the child's passes are doing: first the empty frames, then for each view and yaw a few
+// frames to settle, the timed frames and the frames whose pixel work is counted.
+struct PlayRun {
+  enum class Phase { kEmptyWarm, kEmpty, kWarm, kTimed, kCounted, kDone };
+  std::vector<Vec3> views;  // map axes
+  std::vector<float> yaws;
+  long frames = 60;
+  Phase phase = Phase::kEmptyWarm;
+  size_t step = 0;  // view x yaws + yaw
+  long frame = 0;   // within the phase
+  Clock::time_point start;
+  FragmentCounter counter;
+  double totalSeconds = 0;
+  long totalFrames = 0;
+};
+PlayRun gRun;
+
+constexpr long kWarmFrames = 3;
+
+bool EmptyPhase() { return gRun.phase == PlayRun::Phase::kEmptyWarm || gRun.phase == PlayRun::Phase::kEmpty; }
+
+Vec3 StepView() { return gRun.views[gRun.step / gRun.yaws.size()]; }
+float StepYaw() { return gRun.yaws[gRun.step % gRun.yaws.size()]; }
+
+// The camera at the step's view, looking level along its yaw (0 along -z of GL, 90 along +x).
+void PlaceCamera() {
+  const Vec3 eye = MapToGlAxes(StepView());
+  const float yaw = StepYaw() * 3.1415927f / 180.0f;
+  gCamera.PositionCamera(eye.x, eye.y, eye.z, eye.x + std::sin(yaw), eye.y, eye.z - std::cos(yaw), 0, 1, 0);
+}
+
+void BenchBeginFrame() {
+  if (EmptyPhase()) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gShowMenuCursor = 0;
+    return;
+  }
+  if (gRun.phase == PlayRun::Phase::kCounted && gRun.frame == 0) gRun.counter.Begin();
+  BeginFrame();
+  PlaceCamera();
+}
+
+void BenchRenderWorld() {
+  if (!EmptyPhase()) RenderWorld();
+}
+
+void StartPhase(PlayRun::Phase phase) {
+  gRun.phase = phase;
+  gRun.frame = 0;
+  if (phase == PlayRun::Phase::kEmpty || phase == PlayRun::Phase::kTimed) {
+    glFinish();
+    ResetGlCallCounts();
+    gRun.start = Clock::now();
+  }
+}
+
+void PrintViewFigures(double seconds) {
+  const Vec3 view = StepView();
+  const GlCallCounts counts = ReadGlCallCounts();
+  const long n = gRun.frames;
+  std::printf("view %g %g %g yaw %g: %.1f fps, %.2f ms/frame, %ld draws, %ld binds, %ld state changes\n", view.x,
+              view.y, view.z, StepYaw(), n / seconds, 1000.0 * seconds / n, counts.draws / n, counts.binds / n,
+              counts.stateChanges / n);
+  std::fflush(stdout);
+  gRun.totalSeconds += seconds;
+  gRun.totalFrames += n;
+}
+
+void PrintFragmentFigures() {
+  char figures[96];
+  FormatFragmentFigures(gRun.counter.End(gRun.frames, gClientWidth, gClientHeight), figures, sizeof figures);
+  const Vec3 view = StepView();
+  std::printf("fragments %g %g %g yaw %g: %s\n", view.x, view.y, view.z, StepYaw(), figures);
+  std::fflush(stdout);
+}
+
+// Moves the run on after a frame has been swapped.
+void AdvanceRun() {
+  using Phase = PlayRun::Phase;
+  ++gRun.frame;
+  switch (gRun.phase) {
+    case Phase::kEmptyWarm:
+      if (gRun.frame >= kWarmFrames) StartPhase(Phase::kEmpty);
+      break;
+    case Phase::kEmpty:
+      if (gRun.frame >= 4 * gRun.frames) {
+        glFinish();
+        std::printf("empty frame: %.1f fps\n", gRun.frame / SecondsSince(gRun.start));
+        StartPhase(Phase::kWarm);
       }
-    fs::create_directories((fs::path("base") / name).parent_path());
-    if (!WriteTga("base/" + name + ".tga", 128, 128, 3, rgb.data(), false))
-      std::fprintf(stderr, "cannot write the texture %s\n", name.c_str());
-    ++seed;
+      break;
+    case Phase::kWarm:
+      if (gRun.frame >= kWarmFrames) StartPhase(Phase::kTimed);
+      break;
+    case Phase::kTimed:
+      if (gRun.frame >= gRun.frames) {
+        glFinish();
+        PrintViewFigures(SecondsSince(gRun.start));
+        StartPhase(Phase::kCounted);
+      }
+      break;
+    case Phase::kCounted:
+      if (gRun.frame >= gRun.frames) {
+        PrintFragmentFigures();
+        if (++gRun.step < gRun.views.size() * gRun.yaws.size()) {
+          StartPhase(Phase::kWarm);
+        } else {
+          std::printf("render: %ld frames in %.2f s, %.1f fps at %d x %d, %d faces in the last view\n",
+                      gRun.totalFrames, gRun.totalSeconds, gRun.totalFrames / gRun.totalSeconds, gClientWidth,
+                      gClientHeight, gDrawnFaceCount);
+          gRun.phase = Phase::kDone;
+          platform::PostQuitMessage(0);
+        }
+      }
+      break;
+    case Phase::kDone: break;
   }
 }
 
-// The game's view: 55 degrees vertical field, near 1, far 80000.
-void SetView(Vec3 eye, float yawDegrees) {
-  const float yaw = yawDegrees * 3.1415927f / 180.0f;
-  const Vec3 target(eye.x + std::sin(yaw), eye.y, eye.z - std::cos(yaw));
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(55.0, 1024.0 / 768.0, 1.0, 80000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
-  gFrustum.ExtractFrustum();
+void BenchEndFrame(uint32_t passTime) {
+  if (EmptyPhase()) platform::SwapBuffers(gDeviceContext);
+  else EndFrame(passTime);
+  AdvanceRun();
 }
 
-// Frames of nothing but a clear and a swap: what the window alone costs at this size.
-void BenchmarkEmptyFrames(const GlTestContext& gl, int frames) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gl.SwapBuffers();
-  glFinish();
-  const Clock::time_point start = Clock::now();
-  for (int f = 0; f < frames; ++f) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.SwapBuffers();
+// Runs the program in folder with the benchmark's camera; its status.
+int Play(const Options& options) {
+  if (chdir(options.playFolder.c_str()) != 0) {
+    std::fprintf(stderr, "cannot enter %s\n", options.playFolder.c_str());
+    return 1;
   }
-  glFinish();
-  std::printf("empty frame: %.1f fps\n", frames / SecondsSince(start));
+  gRun.views = options.views;
+  gRun.yaws = options.yaws;
+  gRun.frames = options.frames;
+  GameOps ops = MakeGameOps();
+  ops.beginFrame = BenchBeginFrame;
+  ops.renderWorld = BenchRenderWorld;
+  ops.endFrame = BenchEndFrame;
+  RegisterGameOps(ops);
+  const int status = WinMain("");
+  if (gRun.phase != PlayRun::Phase::kDone) {
+    std::fprintf(stderr, "the program ended before the benchmark's frames were drawn (status %d)\n", status);
+    return 1;
+  }
+  return status;
 }
 
-void PrintFrameFigures(const char* what, int frames, double seconds, const GlCallCounts& counts) {
-  std::printf("%s: %.1f fps, %.2f ms/frame, %ld draws, %ld binds, %ld state changes\n", what, frames / seconds,
-              1000.0 * seconds / frames, counts.draws / frames, counts.binds / frames, counts.stateChanges / frames);
-}
+// ---- The parent: the levels, the folders they are played in, the traces ----
 
 // The debug overlay's text: twenty labels and figures, each printed in black one unit down and
 // right, then in its colour, at the HUD's font size.
@@ -178,7 +300,12 @@ void DrawDebugText(const GlyphFont& font) {
   }
 }
 
-void BenchmarkTextFrames(const GlTestContext& gl, const std::string& face, int frames) {
+void BenchmarkTextFrames(const std::string& face, int frames) {
+  GlTestContext gl(1024, 768, GlTestContext::Window::kShown);
+  if (!gl.ok()) {
+    std::printf("debug text frame: not measured (no GL context: %s)\n", gl.error().c_str());
+    return;
+  }
   gScreenWidth = gClientWidth = gl.width();
   gScreenHeight = gClientHeight = gl.height();
   GlyphFont font;
@@ -206,93 +333,96 @@ void BenchmarkTextFrames(const GlTestContext& gl, const std::string& face, int f
     gl.SwapBuffers();
   }
   glFinish();
-  PrintFrameFigures("debug text frame", frames, SecondsSince(start), ReadGlCallCounts());
+  const double seconds = SecondsSince(start);
+  const GlCallCounts counts = ReadGlCallCounts();
+  std::printf("debug text frame: %.1f fps, %.2f ms/frame, %ld draws, %ld binds, %ld state changes\n", frames / seconds,
+              1000.0 * seconds / frames, counts.draws / frames, counts.binds / frames, counts.stateChanges / frames);
   UnloadTextFont(font);
-  glColor3f(1, 1, 1);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
 }
 
-// The fragments shaded and the samples passing the depth test over frames of one view, each per
-// pixel and frame. The fragment count needs GL_ARB_pipeline_statistics_query; without it that
-// figure is negative.
-struct FragmentFigures {
-  double rasterized = -1, passed = 0;
-};
-
-bool HasPipelineStatistics() {
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return extensions && std::strstr(extensions, "GL_ARB_pipeline_statistics_query") != nullptr;
+// The level's start points, 40 units up (map axes), or the given views.
+std::vector<Vec3> ViewsOf(const std::string& levelPath, const std::vector<Vec3>& given) {
+  if (!given.empty()) return given;
+  std::vector<Vec3> views;
+  auto map = std::make_unique<LevelMap>();
+  if (map->LoadLevel(levelPath.c_str(), LevelLoadMode::DataOnly))
+    for (int i = 0; i < gStartPointCount; ++i)
+      views.push_back(Vec3(gStartPoints[i].x, gStartPoints[i].y, gStartPoints[i].z + 40));
+  if (views.empty()) views.push_back(Vec3(0, 0, 64));
+  return views;
 }
 
-FragmentFigures MeasureFragments(const GlTestContext& gl, LevelMap& map, Vec3 eye, int frames) {
-  static const bool statistics = HasPipelineStatistics();
-  GLuint queries[2] = {0, 0};
-  glGenQueries(2, queries);
-  glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
-  if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[1]);
-  for (int f = 0; f < frames; ++f) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ResyncGlState();  // once a frame, as the shell's pass does
-    map.RenderLevel(eye, 0);
-    gl.SwapBuffers();
+// Sets base/ of folder up to play levelName (a level file in base/missions) as the mission
+// "test", without the menu, in fog or not.
+bool PrepareMission(const std::string& folder, const std::string& levelName, bool fog) {
+  EngineCfgValues values;
+  values.menuRun = false;
+  MissionFileSettings mission;
+  mission.level = levelName;
+  if (fog) {
+    mission.fog = 1;
+    mission.fogDensity = 0.6f;
+    mission.fogColour[0] = 0.45f;
+    mission.fogColour[1] = 0.5f;
+    mission.fogColour[2] = 0.55f;
   }
-  if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
-  glEndQuery(GL_SAMPLES_PASSED);
-  GLuint64 passed = 0, shaded = 0;
-  glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &passed);
-  if (statistics) glGetQueryObjectui64v(queries[1], GL_QUERY_RESULT, &shaded);
-  glDeleteQueries(2, queries);
-  const double pixels = static_cast<double>(gl.width()) * gl.height() * frames;
-  FragmentFigures figures;
-  figures.passed = static_cast<double>(passed) / pixels;
-  if (statistics) figures.rasterized = static_cast<double>(shaded) / pixels;
-  return figures;
+  return WriteEngineCfg(folder + "/base/settings/engine.cfg", values) &&
+         WriteMissionFile(folder + "/base/missions/test.cnt", mission);
 }
 
-// Each view (map axes) along each yaw, every frame cleared, drawn and swapped.
-void BenchmarkFrames(const GlTestContext& gl, LevelMap& map, const std::vector<Vec3>& mapViews,
-                     const std::vector<float>& yaws, int frames) {
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_TEXTURE_2D);
-  double totalSeconds = 0;
-  long totalFrames = 0;
-  for (const Vec3& mapView : mapViews) {
-    const Vec3 eye = MapToGlAxes(mapView);
-    for (float yaw : yaws) {
-      SetView(eye, yaw);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      ResyncGlState();
-      map.RenderLevel(eye, 0);  // warm-up
-      gl.SwapBuffers();
-      glFinish();
-      ResetGlCallCounts();
-      const Clock::time_point start = Clock::now();
-      for (int f = 0; f < frames; ++f) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ResyncGlState();  // once a frame, as the shell's pass does
-        map.RenderLevel(eye, 0);
-        gl.SwapBuffers();
-      }
-      glFinish();
-      const double seconds = SecondsSince(start);
-      char what[128];
-      std::snprintf(what, sizeof what, "view %g %g %g yaw %g", mapView.x, mapView.y, mapView.z, yaw);
-      PrintFrameFigures(what, frames, seconds, ReadGlCallCounts());
-      const FragmentFigures fragments = MeasureFragments(gl, map, eye, frames);
-      char rasterized[32] = "n/a";
-      if (fragments.rasterized >= 0) std::snprintf(rasterized, sizeof rasterized, "%.2f", fragments.rasterized);
-      std::printf("fragments %g %g %g yaw %g: %s rasterized, %.2f passed per pixel\n", mapView.x, mapView.y, mapView.z,
-                  yaw, rasterized, fragments.passed);
-      totalSeconds += seconds;
-      totalFrames += frames;
-    }
+// Plays the mission "test" of folder in a child of this program at each view and yaw.
+bool PlayInChild(const std::string& folder, const std::vector<Vec3>& views, const std::vector<float>& yaws,
+                 int frames) {
+  std::vector<std::string> args = {"/proc/self/exe", "--play", folder, "--frames", std::to_string(frames)};
+  for (const Vec3& v : views) {
+    args.insert(args.end(), {"--view", std::to_string(v.x), std::to_string(v.y), std::to_string(v.z)});
   }
-  std::printf("render: %ld frames in %.2f s, %.1f fps at %d x %d, %d faces in the last view\n", totalFrames,
-              totalSeconds, totalFrames / totalSeconds, gl.width(), gl.height(), gDrawnFaceCount);
+  for (float yaw : yaws) args.insert(args.end(), {"--yaw", std::to_string(yaw)});
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Writes a built level into the demo tree of folder and plays it from its start points.
+bool PlayBuiltLevel(const std::string& folder, const char* name, const lvl::LvlContents& contents,
+                    const std::vector<float>& yaws, int frames, bool fog) {
+  const std::string path = folder + "/base/missions/" + name + ".lvl";
+  if (!lvl::SaveLvl(path, contents) || !PrepareMission(folder, name, fog)) {
+    std::fprintf(stderr, "cannot write the %s level\n", name);
+    return false;
+  }
+  std::vector<Vec3> views = ViewsOf(path, {});
+  auto map = std::make_unique<LevelMap>();
+  if (map->LoadLevel(path.c_str(), LevelLoadMode::DataOnly))
+    std::printf("%s level%s: %d faces, %d leaves, %d clusters\n", name, fog ? " in fog" : "", map->faceCount,
+                map->leafCount, map->clusterCount);
+  return PlayInChild(folder, views, yaws, frames);
+}
+
+// Puts what base/ of the working folder holds over the demo tree's base/ in folder (one link an
+// entry), but for the settings and the missions, which the benchmark writes itself.
+bool LinkWorkingBase(const std::string& folder) {
+  std::error_code error;
+  const fs::path own = fs::absolute("base", error);
+  if (error || !fs::is_directory(own)) return true;  // nothing of its own: the demo tree as it is
+  for (const fs::directory_entry& entry : fs::directory_iterator(own, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "settings" || name == "missions" || name == "engine.log") continue;
+    const fs::path target = fs::path(folder) / "base" / name;
+    fs::remove_all(target, error);
+    fs::create_symlink(entry.path(), target, error);
+    if (error) return false;
+  }
+  return true;
+}
+
+// Box traces from the views: short sweeps of the player's box and rays in all directions.
 void BenchmarkTraces(LevelMap& map, const std::vector<Vec3>& views, int count) {
   std::mt19937 random(12345);
   std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
@@ -318,25 +448,6 @@ void BenchmarkTraces(LevelMap& map, const std::vector<Vec3>& views, int count) {
   for (int i = 0; i < count; ++i) hits += map.TraceRay(starts[i], ends[i]).fraction < 1.0f;
   seconds = SecondsSince(start);
   std::printf("ray traces: %d in %.2f s, %.0f traces/s (%d hit)\n", count, seconds, count / seconds, hits);
-}
-
-// A built real-like level drawn from its start points, eye height above them, with the yaws
-// of the main level, in a folder of its own.
-void BenchmarkBuiltLevel(const GlTestContext& gl, const char* name, const lvl::LvlContents& contents,
-                         const std::vector<float>& yaws, int frames) {
-  const TempFolder folder(true, {"base/missions", "base/settings"});
-  const std::string path = std::string("base/missions/") + name + ".lvl";
-  WriteBuiltLevelTextures();
-  auto map = std::make_unique<LevelMap>();
-  if (!lvl::SaveLvl(path, contents) || !map->LoadLevel(path.c_str())) {
-    std::fprintf(stderr, "cannot build the %s level\n", name);
-    return;
-  }
-  std::printf("%s level: %d faces, %d leaves, %d clusters\n", name, map->faceCount, map->leafCount, map->clusterCount);
-  std::vector<Vec3> views;
-  for (int i = 0; i < gStartPointCount; ++i)
-    views.push_back(Vec3(gStartPoints[i].x, gStartPoints[i].y, gStartPoints[i].z + 40));
-  BenchmarkFrames(gl, *map, views, yaws, frames);
 }
 
 // Box traces from wall to wall across the level, at heights from among the pillars' tops to
@@ -368,6 +479,22 @@ void BenchmarkLongSweeps(LevelMap& map, int count) {
   const double seconds = SecondsSince(start);
   std::printf("long box traces: %d in %.2f s, %.0f traces/s (%d hit, %.0f units long on average)\n", count, seconds,
               count / seconds, hits, length / count);
+}
+
+// The traces of the main level, loaded without GL.
+void BenchmarkLevelTraces(const std::string& levelPath, const std::vector<Vec3>& mapViews, int traces) {
+  auto map = std::make_unique<LevelMap>();
+  const Clock::time_point start = Clock::now();
+  if (!map->LoadLevel(levelPath.c_str(), LevelLoadMode::DataOnly)) {
+    std::fprintf(stderr, "cannot load %s\n", levelPath.c_str());
+    return;
+  }
+  std::printf("loaded %s in %.2f s: %d faces, %d leaves, %d brushes, %d clusters\n", levelPath.c_str(),
+              SecondsSince(start), map->faceCount, map->leafCount, map->brushCount, map->clusterCount);
+  std::vector<Vec3> glViews;
+  for (const Vec3& v : mapViews) glViews.push_back(MapToGlAxes(v));
+  BenchmarkTraces(*map, glViews, traces);
+  BenchmarkLongSweeps(*map, traces);
 }
 
 // Builds the patch-heavy level in a folder of its own, loads it without textures and sweeps
@@ -415,67 +542,73 @@ void BenchmarkSlopedLevel(int traces) {
   BenchmarkLongSweeps(*map, traces);
 }
 
+int RunBenchmarks(const Options& options) {
+  BenchmarkTextFrames(options.font, 2 * options.frames);
+  const std::vector<float> yaws = options.yaws.empty() ? std::vector<float>{0, 90, 180, 270} : options.yaws;
+  const TempFolder folder(false);
+  if (!folder.ok() || !e2e::MakeDemoTree(folder.path())) {
+    std::fprintf(stderr, "cannot write the demo tree (is BRIVAN_BUILD_DIR the build folder?)\n");
+    return 1;
+  }
+  int status = 0;
+  std::string levelPath;
+  std::vector<Vec3> views;
+  if (options.level.empty()) {
+    if (!WriteBuiltLevelImages(folder / "base")) {
+      std::fprintf(stderr, "cannot write the built levels' images\n");
+      return 1;
+    }
+    levelPath = folder / "base/missions/large.lvl";
+    const Clock::time_point start = Clock::now();
+    if (!lvl::SaveLvl(levelPath, lvl::BuildLargeLevel(20000)) || !PrepareMission(folder.path(), "large", false)) {
+      std::fprintf(stderr, "cannot write %s\n", levelPath.c_str());
+      return 1;
+    }
+    std::printf("built a large level in %.2f s\n", SecondsSince(start));
+  } else {
+    levelPath = fs::absolute(options.level).string();
+    const std::string name = fs::path(levelPath).stem().string();
+    std::error_code error;
+    fs::create_symlink(levelPath, folder / ("base/missions/" + name + ".lvl"), error);
+    if (error || !LinkWorkingBase(folder.path()) || !PrepareMission(folder.path(), name, false)) {
+      std::fprintf(stderr, "cannot set %s up to be played\n", levelPath.c_str());
+      return 1;
+    }
+  }
+  views = ViewsOf(levelPath, options.views);
+  if (!PlayInChild(folder.path(), views, yaws, options.frames)) {
+    std::fprintf(stderr, "the frames of %s were not drawn\n", levelPath.c_str());
+    status = 1;
+  }
+  BenchmarkLevelTraces(levelPath, views, options.traces);
+  if (options.level.empty()) {
+    const struct {
+      const char* name;
+      lvl::LvlContents (*build)();
+      bool fog;
+    } kBuilt[] = {{"corridors", lvl::BuildCorridorLevel, false},
+                  {"yard", lvl::BuildYardLevel, false},
+                  {"yard", lvl::BuildYardLevel, true},
+                  {"towers", lvl::BuildTowersLevel, false}};
+    for (const auto& built : kBuilt)
+      if (!PlayBuiltLevel(folder.path(), built.name, built.build(), yaws, options.frames, built.fog)) status = 1;
+  }
+  BenchmarkPatchLevel(options.patches, options.traces);
+  BenchmarkSlopedLevel(options.traces);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
-
-  fs::path levelPath;
-  std::unique_ptr<TempFolder> scratch;
-  if (options.level.empty()) {
-    scratch.reset(new TempFolder(false, {"base/missions", "base/settings"}));
-    levelPath = fs::path(scratch->path()) / "base" / "missions" / "large.lvl";
-    const Clock::time_point start = Clock::now();
-    if (!lvl::SaveLvl(levelPath.string(), lvl::BuildLargeLevel(20000))) {
-      std::fprintf(stderr, "cannot write %s\n", levelPath.string().c_str());
-      return 1;
+  if (!options.playFolder.empty()) {
+    if (options.views.empty() || options.yaws.empty()) {
+      std::fprintf(stderr, "--play needs at least one --view and one --yaw\n");
+      return 2;
     }
-    std::printf("built a large level in %.2f s\n", SecondsSince(start));
-    fs::current_path(scratch->path());
-    WriteBuiltLevelTextures();
-  } else {
-    levelPath = fs::absolute(options.level);
+    return Play(options);
   }
-
-  int status = 0;
-  {
-    GlTestContext gl(1024, 768, GlTestContext::Window::kShown);
-    if (!gl.ok()) {
-      std::fprintf(stderr, "no GL context: %s\n", gl.error().c_str());
-      status = 1;
-    } else {
-      auto map = std::make_unique<LevelMap>();
-      const Clock::time_point start = Clock::now();
-      if (!map->LoadLevel(levelPath.string().c_str())) {
-        std::fprintf(stderr, "cannot load %s\n", levelPath.string().c_str());
-        status = 1;
-      } else {
-        std::printf("loaded %s in %.2f s: %d faces, %d leaves, %d brushes, %d clusters\n", levelPath.string().c_str(),
-                    SecondsSince(start), map->faceCount, map->leafCount, map->brushCount, map->clusterCount);
-        std::vector<Vec3> mapViews = options.views;
-        // Eye height above the start points.
-        for (int i = 0; mapViews.empty() && i < gStartPointCount; ++i)
-          mapViews.push_back(Vec3(gStartPoints[i].x, gStartPoints[i].y, gStartPoints[i].z + 40));
-        if (mapViews.empty()) mapViews.push_back(Vec3(0, 0, 64));
-        const std::vector<float> yaws = options.yaws.empty() ? std::vector<float>{0, 90, 180, 270} : options.yaws;
-        BenchmarkEmptyFrames(gl, 4 * options.frames);
-        BenchmarkTextFrames(gl, options.font, 2 * options.frames);
-        BenchmarkFrames(gl, *map, mapViews, yaws, options.frames);
-        std::vector<Vec3> glViews;
-        for (const Vec3& v : mapViews) glViews.push_back(MapToGlAxes(v));
-        BenchmarkTraces(*map, glViews, options.traces);
-        BenchmarkLongSweeps(*map, options.traces);
-      }
-      map.reset();
-      if (options.level.empty()) {
-        const std::vector<float> yaws = options.yaws.empty() ? std::vector<float>{0, 90, 180, 270} : options.yaws;
-        BenchmarkBuiltLevel(gl, "corridors", lvl::BuildCorridorLevel(), yaws, options.frames);
-        BenchmarkBuiltLevel(gl, "yard", lvl::BuildYardLevel(), yaws, options.frames);
-      }
-      BenchmarkPatchLevel(options.patches, options.traces);
-      BenchmarkSlopedLevel(options.traces);
-    }
-  }
-  return status;
+  return RunBenchmarks(options);
 }

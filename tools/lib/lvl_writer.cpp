@@ -757,9 +757,12 @@ LvlContents BuildSlopedLevel(int count) {
 }
 
 std::vector<std::string> BuiltLevelImageNames() {
-  return {"textures/brivan/wall", "textures/brivan/floor", "textures/brivan/ceiling", "textures/brivan/stone",
-          "env/default_Bk",       "env/default_Ft",        "env/default_Bm",          "env/default_Tp",
-          "env/default_Lt",       "env/default_Rt"};
+  std::vector<std::string> names = {"textures/brivan/wall",  "textures/brivan/floor",  "textures/brivan/ceiling",
+                                    "textures/brivan/stone", "env/default_Bk",         "env/default_Ft",
+                                    "env/default_Bm",        "env/default_Tp",         "env/default_Lt",
+                                    "env/default_Rt",        "textures/brivan/bridge", "textures/brivan/grate"};
+  for (int k = 0; k < kTowerMaterialCount; ++k) names.push_back(TowerMaterialName(k));
+  return names;
 }
 
 LvlContents BuildCorridorLevel() {
@@ -862,6 +865,97 @@ LvlContents BuildYardLevel() {
   b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", "1536 1536 24"}});
   return b.Build();
 }
+
+LvlContents BuildTowersLevel() {
+  LevelBuilder b;
+  const int wall = b.AddShader("textures/brivan/wall");
+  const int floor = b.AddShader("textures/brivan/floor");
+  const int sky = b.AddShader("textures/brivan/sky");
+  const int bridge = b.AddShader("textures/brivan/bridge");
+  const int grate = b.AddShader("textures/brivan/grate");
+  // A real level draws with dozens of images: the towers and houses take one of twelve each.
+  std::vector<int> materials;
+  for (int k = 0; k < kTowerMaterialCount; ++k) materials.push_back(b.AddShader(TowerMaterialName(k)));
+  const int light = b.AddLightmap(104, 100, 94);
+  const float extent = 4224, height = 2048;
+  b.AddRoom({0, 0, 0}, {extent, extent, height}, wall, floor, sky, light);
+  // Towers 160 square on a 448 grid, each of three storeys that narrow upwards (a ledge at
+  // each step); tower (x, y) stands at 224 + 448 x, 224 + 448 y.
+  constexpr int kGrid = 9;
+  const float pitch = 448, size = 160;
+  const auto towerTop = [](int x, int y) { return 384.0f + 160.0f * ((x * 5 + y * 3) % 7); };
+  const auto towerCorner = [&](int k) { return 224.0f + pitch * k; };
+  const auto material = [&](int k) { return materials[static_cast<size_t>(k) % materials.size()]; };
+  for (int y = 0; y < kGrid; ++y) {
+    for (int x = 0; x < kGrid; ++x) {
+      const float px = towerCorner(x), py = towerCorner(y), top = towerTop(x, y);
+      const int k = x * 7 + y * 5;
+      for (int storey = 0; storey < 3; ++storey) {
+        const float inset = 12.0f * storey;
+        b.AddBlock({px + inset, py + inset, top * storey / 3},
+                   {px + size - inset, py + size - inset, top * (storey + 1) / 3}, material(k + storey), light);
+      }
+      // Three low houses by its foot.
+      b.AddBlock({px - 128, py + 24, 0}, {px - 24, py + 136, 96.0f + 32.0f * ((x + y) % 3)}, material(k + 3), light);
+      b.AddBlock({px + 24, py + 184, 0}, {px + 136, py + 280, 64.0f + 48.0f * ((x * 2 + y) % 3)}, material(k + 4),
+                 light);
+      b.AddBlock({px - 120, py - 120, 0}, {px - 24, py - 24, 48.0f + 40.0f * ((x + 2 * y) % 4)}, material(k + 5),
+                 light);
+    }
+  }
+  // Bridges 48 wide and 24 thick from tower to tower, 96 under the lower top, seen from below
+  // as well, with a railing of grating along each side (the grating's holes cut out by its
+  // alpha); along x between every pair of neighbours, along y between every other pair.
+  const auto addBridge = [&](V3 lo, V3 hi, bool alongX) {
+    b.AddBlock(lo, hi, bridge, light, true);
+    const float z0 = hi.z, z1 = hi.z + 40;
+    if (alongX) {
+      b.AddQuad({V3{lo.x, lo.y, z0}, V3{hi.x, lo.y, z0}, V3{hi.x, lo.y, z1}, V3{lo.x, lo.y, z1}}, {0, -1, 0}, grate,
+                light);
+      b.AddQuad({V3{lo.x, hi.y, z0}, V3{hi.x, hi.y, z0}, V3{hi.x, hi.y, z1}, V3{lo.x, hi.y, z1}}, {0, 1, 0}, grate,
+                light);
+    } else {
+      b.AddQuad({V3{lo.x, lo.y, z0}, V3{lo.x, hi.y, z0}, V3{lo.x, hi.y, z1}, V3{lo.x, lo.y, z1}}, {-1, 0, 0}, grate,
+                light);
+      b.AddQuad({V3{hi.x, lo.y, z0}, V3{hi.x, hi.y, z0}, V3{hi.x, hi.y, z1}, V3{hi.x, lo.y, z1}}, {1, 0, 0}, grate,
+                light);
+    }
+  };
+  for (int y = 0; y < kGrid; ++y) {
+    for (int x = 0; x + 1 < kGrid; ++x) {
+      const float z = std::min(towerTop(x, y), towerTop(x + 1, y)) - 96;
+      const float px = towerCorner(x) + size, py = towerCorner(y) + 56;
+      addBridge({px, py, z - 24}, {px + pitch - size, py + 48, z}, true);
+    }
+  }
+  for (int y = 0; y + 1 < kGrid; ++y) {
+    for (int x = y % 2; x < kGrid; x += 2) {
+      const float z = std::min(towerTop(x, y), towerTop(x, y + 1)) - 96;
+      const float px = towerCorner(x) + 56, py = towerCorner(y) + size;
+      addBridge({px, py, z - 24}, {px + 48, py + pitch - size, z}, false);
+    }
+  }
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x)
+      b.AddCluster({x * extent / 4, y * extent / 4, 0}, {(x + 1) * extent / 4, (y + 1) * extent / 4, height});
+  }
+  b.SetAllVisible(true);
+  // On the tops of towers (1, 1) and (3, 2), on the bridge from (2, 4) to (3, 4), and on the
+  // ground amid the towers.
+  const auto start = [&](float x, float y, float z) {
+    char origin[64];
+    snprintf(origin, sizeof origin, "%g %g %g", x, y, z);
+    b.AddEntity({{"classname", "info_player_deathmatch"}, {"origin", origin}});
+  };
+  start(towerCorner(1) + size / 2, towerCorner(1) + size / 2, towerTop(1, 1) + 24);
+  start(towerCorner(3) + size / 2, towerCorner(2) + size / 2, towerTop(3, 2) + 24);
+  start(towerCorner(2) + size + (pitch - size) / 2, towerCorner(4) + 80,
+        std::min(towerTop(2, 4), towerTop(3, 4)) - 96 + 24);
+  start(towerCorner(4) + size + 100, towerCorner(4) + size + 60, 24);
+  return b.Build();
+}
+
+std::string TowerMaterialName(int k) { return "textures/brivan/tower" + std::to_string(k); }
 
 LvlContents BuildPatchFloorLevel() {
   LevelBuilder b;

@@ -180,10 +180,19 @@ LvlContents BuildLargeLevel(int faceTarget);
 // their floors and ceilings cut to the air as map compilers cut them;
 LvlContents BuildCorridorLevel();
 // an open yard 3072 x 3072 under a sky ceiling 1024 up, with houses of several heights, low
-// walls and a few towers.
+// walls and a few towers;
 LvlContents BuildYardLevel();
-// The image names (below base/, without extension) that the large level, the corridors and the
-// yard draw with: their shaders' textures and the six sides of the sky box.
+// and open ground 4096 x 4096 under a sky ceiling 2048 up with a grid of towers 384 to 1344
+// high, bridges with railings of grating between neighbouring towers and low houses round
+// their feet, drawn with a dozen images as real levels draw with many, start points on
+// tower tops and a bridge: looking out from up there, towers, bridges and houses stand in
+// front of each other over the ground.
+LvlContents BuildTowersLevel();
+// The towers' and houses' images: textures/brivan/tower0 and on.
+constexpr int kTowerMaterialCount = 12;
+std::string TowerMaterialName(int k);
+// The image names (below base/, without extension) that the large level, the corridors, the
+// yard and the towers draw with: their shaders' textures and the six sides of the sky box.
 std::vector<std::string> BuiltLevelImageNames();
 // A hall of count x count slanted brushes as map compilers write them (each with its six
 // axis-aligned sides as well): ramps, pillars with cut corners, roof ridges and tilted slabs
