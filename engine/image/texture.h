@@ -13,6 +13,8 @@ extern float gMaxAnisotropy;
 
 // Finds the image for name (extension in the name, files on disk, the shader scripts, the
 // pk3 archive) and uploads it. False when the texture fell back to gNotFoundTexture's name.
+// A name or script image that would lead out of base/ is refused with a log line, never
+// opened: the texture takes gNotFoundTexture's name and is marked missing.
 bool LoadTexture(Texture& texture, const char* name);
 // Skins and shader scripts name images with an extension that is often not the one on disk
 // (skin.jpg beside skin.tga), or in capitals, which LoadTexture does not take for an extension.
