@@ -20,7 +20,8 @@ bool LoadTexture(Texture& texture, const char* name);
 // (skin.jpg beside skin.tga), or in capitals, which LoadTexture does not take for an extension.
 // Such a name comes back without its extension, so that LoadTexture tries every image
 // extension, the shader scripts and the archive in turn; a lower-case name of a file that
-// exists, and every other name, comes back as it is.
+// exists, and every other name, comes back as it is. A name that would leave base/ is not
+// probed (it comes back without its extension, for LoadTexture to refuse).
 std::string ImageNameToLoad(const std::string& name);
 // The readers of one format: a file that is missing or refused (too large, cut short, not of
 // the format) is logged by name and leaves the texture on gNotFoundTexture's name.
