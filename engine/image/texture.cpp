@@ -20,6 +20,7 @@
 #include "engine/gl/gl_caps.h"
 #include "engine/gl/gl_state.h"
 #include "engine/image/brightness.h"
+#include "engine/image/image_name.h"
 #include "engine/image/image_readers.h"
 #include "engine/image/texture_lookup.h"
 
@@ -155,6 +156,12 @@ bool LoadTexture(Texture& texture, const char* name) {
     return false;
   }
   const TextureSource source = FindTextureSource(name);
+  if (source.refused) {
+    gEngineLog.WriteEngineLog("Image name outside base/ refused: %s", source.where.c_str());
+    UseNotFoundTexture(texture);
+    texture.missing = 1;
+    return false;
+  }
   if (source.hasBlock && source.clamp) texture.clamp = 1;
   if (source.kind == TextureSourceKind::kNotFound && !source.named) {
     UseNotFoundTexture(texture);
@@ -256,6 +263,7 @@ std::string ImageNameToLoad(const std::string& name) {
   const size_t dot = ImageExtensionAt(name);
   if (dot == std::string::npos) return name;
   const bool lowerCase = std::none_of(name.begin() + dot, name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (lowerCase && FileExists(name.c_str())) return name;
+  // A name that would leave base/ is not probed: the lookup refuses it.
+  if (lowerCase && ImageNameStaysInsideBase(name) && FileExists(name.c_str())) return name;
   return name.substr(0, dot);
 }

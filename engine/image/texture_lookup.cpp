@@ -8,6 +8,7 @@
 
 #include "engine/archive/pk3.h"
 #include "engine/core/utils.h"
+#include "engine/image/image_name.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ TextureSource FindTextureSource(const char* name, ScriptImageLookup scripts) {
   TextureSource source;
   if (!name || strlen(name) + 4 >= kNameBufferSize) return source;
   const std::string plain = name;
+  if (!ImageNameStaysInsideBase(plain)) {
+    source.refused = true;
+    source.where = plain;
+    return source;
+  }
 
   // An extension anywhere in the name picks the reader; the file is not looked for elsewhere.
   for (const Extension& extension : kNamedOrder) {
@@ -100,6 +106,12 @@ TextureSource FindTextureSource(const char* name, ScriptImageLookup scripts) {
   if (scripted.hasBlock) {
     source.hasBlock = true;
     source.clamp = scripted.clamp;
+    // Scripts name their images below base/ ("map", "clampMap", the first of "animMap").
+    if (!StaysInsideBase(scripted.picture)) {
+      source.refused = true;
+      source.where = scripted.picture;
+      return source;
+    }
     const std::string image = kBasePrefix + WithoutImageExtension(scripted.picture);
     if (!scripted.picture.empty() && image.size() + 4 < kNameBufferSize &&
         (FindFile(image, source) || FindMember(image, source))) {

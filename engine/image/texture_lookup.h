@@ -2,8 +2,9 @@
 // Where a texture name's image comes from, decided without reading or uploading anything:
 // an extension in the name, the files beside the name, the shader scripts' image, the pk3
 // archive, in that order (a name whose block names no image that can be found is still looked
-// for in the archive). LoadTexture reads what this answers and the level tool prints it,
-// so the two cannot disagree. Needs no GL context.
+// for in the archive). A name, or a script's image, that would lead out of base/ is refused
+// before anything is looked for (engine/image/image_name.h). LoadTexture reads what this
+// answers and the level tool prints it, so the two cannot disagree. Needs no GL context.
 #include <string>
 
 enum class TextureSourceKind { kFile, kArchive, kScript, kNotFound };
@@ -21,6 +22,9 @@ struct TextureSource {
   bool fromArchive = false;  // where is a member of the pk3 archive, to be extracted first
   bool hasBlock = false;     // a shader block answered for the name
   bool clamp = false;        // that block has a clampmap
+  // The name, or its block's image (then where holds that image), would lead out of base/:
+  // nothing was looked for, and kind is kNotFound.
+  bool refused = false;
 };
 
 // What the shader scripts answer for a name. The image layer reads no scripts itself: the

@@ -178,7 +178,8 @@ struct LevelData {
   // flag and main surface shader are set: the block's image (whose extension need not be the
   // one on disk) for a shader with a script block, else "base/" and the shader's name.
   // When the block names no image that can be found (a block of fog or sky settings alone), the
-  // shader's own name stands for the image, as for a shader without a block.
+  // shader's own name stands for the image, as for a shader without a block. A block image that
+  // would lead out of base/ is still the answer: the load refuses it, with its log line.
   std::string ShaderTextureName(int shader) const;
   // True when shader i's texture is its script block's picture (not its own name's image).
   bool ShaderShowsScriptPicture(int shader) const;

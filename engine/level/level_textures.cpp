@@ -37,7 +37,8 @@ void DeleteLevelTextures(LevelData& level) {
 bool LevelData::ShaderShowsScriptPicture(int shader) const {
   const char* picture = mainSurfaceShaders[shader].texturePath;
   if (!scriptBlockFlags[shader] || picture[kBasePrefixLength] == '\0') return false;
-  return FindTextureSource(ImageNameToLoad(picture).c_str(), ShaderScriptImage).kind != TextureSourceKind::kNotFound;
+  const TextureSource source = FindTextureSource(ImageNameToLoad(picture).c_str(), ShaderScriptImage);
+  return source.kind != TextureSourceKind::kNotFound || source.refused;
 }
 
 std::string LevelData::ShaderTextureName(int shader) const {

@@ -2,6 +2,7 @@
 
 #include "engine/archive/pk3.h"
 #include "engine/core/engine_log.h"
+#include "engine/image/image_name.h"
 #include "engine/image/texture.h"
 #include "engine/image/texture_lookup.h"
 #include "engine/level/shader_scripts.h"
@@ -18,25 +19,6 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-bool StaysInsideBase(const std::string& path) {
-  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
-  if (path.size() >= 2 && path[1] == ':') return false;
-  int depth = 0;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    start = end + 1;
-  }
-  return true;
-}
-
 std::string FindSkinImage(const std::string& image, const std::string& directory) {
   if (!StaysInsideBase(image)) {
     gEngineLog.WriteEngineLog("Skin image outside base/ refused: %s", image.c_str());
@@ -52,7 +34,8 @@ std::string FindSkinImage(const std::string& image, const std::string& directory
   const std::string block = WithoutImageExtension(image);
   if (!block.empty() && *gShaderScripts.FindShaderBlock(block.c_str())) {
     const TextureSource scripted = FindTextureSource(block.c_str(), ShaderScriptImage);
-    if (scripted.hasBlock && scripted.kind != TextureSourceKind::kNotFound) return block;
+    // A block whose image would leave base/ is still the answer: the load refuses it.
+    if (scripted.hasBlock && (scripted.kind != TextureSourceKind::kNotFound || scripted.refused)) return block;
   }
   return ImageNameToLoad(directory + "/" + FileNameOf(image));
 }

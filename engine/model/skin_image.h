@@ -5,13 +5,10 @@
 // scripts before the file name alone in the character's own folder.
 #include <string>
 
-// True when path, read below base/, stays there: not absolute, no drive letter, and no ".."
-// that climbs above its start.
-bool StaysInsideBase(const std::string& path);
-
 // The name to hand LoadTexture for image, in this order: "base/<image>" when image has folders
 // (files in any letter case and with any image extension, then the pk3 archive); the shader
-// script block named image (without its extension), when it gives a picture; the file name
-// alone in directory (always the answer when nothing before it is found). An image that would
-// leave base/ is refused with a log line: the answer is then empty.
+// script block named image (without its extension), when it gives a picture or one that would
+// leave base/ (which LoadTexture then refuses); the file name alone in directory (always the
+// answer when nothing before it is found). An image that would itself leave base/
+// (StaysInsideBase) is refused with a log line: the answer is then empty.
 std::string FindSkinImage(const std::string& image, const std::string& directory);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/engine_log.h"
+#include "engine/image/image_name.h"
 #include "engine/model/md3_format.h"
 #include "engine/model/md3_loader.h"
 #include "engine/model/skin_image.h"
