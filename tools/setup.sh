@@ -16,7 +16,7 @@ packages=(
   zlib1g-dev libminizip-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
   libgtk-3-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev googletest
-  xvfb xauth xdotool x11-utils unar
+  xvfb xauth xdotool x11-utils unar clang-format
 )
 
 install_packages() {

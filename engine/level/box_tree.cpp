@@ -47,7 +47,7 @@ inline int BinOf(float c, float lo, double scale) {
 }  // namespace
 
 BoxTree::Sweep BoxTree::MakeSweep(const float start[3], const float end[3], const float shapeMins[3],
-                                      const float shapeMaxs[3], float epsilon) {
+                                  const float shapeMaxs[3], float epsilon) {
   Sweep s{};
   const float unbounded = std::numeric_limits<float>::infinity();
   for (int a = 0; a < 3; ++a) {

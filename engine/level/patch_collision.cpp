@@ -146,8 +146,7 @@ bool PatchCollision::AddPatchTriangles(const LevelData& map, int f) {
   return triangles_.size() > before;
 }
 
-PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3& unit, uint32_t& turns,
-                                                      bool& flat) {
+PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3& unit, uint32_t& turns, bool& flat) {
   Triangle t{};
   t.x[0] = unit.x;
   t.y[0] = unit.y;

@@ -92,8 +92,8 @@ private:
   static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal, uint32_t& turns, bool& flat);
   bool AddPatchTriangles(const LevelData& map, int face);
   void ClipSweepToEveryTriangle(const PatchSweep& sweep, TraceResult& result) const;
-  void ClipSweepToTriangle(int32_t index, const PatchSweepLanes& lanes, const PatchSweep& sweep,
-                           TraceResult& result, int32_t& nearestTriangle) const;
+  void ClipSweepToTriangle(int32_t index, const PatchSweepLanes& lanes, const PatchSweep& sweep, TraceResult& result,
+                           int32_t& nearestTriangle) const;
 
   int32_t patchCount_ = 0;
   std::vector<Triangle> triangles_;  // in the level's order: faces, then their triangles

@@ -34,7 +34,11 @@ public:
     for (size_t i = 0; i < field; ++i)
       out_.push_back(i < text.size() && i + 1 < field ? static_cast<uint8_t>(text[i]) : 0);
   }
-  void Raw(const char* text, size_t n) { out_.insert(out_.end(), text, text + n); }
+  // Byte by byte, as the numbers are: GCC 12 at -O3 reports a range insert of a literal into a
+  // vector that has just grown as an overflow (-Wstringop-overflow), which it is not.
+  void Raw(const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i) out_.push_back(static_cast<uint8_t>(text[i]));
+  }
 
 private:
   std::vector<uint8_t>& out_;

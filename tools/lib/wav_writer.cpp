@@ -15,7 +15,11 @@ void Put32(std::vector<uint8_t>& out, uint32_t value) {
   Put16(out, value >> 16);
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte, as Put16 does: GCC 12 at -O3 reports a range insert of a literal into a vector
+// that has just grown as an overflow (-Wstringop-overflow), which it is not.
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 int16_t ToSample(double value) {
   const double clamped = value > 1.0 ? 1.0 : value < -1.0 ? -1.0 : value;
