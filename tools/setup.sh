@@ -19,6 +19,7 @@ packages=(
   libgtk-3-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils unar
+  zenity
 )
 
 install_packages() {
