@@ -46,14 +46,16 @@ bool IsHeadless() {
 void SetMessageBoxLogHook(MessageBoxLogHook hook) { gLogHook = hook; }
 
 void ShowMessageBox(const char* text, const char* caption) {
-  if (IsHeadless()) {
-    WriteBoxLine(text, caption);
-    return;
-  }
-  // Blocks until the person dismisses it. Where SDL cannot show a box (no display, no
-  // dialog helper), the box still reaches standard error and the log.
+  // Every box is in the log and on standard error, shown or not, before the person sees it:
+  // a run that ends while the box is up has it recorded all the same.
+  WriteBoxLine(text, caption);
+  if (IsHeadless()) return;
+  // Blocks until the person dismisses it. SDL draws it with its own X11 box where the X
+  // server has the fonts for it, and through zenity otherwise; with neither the line above
+  // is all there is, and why is said once more below it.
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "", nullptr) != 0) {
-    WriteBoxLine(text, caption);
+    fprintf(stderr, "The box above could not be shown: %s\n", SDL_GetError());
+    fflush(stderr);
   }
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine for Brivan, builds everything and then either plays the demo
-# content ("play"), runs every test ("test") or renews the README's pictures ("pictures").
-#   bash tools/setup.sh play      install, build, build the demo base/ tree, start Brivan in it
-#   bash tools/setup.sh test      install, build, run all tests (also under the sanitizers)
+# Sets up a fresh Debian machine for Brivan, builds it and then either plays the demo content
+# ("play"), runs every test ("test") or renews the README's pictures ("pictures").
+#   bash tools/setup.sh play      install, build the programs, write the demo base/ tree into
+#                                 build/demo (keeping what the player made there), start Brivan
+#   bash tools/setup.sh test      install, build everything, run all tests (also under the
+#                                 sanitizers)
 #   bash tools/setup.sh pictures  install, build, take the demo's pictures with the end-to-end
 #                                 test content_demo_tour and copy them into docs/
 set -euo pipefail
@@ -17,6 +19,7 @@ packages=(
   libgtk-3-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils unar clang-format
+  zenity
 )
 
 install_packages() {
@@ -38,15 +41,14 @@ install_packages() {
   fi
 }
 
-build() {  # build <folder> [cmake options...]
+configure() {  # configure <folder> [cmake options...]
   local dir="$1"; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
 }
 
-make_demo() {
-  rm -rf build/demo
-  build/brivan_content build/demo
+build() {  # build <folder> [cmake options...]: every target
+  configure "$@"
+  cmake --build "$1" -j "$(nproc)"
 }
 
 install_packages
@@ -54,16 +56,19 @@ install_packages
 # compiler's new warnings never stop someone from playing.
 werror=OFF
 [ "$mode" = test ] && werror=ON
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVAN_WERROR=$werror
+release=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVAN_WERROR=$werror)
 
 case "$mode" in
   play)
-    make_demo
+    # The programs a player starts and the content builder, none of the tests.
+    configure build "${release[@]}"
+    cmake --build build -j "$(nproc)" --target Brivan configurator brivan_content
+    bash tools/demo_tree.sh build/brivan_content build/demo
     cd build/demo
     exec ../Brivan
     ;;
   test)
-    make_demo
+    build build "${release[@]}"
     status=0
     # Tests that fail are run once more; those that pass only then are flaky and are named
     # again at the very end of the run.
@@ -96,6 +101,7 @@ case "$mode" in
     exit $status
     ;;
   pictures)
+    build build "${release[@]}"
     rm -rf build/pictures
     (cd build && ctest --output-on-failure -R '^content_demo_tour$')
     mkdir -p docs

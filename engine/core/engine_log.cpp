@@ -108,7 +108,7 @@ bool EngineLog::OpenEngineLog() {
   FormatNow(started);
   fprintf(gLogFile, "-==[ Engine initialized at %s", started);
   fflush(gLogFile);
-  // Boxes shown without a person (BRIVAN_HEADLESS=1) are recorded here as well.
+  // Every box shown is recorded here as well.
   platform::SetMessageBoxLogHook(LogBoxLine);
   LogPrint("@2Brivane Engine initializat - %s", started);
   return true;

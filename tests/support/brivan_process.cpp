@@ -204,8 +204,11 @@ bool BrivanProcess::Start(const std::string& folder, const std::string& display,
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const std::string& variable : environment) {
       const size_t equals = variable.find('=');
-      if (equals == std::string::npos) continue;
-      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
     }
     execl(program.c_str(), "Brivan", static_cast<char*>(nullptr));
     _exit(127);

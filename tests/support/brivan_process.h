@@ -84,8 +84,8 @@ public:
 
   // Starts it in folder, its standard error in folder/stderr.txt, with BRIVAN_HEADLESS=1 and
   // SDL_AUDIODRIVER=dummy, DISPLAY set to display unless that is empty, then the extra
-  // "NAME=value" entries of environment (which may override those). False when no process
-  // could be made.
+  // "NAME=value" entries of environment (which may override those; a "NAME" alone removes
+  // that variable). False when no process could be made.
   bool Start(const std::string& folder, const std::string& display = "",
              const std::vector<std::string>& environment = {});
 
