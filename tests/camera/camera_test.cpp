@@ -103,7 +103,7 @@ protected:
     ResetSettings();
     gFrameTime = kFrameTime;
     gMenuClock = 1000.0f;
-    gIntervalStamp = 1000.0f;  // no footstep falls due unless a test makes one
+    StampDebounce(gFootstepDebounce, 1000.0f);  // no footstep falls due unless a test makes one
     gScreenWidth = 800;
     gScreenHeight = 600;
     platform::SetCursorPosition(400, 300);
@@ -141,10 +141,10 @@ protected:
     gInput->UpdateInput();
   }
 
-  // Runs game frames with no footstep due (the debounce stamp kept at the clock).
+  // Runs game frames with no footstep due (the footstep stamp kept at the clock).
   static void RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
-      gIntervalStamp = gMenuClock;
+      StampDebounce(gFootstepDebounce, gMenuClock);
       gInput->UpdateInput();
       gCamera.UpdateCamera();
     }
@@ -350,7 +350,7 @@ TEST_F(CameraPlayer, StandsOnAndWalksAcrossAPatchFloorWithNothingBeneath) {
 TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
   Place(Vec3(kWallX - 40, 100, kSlideLaneZ), Vec3(1, 0, 0));
   gNoClip = 1;
-  gIntervalStamp = 0.0f;  // a footstep would be due
+  StampDebounce(gFootstepDebounce, 0.0f);  // a footstep would be due
   Hold({DIK_W});
   for (int i = 0; i < 40; ++i) {
     gInput->UpdateInput();
@@ -359,7 +359,7 @@ TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
   const Vec3 p = gCamera.GetCameraPosition();
   EXPECT_NEAR(p.x, kWallX - 40 + 40 * kStepPerFrame, 1e-2f) << "through the wall and out of the room";
   EXPECT_EQ(p.y, 100.0f) << "no gravity";
-  EXPECT_EQ(gIntervalStamp, 0.0f) << "no footstep test";
+  EXPECT_EQ(gFootstepDebounce.stamp, 0.0f) << "no footstep test";
   EXPECT_NEAR(gCamera.GetCameraViewPoint().x - p.x, 100.0f, 1e-3f);
   // A strafe moves on x and z only.
   gCamera.strafe = Vec3(0.0f, 0.6f, 0.8f);
@@ -399,9 +399,9 @@ TEST_F(CameraPlayer, MovesWithoutALevelAsIfNothingWereThere) {
   EXPECT_EQ(gCameraAirborne, 1);
 }
 
-TEST_F(CameraPlayer, FootstepsWaitForTheSharedIntervalOnTheFloor) {
+TEST_F(CameraPlayer, FootstepsWaitForTheirIntervalOnTheFloor) {
   // A footstep test carries out the move gathered so far, so it shows as a moved camera and a
-  // restarted debounce stamp.
+  // restarted footstep stamp. Walking and strafing wait on the one footstep stamp.
   struct Case {
     const char* what;
     bool strafe;
@@ -429,14 +429,14 @@ TEST_F(CameraPlayer, FootstepsWaitForTheSharedIntervalOnTheFloor) {
     gCameraAirborne = c.airborne;
     gNoClip = c.noClip;
     gPendingMove = Vec3(0, 0, 0);
-    gIntervalStamp = gMenuClock - c.waited;
+    StampDebounce(gFootstepDebounce, gMenuClock - c.waited);
     const Vec3 before = gCamera.GetCameraPosition();
     if (c.strafe) {
       gCamera.StrafeCamera(2.0f);
     } else {
       gCamera.MoveCamera(2.0f);
     }
-    EXPECT_EQ(gIntervalStamp == gMenuClock, c.stampTaken);
+    EXPECT_EQ(gFootstepDebounce.stamp == gMenuClock, c.stampTaken);
     const Vec3 after = gCamera.GetCameraPosition();
     const float moved = c.noClip ? 0.0f : Length(after - before);
     if (c.moved) {
@@ -471,7 +471,7 @@ TEST_F(CameraPlayer, AFootstepPlaysOneOfTheFirstThreeSounds) {
   EXPECT_EQ(playing(), 0);
   int picked[5] = {};
   for (int step = 0; step < 30; ++step) {
-    gIntervalStamp = gMenuClock - 550.0f;
+    StampDebounce(gFootstepDebounce, gMenuClock - 550.0f);
     gCamera.MoveCamera(2.0f);
     gPendingMove = Vec3(0, 0, 0);
     ASSERT_EQ(playing(), 1);
