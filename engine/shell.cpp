@@ -40,6 +40,14 @@ int64_t& gPassCount = gShellState.passCount;
 int& gPendingShots = gShellState.pendingShots;
 constexpr int kMaxPendingShots = 100;
 
+// The shell's debounced keys, each on a record of its own so that a footstep or another key
+// never restarts its wait. F7 and F8 each set the capture flag to one value, so neither's
+// repeat can undo the other: a shared wait would only lose an F7 pressed soon after F8.
+constexpr float kKeyInterval = 300.0f;
+Debounce gPauseDebounce;       // Pause, both ways
+Debounce gCaptureOffDebounce;  // F7
+Debounce gCaptureOnDebounce;   // F8
+
 // Screenshots read the finished frame just before it is shown: after the swap, the back
 // buffer's contents are undefined on drivers that flip buffers instead of copying them.
 void TakePendingScreenshots() {
@@ -156,16 +164,16 @@ void OnKeyDown(uintptr_t key, bool repeat, int count) {
     case VK_PAUSE:
       if (repeat) break;
       if (!gPaused && gGameRunning) {
-        if (IntervalElapsed(300)) gPaused = 1;
-      } else if (IntervalElapsed(300)) {
+        if (IntervalElapsed(gPauseDebounce, kKeyInterval)) gPaused = 1;
+      } else if (IntervalElapsed(gPauseDebounce, kKeyInterval)) {
         gPaused = 0;
       }
       break;
     case VK_F7:
-      if (IntervalElapsed(300)) gCaptureFrames = 0;
+      if (IntervalElapsed(gCaptureOffDebounce, kKeyInterval)) gCaptureFrames = 0;
       break;
     case VK_F8:
-      if (IntervalElapsed(300)) gCaptureFrames = 1;
+      if (IntervalElapsed(gCaptureOnDebounce, kKeyInterval)) gCaptureFrames = 1;
       break;
     case VK_F11:
       gPendingShots = gPendingShots + count < kMaxPendingShots ? gPendingShots + count : kMaxPendingShots;

@@ -36,6 +36,7 @@ Vec3 gPendingMove(0.0f, 0.0f, 0.0f);
 uint8_t gCameraAirborne = 0;
 float gCameraPitch = 0.0f;
 float gFrameInterval = 0.0f;
+Debounce gFootstepDebounce;
 
 namespace {
 
@@ -97,6 +98,7 @@ void ResetCamera() {
   gCameraAirborne = 0;
   gCameraPitch = 0.0f;
   gFrameInterval = 0.0f;
+  gFootstepDebounce = Debounce();
   gCamera.PublishView();
 }
 
@@ -182,7 +184,7 @@ void Camera::MoveCamera(float speed) {
   }
 
   // The footstep test carries out the move gathered so far; ApplyCameraMove does it again.
-  if (!gNoClip && IntervalElapsed(kForwardFootstepInterval) && player != 0 && gCameraAirborne == 0) {
+  if (!gNoClip && IntervalElapsed(gFootstepDebounce, kForwardFootstepInterval) && player != 0 && gCameraAirborne == 0) {
     if (TryCameraMove() || SlideCameraMove(position)) PlayFootstep();
   }
 }
@@ -200,7 +202,7 @@ void Camera::StrafeCamera(float speed) {
     PublishView();
   }
 
-  if (!gNoClip && IntervalElapsed(kStrafeFootstepInterval) && player != 0 && gCameraAirborne == 0) {
+  if (!gNoClip && IntervalElapsed(gFootstepDebounce, kStrafeFootstepInterval) && player != 0 && gCameraAirborne == 0) {
     if (TryCameraMove() || SlideCameraMove(position)) PlayFootstep();
   }
 }

@@ -2,6 +2,7 @@
 // The camera is both the player and the view. All positions are in GL axes (y up).
 #include <cstdint>
 
+#include "engine/core/timer.h"
 #include "engine/math/vec3.h"
 
 class Camera {
@@ -59,9 +60,11 @@ extern Vec3 gPendingMove;        // the move gathered in one frame
 extern uint8_t gCameraAirborne;  // the last trace of the latest move hit nothing
 extern float gCameraPitch;       // accumulated pitch, radians, kept within -1.25..1.25
 extern float gFrameInterval;     // seconds between the last two updates
+// The footsteps' wait: walking and strafing share it, so that they keep one rhythm.
+extern Debounce gFootstepDebounce;
 
-// gCamera as a new Camera, and the gathered move, the airborne flag, the pitch and the frame
-// interval as at start-up.
+// gCamera as a new Camera, and the gathered move, the airborne flag, the pitch, the frame
+// interval and the footsteps' wait as at start-up.
 void ResetCamera();
 
 float DotProduct(const float a[3], const float b[3]);

@@ -21,23 +21,24 @@ int ParseInt(const char* text) {
 }
 
 // "load <name>" or "map <name>": the menu loads <name>.lvl, and the console closes.
-bool LoadCommand(Console& console, const ConsoleWords& words) {
+bool LoadCommand(Console& console, const ConsoleWords& words, Debounce& debounce) {
   if (!words.hasSecond) {
-    if (IntervalElapsed(kCommandInterval)) LogPrint("scrie: load [MAP] or map [MAP]\n");
+    if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("scrie: load [MAP] or map [MAP]\n");
     return true;
   }
-  if (IntervalElapsed(kCommandInterval)) LogPrint("Se incarca!!!\n");
+  if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Se incarca!!!\n");
   RequestConsoleLevel(words.second);
   console.ToggleConsole();
   return true;
 }
 
 // "timefactor <n>": 1000 is normal speed; a word that is no number reads as 0.
-bool TimeFactorCommand(Console&, const ConsoleWords& words) {
+bool TimeFactorCommand(Console&, const ConsoleWords& words, Debounce& debounce) {
   if (words.hasSecond) {
-    if (IntervalElapsed(kCommandInterval)) LogPrint("Setting timefactor to: %s (default is 1000)\n", words.second);
+    if (IntervalElapsed(debounce, kCommandInterval))
+      LogPrint("Setting timefactor to: %s (default is 1000)\n", words.second);
     gTimeFactor = static_cast<float>(ParseInt(words.second));
-  } else if (IntervalElapsed(kCommandInterval)) {
+  } else if (IntervalElapsed(debounce, kCommandInterval)) {
     LogPrint("usage timefactor 1000\n");
   }
   return true;

@@ -71,6 +71,9 @@ namespace {
 constexpr const char* kMissionFolder = "base/missions";
 constexpr int kCreditsSlotOffset = 1;  // after the last mission and one empty slot
 constexpr int kExitSlotOffset = 2;
+// The Credits button, held down, flips the credits once every interval on its own wait.
+constexpr float kCreditsInterval = 100.0f;
+Debounce gCreditsDebounce;
 const Vec3 kButtonColour(0.0f, 0.51171875f, 0.765625f);
 const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
 // The loading picture covers the menu's background wholly when none of it can be seen
@@ -479,8 +482,8 @@ void MainMenu::UpdateMainMenu() {
   }
   if (CreditsButton().IsMenuButtonClicked()) {
     if (gCreditsShown) {
-      if (IntervalElapsed(100)) gCreditsShown = 0;
-    } else if (IntervalElapsed(100)) {
+      if (IntervalElapsed(gCreditsDebounce, kCreditsInterval)) gCreditsShown = 0;
+    } else if (IntervalElapsed(gCreditsDebounce, kCreditsInterval)) {
       gCreditsShown = 1;
     }
   }

@@ -34,13 +34,19 @@ constexpr float kToggleInterval = 300.0f;
 constexpr uint32_t kFpsPeriod = 1000;
 constexpr int32_t kFpsBias = 34;
 
-// A held key flips its flag once every toggle interval (the interval is shared by all keys).
+// Each toggle key waits on its own debounce: a flip of another, or a footstep of the walk the
+// keys are pressed in, never restarts its wait.
+Debounce gPlayerKeyDebounce;     // F5
+Debounce gNoClipKeyDebounce;     // F4
+Debounce gWireframeKeyDebounce;  // Tab
+
+// A held key flips its flag once every toggle interval.
 template <typename Flag>
-void ToggleWhileHeld(int key, Flag& flag) {
+void ToggleWhileHeld(int key, Flag& flag, Debounce& debounce) {
   if (!gInput->IsKeyDown(key)) return;
   if (flag) {
-    if (IntervalElapsed(kToggleInterval)) flag = 0;
-  } else if (IntervalElapsed(kToggleInterval)) {
+    if (IntervalElapsed(debounce, kToggleInterval)) flag = 0;
+  } else if (IntervalElapsed(debounce, kToggleInterval)) {
     flag = 1;
   }
 }
@@ -115,9 +121,9 @@ void ProcessGameKeys() {
     if (gInput->IsKeyDown(DIK_SUBTRACT)) gDevTuning -= 0.1f;
   }
   QuitOnEscape();
-  ToggleWhileHeld(DIK_F5, gCamera.player);
-  ToggleWhileHeld(DIK_F4, gNoClip);
-  ToggleWhileHeld(DIK_TAB, gWireframe);
+  ToggleWhileHeld(DIK_F5, gCamera.player, gPlayerKeyDebounce);
+  ToggleWhileHeld(DIK_F4, gNoClip, gNoClipKeyDebounce);
+  ToggleWhileHeld(DIK_TAB, gWireframe, gWireframeKeyDebounce);
   if (gSkipCameraUpdate) {
     gSkipCameraUpdate = 0;
   } else {

@@ -67,39 +67,39 @@ namespace {
 
 // The console's own commands; the game adds its own ("load", "map", "timefactor") when it
 // starts.
-bool QuitCommand(Console&, const ConsoleWords& words) {
+bool QuitCommand(Console&, const ConsoleWords& words, Debounce& debounce) {
   // The whole line, not its first word: "quit " is an unknown command.
   if (strcmp(words.line, "quit") != 0) return false;
-  if (IntervalElapsed(kCommandInterval)) LogPrint("Shutting Down!\n");
+  if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Shutting Down!\n");
   platform::PostQuitMessage(0);
   return true;
 }
 
-bool TextCommand(Console& console, const ConsoleWords& words) {
+bool TextCommand(Console& console, const ConsoleWords& words, Debounce& debounce) {
   if (!words.hasSecond) return false;
-  console.PrintTextFile(words.second);
+  console.PrintTextFile(words.second, debounce);
   return true;
 }
 
-bool EchoCommand(Console&, const ConsoleWords& words) {
-  if (IntervalElapsed(kCommandInterval) && words.hasSecond) LogPrint("%s\n", words.line + 5);
+bool EchoCommand(Console&, const ConsoleWords& words, Debounce& debounce) {
+  if (IntervalElapsed(debounce, kCommandInterval) && words.hasSecond) LogPrint("%s\n", words.line + 5);
   return true;
 }
 
-bool ClearCommand(Console& console, const ConsoleWords&) {
-  if (IntervalElapsed(kCommandInterval)) console.current = 0;
+bool ClearCommand(Console& console, const ConsoleWords&, Debounce& debounce) {
+  if (IntervalElapsed(debounce, kCommandInterval)) console.current = 0;
   return true;
 }
 
-bool ToggleCommand(Console& console, const ConsoleWords&) {
-  if (IntervalElapsed(kCommandInterval)) console.ToggleConsole();
+bool ToggleCommand(Console& console, const ConsoleWords&, Debounce& debounce) {
+  if (IntervalElapsed(debounce, kCommandInterval)) console.ToggleConsole();
   return true;
 }
 
-bool CmdListCommand(Console&, const ConsoleWords&);
+bool CmdListCommand(Console&, const ConsoleWords&, Debounce& debounce);
 
-bool HassCommand(Console&, const ConsoleWords&) {
-  if (IntervalElapsed(kCommandInterval)) {
+bool HassCommand(Console&, const ConsoleWords&, Debounce& debounce) {
+  if (IntervalElapsed(debounce, kCommandInterval)) {
     LogPrint("ENTERING HASSMODE:\n");
     gHassMode = 1;
     for (int i = 0; i < 300; ++i) LogPrint("@%dHATING!", platform::Random() % 6 + 1);
@@ -107,17 +107,17 @@ bool HassCommand(Console&, const ConsoleWords&) {
   return true;
 }
 
-bool CondumpCommand(Console& console, const ConsoleWords& words) {
+bool CondumpCommand(Console& console, const ConsoleWords& words, Debounce& debounce) {
   if (words.hasSecond) {
-    console.DumpLines(words.second);
-  } else if (IntervalElapsed(kCommandInterval)) {
+    console.DumpLines(words.second, debounce);
+  } else if (IntervalElapsed(debounce, kCommandInterval)) {
     LogPrint("usage: condump dump\n");
   }
   return true;
 }
 
-bool HohoCommand(Console&, const ConsoleWords&) {
-  if (IntervalElapsed(kCommandInterval)) {
+bool HohoCommand(Console&, const ConsoleWords&, Debounce& debounce) {
+  if (IntervalElapsed(debounce, kCommandInterval)) {
     LogPrint("HOHOHohohoho :D\n");
     gHohoSound.PlaySoundEffect();
     gHohoSound.RestartSoundEffect();
@@ -129,26 +129,27 @@ struct CommandEntry {
   const char* name;
   ConsoleCommand handler;
   int listOrder;
+  Debounce debounce;  // the command's own wait
 };
 
 constexpr int kMaxCommands = 32;
 // The console's own commands are in place before any constructor runs; owners append theirs.
 CommandEntry gCommands[kMaxCommands] = {
-    {"quit", QuitCommand, 5},   {"text", TextCommand, 0},       {"echo", EchoCommand, 1},
-    {"clear", ClearCommand, 3}, {"toggle", ToggleCommand, 2},   {"cmdlist", CmdListCommand, 6},
-    {"hass", HassCommand, 0},   {"condump", CondumpCommand, 0}, {"hoho", HohoCommand, 0},
+    {"quit", QuitCommand, 5, {}},   {"text", TextCommand, 0, {}},       {"echo", EchoCommand, 1, {}},
+    {"clear", ClearCommand, 3, {}}, {"toggle", ToggleCommand, 2, {}},   {"cmdlist", CmdListCommand, 6, {}},
+    {"hass", HassCommand, 0, {}},   {"condump", CondumpCommand, 0, {}}, {"hoho", HohoCommand, 0, {}},
 };
 
-const CommandEntry* FindCommand(const char* name) {
-  for (const CommandEntry& entry : gCommands) {
+CommandEntry* FindCommand(const char* name) {
+  for (CommandEntry& entry : gCommands) {
     if (entry.name && strcmp(entry.name, name) == 0) return &entry;
   }
   return nullptr;
 }
 
 // "cmdlist": the listed names in their list order, one space apart.
-bool CmdListCommand(Console&, const ConsoleWords&) {
-  if (!IntervalElapsed(kCommandInterval)) return true;
+bool CmdListCommand(Console&, const ConsoleWords&, Debounce& debounce) {
+  if (!IntervalElapsed(debounce, kCommandInterval)) return true;
   std::string names;
   int order = 0;
   for (;;) {
@@ -179,7 +180,7 @@ bool RegisterConsoleCommand(const char* name, ConsoleCommand handler, int listOr
   }
   for (CommandEntry& entry : gCommands) {
     if (!entry.name) {
-      entry = {name, handler, listOrder};
+      entry = {name, handler, listOrder, Debounce()};
       return true;
     }
   }
@@ -273,14 +274,14 @@ void Console::UpdateConsole() {
     gTextEntry.BeginTextEntry(kTextEntryString);
   }
 
-  if (gInput && gInput->IsKeyDown(DIK_PRIOR) && IntervalElapsed(kScrollInterval)) {
+  if (gInput && gInput->IsKeyDown(DIK_PRIOR) && IntervalElapsed(pageUpDebounce, kScrollInterval)) {
     if (current > 0) --current;
   }
   if (gHassMode) {
-    if (IntervalElapsed(kScrollInterval)) --current;
+    if (IntervalElapsed(hassScrollDebounce, kScrollInterval)) --current;
     if (current < 10) current = 250;
   }
-  if (gInput && gInput->IsKeyDown(DIK_NEXT) && IntervalElapsed(kScrollInterval)) {
+  if (gInput && gInput->IsKeyDown(DIK_NEXT) && IntervalElapsed(pageDownDebounce, kScrollInterval)) {
     if (current < kLineCount - 1) ++current;
   }
 }
@@ -311,11 +312,11 @@ void Console::ExecuteConsoleCommand(const char* line) {
   char words[4][kWordSize];
   const int found = sscanf(line, "%127s %127s %127s %127s", words[0], words[1], words[2], words[3]);
   const ConsoleWords typed{line, found >= 2 ? words[1] : "", found >= 2};
-  const CommandEntry* command = found >= 1 ? FindCommand(words[0]) : nullptr;
-  if (command && command->handler(*this, typed)) return;
+  CommandEntry* command = found >= 1 ? FindCommand(words[0]) : nullptr;
+  if (command && command->handler(*this, typed, command->debounce)) return;
   if (line[0] != 0) {
-    if (IntervalElapsed(kCommandInterval)) LogPrint("unknown Command!\n");
-  } else if (IntervalElapsed(kCommandInterval)) {
+    if (IntervalElapsed(unknownLineDebounce, kCommandInterval)) LogPrint("unknown Command!\n");
+  } else if (IntervalElapsed(emptyLineDebounce, kCommandInterval)) {
     LogPrint(">\n");
   }
 }
@@ -323,9 +324,9 @@ void Console::ExecuteConsoleCommand(const char* line) {
 // The path base/<name>.txt for "text" or "condump" (the typed line is lower case; the file is
 // found in whatever letter case it has on disk). A name that is not a plain file name is
 // refused with a line, and the path is then empty.
-std::string Console::TypedFilePath(const char* name) {
+std::string Console::TypedFilePath(const char* name, Debounce& debounce) {
   if (!IsPlainFileName(name)) {
-    if (IntervalElapsed(kCommandInterval)) LogPrint("Invalid file name: %s\n", name);
+    if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Invalid file name: %s\n", name);
     return std::string();
   }
   char path[kLineSize];
@@ -334,12 +335,12 @@ std::string Console::TypedFilePath(const char* name) {
 }
 
 // "text": prints base/<name>.txt in chunks of at most 112 characters.
-void Console::PrintTextFile(const char* name) {
-  const std::string path = TypedFilePath(name);
+void Console::PrintTextFile(const char* name, Debounce& debounce) {
+  const std::string path = TypedFilePath(name, debounce);
   if (path.empty()) return;
   FILE* file = platform::OpenFile(path.c_str(), "r");
   if (!file) {
-    if (IntervalElapsed(kCommandInterval)) LogPrint("File not found\n");
+    if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("File not found\n");
     return;
   }
   char chunk[113];
@@ -349,12 +350,12 @@ void Console::PrintTextFile(const char* name) {
 
 // "condump": writes lines 0 to current - 1, each exactly as stored, to base/<name>.txt. The
 // dump replaces an old one only when it was written whole.
-void Console::DumpLines(const char* name) {
-  const std::string path = TypedFilePath(name);
+void Console::DumpLines(const char* name, Debounce& debounce) {
+  const std::string path = TypedFilePath(name, debounce);
   if (path.empty()) return;
   platform::ReplacingFile file;
   if (!file.Open(path.c_str(), "w")) {
-    if (IntervalElapsed(kCommandInterval)) LogPrint("Invalid file\n");
+    if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Invalid file\n");
     return;
   }
   for (int i = 0; i < current; ++i) {
@@ -372,7 +373,7 @@ void Console::TypeConsoleChar(int character) {
   if (!open) return;
   const size_t length = strlen(typedText);
   if (character >= 32 && character <= 125) {
-    if (IntervalElapsed(kTypeInterval) && length + 1 < sizeof typedText) {
+    if (IntervalElapsed(typeDebounce, kTypeInterval) && length + 1 < sizeof typedText) {
       typedText[length] = static_cast<char>(character);
       typedText[length + 1] = 0;
     }

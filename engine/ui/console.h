@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/engine_log.h"
+#include "engine/core/timer.h"
 #include "engine/gl/font.h"
 #include "engine/image/texture.h"
 #include "engine/math/vec3.h"
@@ -25,8 +26,9 @@ struct ConsoleWords {
   bool hasSecond;
 };
 // Runs a command typed into console. False when the line is no form of the command: the
-// console then answers it as an unknown command.
-using ConsoleCommand = bool (*)(Console& console, const ConsoleWords& words);
+// console then answers it as an unknown command. debounce is the command's own: its gated
+// answers and actions wait on it (kCommandInterval), and no other command restarts it.
+using ConsoleCommand = bool (*)(Console& console, const ConsoleWords& words, Debounce& debounce);
 
 // Adds a command under its first word (a name already there takes the new handler). A
 // listOrder above 0 puts the name at that place in the line "cmdlist" prints; 0 leaves it out.
@@ -69,14 +71,23 @@ public:
   Vec3 colours[kLineCount];
   char typedText[kLineSize];  // written only by TypeConsoleChar
 
-  // "text": prints base/<name>.txt; "condump": writes the lines to base/<name>.txt.
-  void PrintTextFile(const char* name);
-  void DumpLines(const char* name);
+  // "text": prints base/<name>.txt; "condump": writes the lines to base/<name>.txt. Their
+  // refusals are answers of the command whose debounce is given.
+  void PrintTextFile(const char* name, Debounce& debounce);
+  void DumpLines(const char* name, Debounce& debounce);
 
 private:
   static void ReceiveLogLine(void* context, const LogLine& line);
-  std::string TypedFilePath(const char* name);
+  std::string TypedFilePath(const char* name, Debounce& debounce);
   void RunTypedLine();
+
+  // The console's own timed actions, each on its own wait.
+  Debounce pageUpDebounce;
+  Debounce pageDownDebounce;
+  Debounce hassScrollDebounce;
+  Debounce typeDebounce;         // TypeConsoleChar
+  Debounce unknownLineDebounce;  // "unknown Command!"
+  Debounce emptyLineDebounce;    // ">"
 };
 
 extern Console gConsole;

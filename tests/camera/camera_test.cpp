@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
@@ -103,7 +104,7 @@ protected:
     ResetSettings();
     gFrameTime = kFrameTime;
     gMenuClock = 1000.0f;
-    gIntervalStamp = 1000.0f;  // no footstep falls due unless a test makes one
+    StampDebounce(gFootstepDebounce, 1000.0f);  // no footstep falls due unless a test makes one
     gScreenWidth = 800;
     gScreenHeight = 600;
     platform::SetCursorPosition(400, 300);
@@ -124,6 +125,20 @@ protected:
     gCamera.strafe = NormalizeVec3(CrossVec3(gCamera.GetCameraViewPoint() - gCamera.GetCameraPosition(), gCamera.up));
   }
 
+  // The game running, its clock at 0, the keys' flags as at start, the player on the floor.
+  static bool StartWalking() {
+    ResetGameClocks();
+    gGameRunning = 1;
+    StampDebounce(gFootstepDebounce, 0.0f);  // as the game's first pass would find it
+    gPaused = 0;
+    gCaptureFrames = 0;
+    gNoClip = 0;
+    gWireframe = 0;
+    Place(Vec3(-200, 60, -200), Vec3(1, 0, 0), 1);
+    gSkipCameraUpdate = 0;
+    return Settle();
+  }
+
   // Lets the player fall until a move trace hits something; false when it never lands.
   static bool Settle() {
     for (int frame = 0; frame < 500; ++frame) {
@@ -141,10 +156,10 @@ protected:
     gInput->UpdateInput();
   }
 
-  // Runs game frames with no footstep due (the debounce stamp kept at the clock).
+  // Runs game frames with no footstep due (the footstep stamp kept at the clock).
   static void RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
-      gIntervalStamp = gMenuClock;
+      StampDebounce(gFootstepDebounce, gMenuClock);
       gInput->UpdateInput();
       gCamera.UpdateCamera();
     }
@@ -350,7 +365,7 @@ TEST_F(CameraPlayer, StandsOnAndWalksAcrossAPatchFloorWithNothingBeneath) {
 TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
   Place(Vec3(kWallX - 40, 100, kSlideLaneZ), Vec3(1, 0, 0));
   gNoClip = 1;
-  gIntervalStamp = 0.0f;  // a footstep would be due
+  StampDebounce(gFootstepDebounce, 0.0f);  // a footstep would be due
   Hold({DIK_W});
   for (int i = 0; i < 40; ++i) {
     gInput->UpdateInput();
@@ -359,7 +374,7 @@ TEST_F(CameraPlayer, NoClipFliesThroughWallsWithoutGravityOrFootsteps) {
   const Vec3 p = gCamera.GetCameraPosition();
   EXPECT_NEAR(p.x, kWallX - 40 + 40 * kStepPerFrame, 1e-2f) << "through the wall and out of the room";
   EXPECT_EQ(p.y, 100.0f) << "no gravity";
-  EXPECT_EQ(gIntervalStamp, 0.0f) << "no footstep test";
+  EXPECT_EQ(gFootstepDebounce.stamp, 0.0f) << "no footstep test";
   EXPECT_NEAR(gCamera.GetCameraViewPoint().x - p.x, 100.0f, 1e-3f);
   // A strafe moves on x and z only.
   gCamera.strafe = Vec3(0.0f, 0.6f, 0.8f);
@@ -399,9 +414,9 @@ TEST_F(CameraPlayer, MovesWithoutALevelAsIfNothingWereThere) {
   EXPECT_EQ(gCameraAirborne, 1);
 }
 
-TEST_F(CameraPlayer, FootstepsWaitForTheSharedIntervalOnTheFloor) {
+TEST_F(CameraPlayer, FootstepsWaitForTheirIntervalOnTheFloor) {
   // A footstep test carries out the move gathered so far, so it shows as a moved camera and a
-  // restarted debounce stamp.
+  // restarted footstep stamp. Walking and strafing wait on the one footstep stamp.
   struct Case {
     const char* what;
     bool strafe;
@@ -429,14 +444,14 @@ TEST_F(CameraPlayer, FootstepsWaitForTheSharedIntervalOnTheFloor) {
     gCameraAirborne = c.airborne;
     gNoClip = c.noClip;
     gPendingMove = Vec3(0, 0, 0);
-    gIntervalStamp = gMenuClock - c.waited;
+    StampDebounce(gFootstepDebounce, gMenuClock - c.waited);
     const Vec3 before = gCamera.GetCameraPosition();
     if (c.strafe) {
       gCamera.StrafeCamera(2.0f);
     } else {
       gCamera.MoveCamera(2.0f);
     }
-    EXPECT_EQ(gIntervalStamp == gMenuClock, c.stampTaken);
+    EXPECT_EQ(gFootstepDebounce.stamp == gMenuClock, c.stampTaken);
     const Vec3 after = gCamera.GetCameraPosition();
     const float moved = c.noClip ? 0.0f : Length(after - before);
     if (c.moved) {
@@ -471,7 +486,7 @@ TEST_F(CameraPlayer, AFootstepPlaysOneOfTheFirstThreeSounds) {
   EXPECT_EQ(playing(), 0);
   int picked[5] = {};
   for (int step = 0; step < 30; ++step) {
-    gIntervalStamp = gMenuClock - 550.0f;
+    StampDebounce(gFootstepDebounce, gMenuClock - 550.0f);
     gCamera.MoveCamera(2.0f);
     gPendingMove = Vec3(0, 0, 0);
     ASSERT_EQ(playing(), 1);
@@ -484,6 +499,150 @@ TEST_F(CameraPlayer, AFootstepPlaysOneOfTheFirstThreeSounds) {
   EXPECT_EQ(picked[1] + picked[2] + picked[3], 30);
   for (int i = 1; i <= 4; ++i) gFootstepSounds[i].PauseSoundEffect();
   ShutdownSoundSystem();
+}
+
+// The keys that act on a timed flag while the player walks: the window's keys (Pause, F7, F8)
+// reach the shell as messages, the game's (F4, F5, Tab) are read held down.
+enum class WalkKey { None, Pause, F7, F8, F4, F5, Tab };
+
+int WindowKeyCode(WalkKey key) {
+  switch (key) {
+    case WalkKey::Pause: return VK_PAUSE;
+    case WalkKey::F7: return VK_F7;
+    case WalkKey::F8: return VK_F8;
+    default: return 0;
+  }
+}
+
+int GameKeyCode(WalkKey key) {
+  switch (key) {
+    case WalkKey::F4: return DIK_F4;
+    case WalkKey::F5: return DIK_F5;
+    case WalkKey::Tab: return DIK_TAB;
+    default: return 0;
+  }
+}
+
+// The flag a key acts on.
+int FlagOf(WalkKey key) {
+  switch (key) {
+    case WalkKey::Pause: return gPaused;
+    case WalkKey::F7:
+    case WalkKey::F8: return gCaptureFrames;
+    case WalkKey::F4: return gNoClip;
+    case WalkKey::F5: return gCamera.player;
+    case WalkKey::Tab: return gWireframe;
+    default: return 0;
+  }
+}
+
+void SetFlag(WalkKey key, int value) {
+  const uint8_t byte = static_cast<uint8_t>(value);
+  switch (key) {
+    case WalkKey::Pause: gPaused = byte; break;
+    case WalkKey::F7:
+    case WalkKey::F8: gCaptureFrames = byte; break;
+    case WalkKey::F4: gNoClip = byte; break;
+    case WalkKey::F5: gCamera.player = value; break;
+    case WalkKey::Tab: gWireframe = byte; break;
+    default: break;
+  }
+}
+
+// One game pass with W held, as the shell runs it: the game clock moves on, the key's message
+// (Pause, F7, F8) is handled, and unless paused the game's keys are read, the key held down
+// for this pass alone (F4, F5, Tab), and the camera walks.
+void WalkingPass(WalkKey key) {
+  gGameClock += kFrameTime;
+  if (const int vk = WindowKeyCode(key)) EngineWindowProc(nullptr, WM_KEYDOWN, static_cast<uintptr_t>(vk), 1);
+  const int held = GameKeyCode(key);
+  platform::SetKeyState(DIK_W, true);
+  if (held) platform::SetKeyState(held, true);
+  if (!gPaused) ProcessGameKeys();
+  if (held) platform::SetKeyState(held, false);
+}
+
+// Walks with W held until the footstep test takes its stamp.
+bool WalkToFootstep() {
+  const float last = gFootstepDebounce.stamp;
+  for (int pass = 0; pass < 100; ++pass) {
+    WalkingPass(WalkKey::None);
+    if (gFootstepDebounce.stamp != last) return true;
+  }
+  return false;
+}
+
+// Walking runs the footstep test on every pass, and its stamp moves every 550 units. A key
+// pressed one pass after a footstep, or one pass after another key was taken, waits on its
+// own stamp alone; a key pressed again within its own 300 units is still refused.
+TEST_F(CameraPlayer, NeitherFootstepsNorOtherKeysHoldAKeyBack) {
+  struct Case {
+    const char* what;
+    WalkKey before;     // taken on the pass after the footstep, or None
+    WalkKey key;        // pressed on the next pass
+    int initial, want;  // the key's flag before anything was pressed, and after the key
+  };
+  const Case cases[] = {
+      {"Pause after a footstep", WalkKey::None, WalkKey::Pause, 0, 1},
+      {"F7 after a footstep", WalkKey::None, WalkKey::F7, 1, 0},
+      {"F8 after a footstep", WalkKey::None, WalkKey::F8, 0, 1},
+      {"F4 after a footstep", WalkKey::None, WalkKey::F4, 0, 1},
+      {"F5 after a footstep", WalkKey::None, WalkKey::F5, 1, 0},
+      {"Tab after a footstep", WalkKey::None, WalkKey::Tab, 0, 1},
+      {"F7 after F8", WalkKey::F8, WalkKey::F7, 0, 0},
+      {"Pause after Tab", WalkKey::Tab, WalkKey::Pause, 0, 1},
+      {"F4 after F5", WalkKey::F5, WalkKey::F4, 0, 1},
+      {"Tab after F4", WalkKey::F4, WalkKey::Tab, 0, 1},
+      {"F5 after F8", WalkKey::F8, WalkKey::F5, 1, 0},
+      {"Pause again within its own 300", WalkKey::Pause, WalkKey::Pause, 0, 1},
+      {"F4 held on within its own 300", WalkKey::F4, WalkKey::F4, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(StartWalking());
+    SetFlag(c.key, c.initial);
+    ASSERT_TRUE(WalkToFootstep());
+    EXPECT_EQ(gFootstepDebounce.stamp, gGameClock) << "the footstep test took its stamp on this pass";
+    if (c.before != WalkKey::None) {
+      const int was = FlagOf(c.before);
+      WalkingPass(c.before);
+      ASSERT_NE(FlagOf(c.before), was) << "the first key is taken";
+    }
+    WalkingPass(c.key);
+    EXPECT_EQ(FlagOf(c.key), c.want);
+  }
+  ResetShellState();
+  gWireframe = 0;
+}
+
+// With W held, a footstep falls on the first pass 550 units after the one before, whatever
+// keys were taken between them.
+TEST_F(CameraPlayer, KeysTakenWhileWalkingLeaveTheFootstepRhythmAlone) {
+  ASSERT_TRUE(StartWalking());
+  const struct {
+    float clock;
+    WalkKey key;
+  } presses[] = {{600, WalkKey::F8},  {920, WalkKey::F7},   {1140, WalkKey::Tab}, {1500, WalkKey::F5},
+                 {1800, WalkKey::F5}, {2000, WalkKey::Tab}, {2260, WalkKey::F8}};
+  std::vector<float> footsteps;
+  float last = gFootstepDebounce.stamp;
+  while (gGameClock < 2500.0f) {
+    WalkKey key = WalkKey::None;
+    for (const auto& press : presses) {
+      if (press.clock == gGameClock + kFrameTime) key = press.key;
+    }
+    const int was = FlagOf(key);
+    WalkingPass(key);
+    if (key != WalkKey::None) {
+      EXPECT_NE(FlagOf(key), was) << "the key at " << gGameClock << " is taken";
+    }
+    if (gFootstepDebounce.stamp != last) footsteps.push_back(gFootstepDebounce.stamp);
+    last = gFootstepDebounce.stamp;
+  }
+  // 20-unit passes: the first pass at least 550 after the last footstep (0 at the start).
+  EXPECT_EQ(footsteps, (std::vector<float>{560.0f, 1120.0f, 1680.0f, 2240.0f}));
+  ResetShellState();
+  gWireframe = 0;
 }
 
 TEST_F(CameraPlayer, RegisteredBoxesPushBackAsFastAsThePlayerMoved) {

@@ -73,53 +73,75 @@ TEST_F(TimerTest, ScreenScalesAndTheirZeroGuard) {
   }
 }
 
-TEST_F(TimerTest, IntervalElapsedSharesOneStamp) {
-  // Each step: which clock value the menu shows, which interval is asked, the answer.
+TEST_F(TimerTest, EachDebounceWaitsOnItsOwnStamp) {
+  // Each step: the menu clock, the action asking (one of three records), its interval, the
+  // answer. An action's true answer restarts its own wait and no other's.
+  Debounce pause, footsteps, scroll;
   struct Step {
-    float menuClock, interval;
+    float menuClock;
+    Debounce* action;
+    float interval;
     bool want;
   } steps[] = {
-      {0.0f, 300.0f, false},                            // nothing has passed since the start
-      {299.0f, 300.0f, false}, {300.0f, 300.0f, true},  // exactly t: accepted, the stamp becomes 300
-      {350.0f, 0.0f, true},                             // 0 is always true while the clock has not gone back; stamp 350
-      {400.0f, 85.0f, false},                           // another caller waits on the same stamp
-      {435.0f, 85.0f, true},   {500.0f, 160.0f, false},
-      {595.0f, 160.0f, true},  {594.0f, 0.0f, false},  // the clock went back behind the stamp
+      {0.0f, &pause, 300.0f, false},  // nothing has passed since the start
+      {299.0f, &pause, 300.0f, false},
+      {300.0f, &pause, 300.0f, true},      // exactly t: accepted, its stamp becomes 300
+      {310.0f, &footsteps, 300.0f, true},  // a stamp taken by another action is not its own
+      {320.0f, &pause, 300.0f, false},     // its own wait still runs
+      {320.0f, &scroll, 85.0f, true},
+      {350.0f, &footsteps, 0.0f, true},  // 0 is always true while the clock has not gone back
+      {404.0f, &scroll, 85.0f, false},
+      {405.0f, &scroll, 85.0f, true},
+      {600.0f, &pause, 300.0f, true},       // 300 after its own stamp, whatever came between
+      {599.0f, &pause, 0.0f, false},        // the clock went back behind the stamp
+      {600.0f, &footsteps, 300.0f, false},  // 250 after its stamp of 350
   };
   for (const Step& s : steps) {
     gMenuClock = s.menuClock;
-    EXPECT_EQ(IntervalElapsed(s.interval), s.want) << "clock " << s.menuClock << " interval " << s.interval;
+    EXPECT_EQ(IntervalElapsed(*s.action, s.interval), s.want) << "clock " << s.menuClock << " interval " << s.interval;
   }
-  EXPECT_FLOAT_EQ(gIntervalStamp, 595.0f);
+  EXPECT_FLOAT_EQ(pause.stamp, 600.0f);
+  EXPECT_FLOAT_EQ(footsteps.stamp, 350.0f);
+  EXPECT_FLOAT_EQ(scroll.stamp, 405.0f);
 }
 
-TEST_F(TimerTest, GameTakingOverRestartsTheStamp) {
+TEST_F(TimerTest, GameTakingOverRestartsEveryStamp) {
+  Debounce credits, pause;
   gMenuClock = 100000.0f;  // a long time in the menu
-  ASSERT_TRUE(IntervalElapsed(100.0f));
+  ASSERT_TRUE(IntervalElapsed(credits, 100.0f));
+  ASSERT_TRUE(IntervalElapsed(pause, 300.0f));
   gGameRunning = 1;
   gGameClock = 0.0f;
-  EXPECT_FALSE(IntervalElapsed(300.0f));  // a debounced key right at the start waits its time
+  EXPECT_FALSE(IntervalElapsed(pause, 300.0f));  // a debounced key right at the start waits its time
   gGameClock = 300.0f;
-  EXPECT_TRUE(IntervalElapsed(300.0f));  // not 100000 units as with the menu's stamp
+  EXPECT_TRUE(IntervalElapsed(pause, 300.0f));  // not 100000 units as with the menu's stamp
   gGameClock = 650.0f;
-  EXPECT_TRUE(IntervalElapsed(300.0f));
-  EXPECT_FALSE(IntervalElapsed(300.0f));
+  EXPECT_TRUE(IntervalElapsed(pause, 300.0f));
+  EXPECT_FALSE(IntervalElapsed(pause, 300.0f));
+  // A stamp first asked for long after the switch counts from the game clock's start too.
+  gGameClock = 5000.0f;
+  EXPECT_TRUE(IntervalElapsed(credits, 100.0f));
+  EXPECT_FLOAT_EQ(credits.stamp, 5000.0f);
 }
 
-TEST_F(TimerTest, RestartIntervalStampUsesTheClockInUse) {
+TEST_F(TimerTest, StampDebounceUsesTheClockInUse) {
+  Debounce key;
   gMenuClock = 1000.0f;
-  RestartIntervalStamp();
-  EXPECT_FALSE(IntervalElapsed(1.0f));
+  StampDebounce(key, gMenuClock);
+  EXPECT_FALSE(IntervalElapsed(key, 1.0f));
   gGameRunning = 1;
   gGameClock = 40.0f;
-  RestartIntervalStamp();
-  EXPECT_FLOAT_EQ(gIntervalStamp, 40.0f);
+  StampDebounce(key, gGameClock);
+  EXPECT_FLOAT_EQ(key.stamp, 40.0f);
+  gGameClock = 139.0f;
+  EXPECT_FALSE(IntervalElapsed(key, 100.0f)) << "the stamp was read on the game clock: no restart";
   gGameClock = 140.0f;
-  EXPECT_TRUE(IntervalElapsed(100.0f));
+  EXPECT_TRUE(IntervalElapsed(key, 100.0f));
 }
 
 // The game's frame reset puts back the flag and the two clocks alone; the full reset puts back
-// everything but the origin, from which the timer goes on counting.
+// everything but the origin, from which the timer goes on counting. Either way every debounce
+// waits as at start-up afterwards: its stamp was read on a clock that started again.
 TEST_F(TimerTest, EachResetPutsBackItsOwnRecord) {
   InitTimer();
   gFakeNanos += 1'000'000'000ull;
@@ -128,9 +150,10 @@ TEST_F(TimerTest, EachResetPutsBackItsOwnRecord) {
   gMenuClock = 200.0f;
   gTimeFactor = 2000.0f;
   gFrameTime = 23.0f;
-  EXPECT_TRUE(IntervalElapsed(0.0f));  // the stamp moves to the game clock
+  Debounce key;
+  EXPECT_TRUE(IntervalElapsed(key, 0.0f));  // the stamp moves to the game clock
   gGameClock = 400.0f;
-  EXPECT_TRUE(IntervalElapsed(0.0f));
+  EXPECT_TRUE(IntervalElapsed(key, 0.0f));
 
   ResetGameClocks();
   EXPECT_EQ(gGameRunning, 0);
@@ -138,16 +161,18 @@ TEST_F(TimerTest, EachResetPutsBackItsOwnRecord) {
   EXPECT_EQ(gMenuClock, 0.0f);
   EXPECT_EQ(gTimeFactor, 2000.0f);
   EXPECT_EQ(gFrameTime, 23.0f);
-  EXPECT_EQ(gIntervalStamp, 400.0f);
+  gGameRunning = 1;
+  gGameClock = 100.0f;
+  EXPECT_FALSE(IntervalElapsed(key, 101.0f)) << "from 0 on the new game clock, not from 400";
+  EXPECT_TRUE(IntervalElapsed(key, 100.0f));
 
+  gGameClock = 500.0f;
+  ASSERT_TRUE(IntervalElapsed(key, 0.0f));
   ResetTimer();
   EXPECT_EQ(gTimeFactor, 1000.0f);
   EXPECT_EQ(gFrameTime, 0.0f);
-  EXPECT_EQ(gIntervalStamp, 0.0f);
   EXPECT_NEAR(GetTimerTicks(), 1400.0, 1e-9) << "the origin stays";
-  // The debounce forgot which clock its stamp was on: the game's first use starts it afresh.
   gGameRunning = 1;
-  gIntervalStamp = 500.0f;
   gGameClock = 100.0f;
-  EXPECT_TRUE(IntervalElapsed(100.0f));
+  EXPECT_TRUE(IntervalElapsed(key, 100.0f)) << "the stamp of 500 went with the reset";
 }

@@ -244,7 +244,7 @@ TEST_F(WindowProcTest, ACountedKeyDownTypesEachRepeatAndTogglesOnce) {
   gTextEntry.StopTextEntry();
 }
 
-TEST_F(WindowProcTest, PauseAndCaptureKeysShareTheDebounce) {
+TEST_F(WindowProcTest, PauseAndCaptureKeysEachWaitOnTheirOwnDebounce) {
   // Each step: menu or game, the clock value, the key, then the flags expected.
   struct Step {
     bool game;
@@ -253,18 +253,19 @@ TEST_F(WindowProcTest, PauseAndCaptureKeysShareTheDebounce) {
     int paused;
     int capture;
   } steps[] = {
-      {false, 1000, SDL_SCANCODE_PAUSE, 0, 0},  // the menu refuses pausing (and takes the stamp)
-      {false, 1100, SDL_SCANCODE_F8, 0, 0},     // within 300 of the stamp: ignored
+      {false, 1000, SDL_SCANCODE_PAUSE, 0, 0},  // the menu refuses pausing (and takes Pause's stamp)
+      {false, 1100, SDL_SCANCODE_F8, 0, 1},     // Pause's stamp is not F8's
+      {false, 1150, SDL_SCANCODE_F7, 0, 0},     // nor is F8's F7's
+      {false, 1399, SDL_SCANCODE_F8, 0, 0},     // within 300 of its own stamp: ignored
       {false, 1400, SDL_SCANCODE_F8, 0, 1},
-      {false, 1500, SDL_SCANCODE_F7, 0, 1},
-      {false, 1700, SDL_SCANCODE_F7, 0, 0},
+      {false, 1449, SDL_SCANCODE_F7, 0, 1},
+      {false, 1450, SDL_SCANCODE_F7, 0, 0},
       {true, 0, SDL_SCANCODE_PAUSE, 0, 0},    // the game clock starts from its own origin
-      {true, 300, SDL_SCANCODE_PAUSE, 1, 0},  // not after 1700 + 300 as a kept menu stamp would make it
+      {true, 300, SDL_SCANCODE_PAUSE, 1, 0},  // not after 1000 + 300 as a kept menu stamp would make it
       {true, 400, SDL_SCANCODE_PAUSE, 1, 0},
-      {true, 700, SDL_SCANCODE_PAUSE, 0, 0},
+      {true, 410, SDL_SCANCODE_F8, 1, 1},
+      {true, 700, SDL_SCANCODE_PAUSE, 0, 1},
   };
-  gMenuClock = 0;
-  RestartIntervalStamp();
   for (const Step& s : steps) {
     gGameRunning = s.game ? 1 : 0;
     (s.game ? gGameClock : gMenuClock) = s.clock;

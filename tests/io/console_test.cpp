@@ -201,17 +201,27 @@ TEST_F(ConsoleTest, TimeFactorClearToggleAndHass) {
   EXPECT_EQ(gHassMode, 1);
 }
 
-TEST_F(ConsoleTest, CommandsWithin160UnitsLoseTheirGatedParts) {
+TEST_F(ConsoleTest, CommandsWithin160UnitsOfTheirOwnAnswerLoseTheirGatedParts) {
   EXPECT_EQ(Run("cmdlist").size(), 2u);
   EXPECT_EQ(Run("cmdlist", false), Lines{});
+  // Each command, and each answer of the console's own, waits on its own stamp.
+  EXPECT_EQ(Run("unknown", false), Lines{"unknown Command!\n"});
+  EXPECT_EQ(Run("", false), Lines{">\n"});
+  EXPECT_EQ(Run("echo hi", false), Lines{"hi\n"});
+  EXPECT_EQ(Run("timefactor 5", false), Lines{"Setting timefactor to: 5 (default is 1000)\n"});
   gMenuClock += 159.0f;
   EXPECT_EQ(Run("unknown", false), Lines{});
+  EXPECT_EQ(Run("echo again", false), Lines{});
   // The ungated part of a command still runs.
-  EXPECT_EQ(Run("timefactor 5", false), Lines{});
-  EXPECT_EQ(gTimeFactor, 5.0f);
+  EXPECT_EQ(Run("timefactor 7", false), Lines{});
+  EXPECT_EQ(gTimeFactor, 7.0f);
   gMenuClock += 1.0f;
   EXPECT_EQ(Run("unknown", false), Lines{"unknown Command!\n"});
+  EXPECT_EQ(Run("cmdlist", false).size(), 2u);
   // A gated action is lost, not retried.
+  Run("clear", false);
+  ASSERT_EQ(console_->current, 0);
+  console_->PrintToConsole("kept\n");
   Run("clear", false);
   EXPECT_NE(console_->current, 0);
 }
@@ -403,7 +413,9 @@ TEST_F(ConsoleTest, PageUpAndDownScroll) {
   HoldKey(DIK_PRIOR, false);
   HoldKey(DIK_NEXT, true);
   console_->UpdateConsole();
-  EXPECT_EQ(console_->current, 0) << "within 85 units of the last scroll";
+  EXPECT_EQ(console_->current, 1) << "Page Up's scroll does not hold Page Down back";
+  console_->UpdateConsole();
+  EXPECT_EQ(console_->current, 1) << "within 85 units of its own scroll";
   for (int i = 0; i < 600; ++i) {
     gMenuClock += 85.0f;
     console_->UpdateConsole();

@@ -188,8 +188,8 @@ TEST_F(MenuGl, CreditsReplaceTheMissionButtons) {
 
 TEST_F(MenuGl, AClickOnTheCreditsButtonTogglesOncePerDebounce) {
   gCreditsShown = 0;
+  ResetGameClocks();  // the credits' wait as at start-up
   gMenuClock = 10000.0f;
-  RestartIntervalStamp();
   gMouseX = 512;
   gMouseY = 452;
   platform::SetMouseButtonState(0, true);

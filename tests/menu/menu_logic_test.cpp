@@ -171,13 +171,12 @@ TEST(MenuSceneRules, TheStepIgnoresTheFrameTime) {
   EXPECT_FLOAT_EQ(slow[2], 0.09f);
 }
 
-// Held keys flip their flags on the game clock, all on the one debounce stamp.
-TEST(GameKeys, TogglesShareTheStamp) {
+// Held keys flip their flags on the game clock, each on its own debounce.
+TEST(GameKeys, EachToggleWaitsOnItsOwnDebounce) {
   HeldInput input;
   ResetGameFrame();
   ResetCamera();
   gGameRunning = 1;
-  RestartIntervalStamp();
   gWireframe = 0;
 
   const struct {
@@ -190,13 +189,13 @@ TEST(GameKeys, TogglesShareTheStamp) {
       {299.0f, DIK_F5, 1, 0, 0, "one unit short"},
       {300.0f, DIK_F5, 0, 0, 0, "F5: Bird"},
       {450.0f, DIK_F5, 0, 0, 0, "held: no second flip yet"},
-      {500.0f, DIK_F4, 0, 0, 0, "F4 within 300 of the F5 flip"},
-      {600.0f, DIK_F4, 0, 1, 0, "F4: no-clip on"},
-      {899.0f, DIK_TAB, 0, 1, 0, "Tab too soon after F4"},
-      {900.0f, DIK_TAB, 0, 1, 1, "Tab: wireframe on"},
-      {1200.0f, DIK_F5, 1, 1, 1, "F5 held on: Player again"},
-      {1500.0f, DIK_F4, 1, 0, 1, "F4: no-clip off"},
-      {1800.0f, DIK_TAB, 1, 0, 0, "Tab: wireframe off"},
+      {460.0f, DIK_F4, 0, 1, 0, "F4 right after the F5 flip: no-clip on"},
+      {470.0f, DIK_TAB, 0, 1, 1, "Tab right after F4: wireframe on"},
+      {599.0f, DIK_F5, 0, 1, 1, "F5 held on, one unit short of its own wait"},
+      {600.0f, DIK_F5, 1, 1, 1, "F5 held on: Player again"},
+      {700.0f, DIK_F4, 1, 1, 1, "F4 within 300 of its own flip"},
+      {760.0f, DIK_F4, 1, 0, 1, "F4: no-clip off"},
+      {770.0f, DIK_TAB, 1, 0, 0, "Tab: wireframe off"},
       {2500.0f, 0, 1, 0, 0, "no key: nothing flips"},
   };
   for (const auto& step : steps) {
