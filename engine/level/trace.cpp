@@ -99,8 +99,8 @@ void SetUpSweepBounds(TraceWork& work) {
 }
 
 // The sweep as the trees of boxes see it, made once for the brushes' tree and the patches';
-// false for a sweep from or to nowhere or of a shape without bounds, which no tree can
-// follow.
+// false for a sweep from or to nowhere, of a shape without bounds or so far out that no tree
+// can follow it.
 bool MakeBoxSweep(const TraceWork& work, float epsilon, BoxTree::Sweep& sweep) {
   const float start[3] = {work.start.x, work.start.y, work.start.z};
   const float end[3] = {work.end.x, work.end.y, work.end.z};
@@ -114,8 +114,7 @@ bool MakeBoxSweep(const TraceWork& work, float epsilon, BoxTree::Sweep& sweep) {
       return false;
     }
   }
-  sweep = BoxTree::MakeSweep(start, end, shapeMins, shapeMaxs, epsilon);
-  return true;
+  return BoxTree::MakeSweep(start, end, shapeMins, shapeMaxs, epsilon, sweep);
 }
 
 // What one brush does to a sweep, worked out from its sides alone; CheckBrush applies it to the

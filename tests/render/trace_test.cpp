@@ -674,6 +674,99 @@ TEST(Traces, RandomSweepsGiveTheRecordedResults) {
   }
 }
 
+// Whether the point moving from start to end comes within a box, worked out in doubles.
+bool SegmentTouchesBox(const float start[3], const float end[3], const TreeBox& box) {
+  double enter = 0, leave = 1;
+  for (int a = 0; a < 3; ++a) {
+    const double move = static_cast<double>(end[a]) - start[a];
+    if (move == 0) {
+      if (start[a] < box.mins[a] || start[a] > box.maxs[a]) return false;
+      continue;
+    }
+    const double u = (box.mins[a] - static_cast<double>(start[a])) / move;
+    const double v = (box.maxs[a] - static_cast<double>(start[a])) / move;
+    enter = std::max(enter, std::min(u, v));
+    leave = std::min(leave, std::max(u, v));
+  }
+  return enter <= leave;
+}
+
+// The items a ray from start to end is offered by the tree.
+std::vector<int32_t> ItemsReached(const BoxTree& tree, const float start[3], const float end[3]) {
+  const float point[3] = {0, 0, 0};
+  BoxTree::Sweep sweep;
+  std::vector<int32_t> items;
+  if (!BoxTree::MakeSweep(start, end, point, point, TraceEpsilon, sweep)) return items;
+  const float nearest = 1.0f;
+  tree.Visit(sweep, nearest, [&items](int32_t item) {
+    items.push_back(item);
+    return true;
+  });
+  return items;
+}
+
+// Rays that start a float's step or two outside a box's side and cross it shortly before they
+// leave the box's stretch on another axis, far from the origin, where a step is longer than
+// the margin the boxes are widened by: the tree still offers the box, as the ray touches it.
+TEST(BoxTree, AGrazingSweepFarOutReachesTheBox) {
+  struct Case {
+    TreeBox box;
+    float start[3], end[3];
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{{13620660, 2779241.75f, 39358452}, {25282910, 7263676, 53313504}},
+       {15615355, 4279086.5f, 53313508}, {11320935, 5916909, 53313496}},
+      {{{32873182, 31376252, -46669640}, {51295348, 46035496, -33157718}},
+       {51295352, 38871688, -40778004}, {51295340, 53564272, -20059794}},
+      {{{-4.20762127e18f, -2.80891972e19f, 3.62228564e19f}, {3.948639e18f, -2.80018498e19f, 4.49252886e19f}},
+       {3.94863955e18f, -2.80055221e19f, 4.31905364e19f}, {3.94863873e18f, -2.80998031e19f, 4.30214579e19f}},
+      {{{-2.3629955e29f, -1.8365423e29f, -4.59461249e29f}, {-6.62923635e28f, -7.08221896e28f, -3.62138112e29f}},
+       {-2.02443412e29f, -7.08221849e28f, -3.65685213e29f}, {-1.94794614e29f, -7.08221991e28f, -3.57556434e29f}},
+      {{{4.23339286e35f, 4.10768748e35f, 3.86406246e35f}, {5.61428031e35f, 4.8627588e35f, 4.77894016e35f}},
+       {5.61428071e35f, 4.1827934e35f, 4.72908465e35f}, {5.61427952e35f, 4.29067839e35f, 4.85442757e35f}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box.maxs[0]);
+    ASSERT_TRUE(SegmentTouchesBox(c.start, c.end, c.box));
+    BoxTree tree;
+    tree.Build({c.box}, {0});
+    EXPECT_EQ(ItemsReached(tree, c.start, c.end), std::vector<int32_t>{0});
+  }
+}
+
+// A node of the tree holds four boxes; with fewer items some of its lanes hold nothing. Rays
+// from and to 1e30 out, and rays that reach any box at all, are offered the items there are
+// and nothing else.
+TEST(BoxTree, EmptyLanesAreNeverFollowed) {
+  const float far = 1e30f;
+  const float rays[][2][3] = {
+      {{-far, -far, -far}, {far, far, far}},
+      {{0, 0, 0}, {far, far, far}},
+      {{far, far, far}, {far, far, 0}},
+      {{far, far, far}, {-far, -far, -far}},
+      {{-far, 0, 0}, {far, 0, 0}},
+      {{5, 5, 5}, {5, 5, 5}},
+      {{1e38f, 1e38f, 1e38f}, {-1e38f, -1e38f, -1e38f}},
+  };
+  for (int count = 1; count <= 6; ++count) {
+    std::vector<TreeBox> boxes;
+    std::vector<int32_t> items;
+    for (int i = 0; i < count; ++i) {
+      boxes.push_back(TreeBox{{i * 20.0f, 0, 0}, {i * 20.0f + 10, 10, 10}});
+      items.push_back(i);
+    }
+    BoxTree tree;
+    tree.Build(boxes, items);
+    for (const auto& ray : rays) {
+      for (int32_t item : ItemsReached(tree, ray[0], ray[1])) {
+        EXPECT_TRUE(item >= 0 && item < count) << count << " boxes: " << item;
+      }
+    }
+  }
+}
+
 TEST(FindLeaf, BothSidesOfASplitAndOnIt) {
   TestLevel level;
   level.AddShader(kSolid);
