@@ -63,9 +63,10 @@ public:
   }
 
   // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
-  // nearer than what result holds. boxes is the same sweep (finite) as the tree sees it,
-  // widened by at least kPatchSweepReach.
-  void ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep& boxes, TraceResult& result) const;
+  // nearer than what result holds. boxes is the same sweep as the tree sees it, widened by at
+  // least kPatchSweepReach, or null where the tree cannot follow it (every triangle is then
+  // tested).
+  void ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep* boxes, TraceResult& result) const;
   // Without the tree every triangle is tested, in the level's order: slow, and what the
   // tree's answers are checked against.
   void UseTree(bool use) { useTree_ = use; }
@@ -92,8 +93,8 @@ private:
   static Triangle MakeTriangle(const Vec3* corners, const Vec3& unitNormal, uint32_t& turns, bool& flat);
   bool AddPatchTriangles(const LevelData& map, int face);
   void ClipSweepToEveryTriangle(const PatchSweep& sweep, TraceResult& result) const;
-  void ClipSweepToTriangle(int32_t index, const PatchSweepLanes& lanes, const PatchSweep& sweep,
-                           TraceResult& result, int32_t& nearestTriangle) const;
+  void ClipSweepToTriangle(int32_t index, const PatchSweepLanes& lanes, const PatchSweep& sweep, TraceResult& result,
+                           int32_t& nearestTriangle) const;
 
   int32_t patchCount_ = 0;
   std::vector<Triangle> triangles_;  // in the level's order: faces, then their triangles
