@@ -46,29 +46,40 @@ inline int BinOf(float c, float lo, double scale) {
 
 }  // namespace
 
-BoxTree::Sweep BoxTree::MakeSweep(const float start[3], const float end[3], const float shapeMins[3],
-                                  const float shapeMaxs[3], float epsilon) {
-  Sweep s{};
+bool BoxTree::MakeSweep(const float start[3], const float end[3], const float shapeMins[3], const float shapeMaxs[3],
+                        float epsilon, Sweep& s) {
+  float largest = 0.0f;
+  for (int a = 0; a < 3; ++a) {
+    largest =
+        std::max({largest, std::fabs(start[a]), std::fabs(end[a]), std::fabs(shapeMins[a]), std::fabs(shapeMaxs[a])});
+  }
+  if (!(largest <= kMaxSweepCoordinate)) return false;
+  const float margin = std::max(kMargin, largest * kRelativeMargin);
   const float unbounded = std::numeric_limits<float>::infinity();
   for (int a = 0; a < 3; ++a) {
     // The shape at p overlaps a box's lo..hi on this axis when lo - maxs <= p <= hi - mins;
     // the margin widens that.
-    const float reachLow = -shapeMaxs[a] - epsilon - kMargin, reachHigh = -shapeMins[a] + epsilon + kMargin;
+    const float reachLow = -shapeMaxs[a] - epsilon - margin, reachHigh = -shapeMins[a] + epsilon + margin;
     const float move = end[a] - start[a];
     const bool still = !(std::fabs(move) > 1e-20f);
     const float inverse = still ? 0.0f : 1.0f / move;
     const float lowOffset = still ? -unbounded : (reachLow - start[a]) * inverse;
     const float highOffset = still ? unbounded : (reachHigh - start[a]) * inverse;
+    // Moving down the axis, a box is entered at its maxs and left at its mins.
+    const bool down = inverse < 0.0f;
+    const float enterOffset = down ? highOffset : lowOffset, leaveOffset = down ? lowOffset : highOffset;
     // The box's mins must not lie beyond the sweep's far end, nor its maxs before its near end.
     const float sweptHigh = std::max(start[a], end[a]) - reachLow;
     const float sweptLow = std::min(start[a], end[a]) - reachHigh;
     s.scale[a] = Lanes{inverse, inverse, inverse, inverse};
-    s.lowOffset[a] = Lanes{lowOffset, lowOffset, lowOffset, lowOffset};
-    s.highOffset[a] = Lanes{highOffset, highOffset, highOffset, highOffset};
+    s.enterOffset[a] = Lanes{enterOffset, enterOffset, enterOffset, enterOffset};
+    s.leaveOffset[a] = Lanes{leaveOffset, leaveOffset, leaveOffset, leaveOffset};
     s.sweptLow[a] = Lanes{sweptLow, sweptLow, sweptLow, sweptLow};
     s.sweptHigh[a] = Lanes{sweptHigh, sweptHigh, sweptHigh, sweptHigh};
+    s.enter[a] = down ? 3 + a : a;
+    s.leave[a] = down ? a : 3 + a;
   }
-  return s;
+  return true;
 }
 
 void BoxTree::Clear() {
@@ -225,13 +236,15 @@ int32_t BoxTree::Gather(const std::vector<Binary>& binary, int32_t index) {
     child[k] = b.left < 0 ? b.item : Gather(binary, slots[k]);
   }
   Node& n = nodes_[node];
+  n.used = (1 << used) - 1;
+  for (int k = 0; k < 3; ++k) n.pad[k] = 0;
   for (int k = 0; k < 4; ++k) {
     n.child[k] = child[k];
-    n.pad[k] = 0;
     for (int a = 0; a < 3; ++a) {
-      // An empty lane's box lies where no sweep reaches.
-      n.mins[a][k] = k < used ? binary[slots[k]].box.mins[a] : 1e30f;
-      n.maxs[a][k] = k < used ? binary[slots[k]].box.maxs[a] : 1e30f;
+      // An empty lane's box is a point at the origin: it is never followed (used says so),
+      // and the box test still reads numbers there.
+      n.box[a][k] = k < used ? binary[slots[k]].box.mins[a] : 0.0f;
+      n.box[3 + a][k] = k < used ? binary[slots[k]].box.maxs[a] : 0.0f;
     }
   }
   return node;

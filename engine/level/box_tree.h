@@ -23,23 +23,33 @@ public:
   typedef int32_t LaneMask __attribute__((vector_size(16)));
 
   // One sweep as the boxes see it, worked out once for all the boxes it is tested against:
-  // along each axis, the stretch of the move within a box's mins..maxs widened by the shape's
-  // reach and a margin is mins * scale + lowOffset to maxs * scale + highOffset (either way
-  // round), and a box outside sweptLow..sweptHigh is not reached at all. An axis the sweep
-  // does not move along has a scale of 0 and offsets that never narrow the stretch.
+  // along each axis a, a box's mins..maxs widened by the shape's reach and a margin is entered
+  // at box[enter[a]] * scale + enterOffset and left at box[leave[a]] * scale + leaveOffset
+  // (its mins or its maxs, as the sweep moves up or down the axis), and a box outside
+  // sweptLow..sweptHigh is not reached at all. An axis the sweep does not move along has a
+  // scale of 0 and offsets that never narrow the stretch.
   struct Sweep {
     Lanes scale[3];
-    Lanes lowOffset[3], highOffset[3];
+    Lanes enterOffset[3], leaveOffset[3];
     Lanes sweptLow[3], sweptHigh[3];
+    intptr_t enter[3], leave[3];  // into a node's box: a (its mins) or 3 + a (its maxs)
   };
   // How much a box is widened beyond the shape's own reach and the epsilon MakeSweep is
-  // given (the distance in front of a side at which a sweep stops): room for rounding.
+  // given (the distance in front of a side at which a sweep stops): room for rounding. Far
+  // from the origin a float's steps outgrow it, and the margin grows with the sweep's
+  // largest coordinate instead (to a few hundred of its steps), so that rounding never turns
+  // away a box the sweep reaches; within a level's usual size it stays kMargin.
   static constexpr float kMargin = 1.0f;
+  static constexpr float kRelativeMargin = 1.0f / 65536.0f;
+  // The largest coordinate (of the start, the end or the shape) a sweep the trees follow may
+  // have: below it no sum MakeSweep works out overflows a float.
+  static constexpr float kMaxSweepCoordinate = 1e38f;
 
   // The sweep from start to end of a shape reaching from shapeMins to shapeMaxs around its
-  // position, widened by epsilon and the margin.
-  static Sweep MakeSweep(const float start[3], const float end[3], const float shapeMins[3], const float shapeMaxs[3],
-                         float epsilon);
+  // position, widened by epsilon and the margin; false where a coordinate lies beyond
+  // kMaxSweepCoordinate or is not a number, and no tree can follow the sweep.
+  static bool MakeSweep(const float start[3], const float end[3], const float shapeMins[3], const float shapeMaxs[3],
+                        float epsilon, Sweep& sweep);
 
   // Builds the tree over the listed items, whose bounds (all finite) are boxes[item]. A box
   // of the tree holds up to leafItems items where testing them is cheaper than another
@@ -56,13 +66,16 @@ public:
   bool Visit(const Sweep& sweep, const float& nearest, Test&& test) const;
 
 private:
-  // Four boxes, a lane each, and what each holds: a node (>= 0), an item (-(item + 1)), a
-  // list of items (-(kList | offset) - 1: leafLists_[offset] items from offset + 1), or
-  // nothing (kEmpty, with a box no sweep reaches).
+  // Four boxes, a lane each (box[0..2] their mins, box[3..5] their maxs), and what each holds: a
+  // node (>= 0), an item (-(item + 1)), a list of items (-(kList | offset) - 1:
+  // leafLists_[offset] items from offset + 1), or nothing (kEmpty). The lanes that hold
+  // something are the bits of used: whatever the box test makes of an empty lane's box, the
+  // walk never follows it.
   struct alignas(64) Node {
-    Lanes mins[3], maxs[3];
+    Lanes box[6];
     int32_t child[4];
-    int32_t pad[4];
+    int32_t used;
+    int32_t pad[3];
   };
   static constexpr int32_t kEmpty = INT32_MIN;
   static constexpr int32_t kList = 1 << 30;  // items and list offsets stay below it
@@ -93,16 +106,19 @@ private:
   std::vector<int32_t> leafLists_;
 };
 
+// Each axis narrows a lane's stretch only by numbers: where overflow at the float's limits
+// leaves an end of it that is not a number (an infinity less an infinity), the comparisons
+// drop that end, which can only widen the stretch, and the exact test decides.
 inline int BoxTree::Reaches(const Node& node, const Sweep& s, float nearest, float at[4]) {
 #if defined(__SSE2__)
   __m128 nearT = _mm_setzero_ps(), farT = _mm_set1_ps(nearest), outside = _mm_setzero_ps();
   for (int a = 0; a < 3; ++a) {
-    const __m128 mins = node.mins[a], maxs = node.maxs[a];
+    const __m128 mins = node.box[a], maxs = node.box[3 + a];
     outside = _mm_or_ps(outside, _mm_or_ps(_mm_cmpgt_ps(mins, s.sweptHigh[a]), _mm_cmplt_ps(maxs, s.sweptLow[a])));
-    const __m128 u = _mm_add_ps(_mm_mul_ps(mins, s.scale[a]), s.lowOffset[a]);
-    const __m128 v = _mm_add_ps(_mm_mul_ps(maxs, s.scale[a]), s.highOffset[a]);
-    nearT = _mm_max_ps(nearT, _mm_min_ps(u, v));
-    farT = _mm_min_ps(farT, _mm_max_ps(u, v));
+    const __m128 enter = _mm_add_ps(_mm_mul_ps(node.box[s.enter[a]], s.scale[a]), s.enterOffset[a]);
+    const __m128 leave = _mm_add_ps(_mm_mul_ps(node.box[s.leave[a]], s.scale[a]), s.leaveOffset[a]);
+    nearT = _mm_max_ps(nearT, enter);
+    farT = _mm_min_ps(farT, leave);
   }
   _mm_storeu_ps(at, nearT);
   return ~_mm_movemask_ps(_mm_or_ps(outside, _mm_cmpgt_ps(nearT, farT))) & 15;
@@ -111,11 +127,9 @@ inline int BoxTree::Reaches(const Node& node, const Sweep& s, float nearest, flo
   Lanes farT = {nearest, nearest, nearest, nearest};
   LaneMask outside = {0, 0, 0, 0};
   for (int a = 0; a < 3; ++a) {
-    outside |= (node.mins[a] > s.sweptHigh[a]) | (node.maxs[a] < s.sweptLow[a]);
-    const Lanes u = node.mins[a] * s.scale[a] + s.lowOffset[a];
-    const Lanes v = node.maxs[a] * s.scale[a] + s.highOffset[a];
-    const Lanes enter = u < v ? u : v;
-    const Lanes leave = u < v ? v : u;
+    outside |= (node.box[a] > s.sweptHigh[a]) | (node.box[3 + a] < s.sweptLow[a]);
+    const Lanes enter = node.box[s.enter[a]] * s.scale[a] + s.enterOffset[a];
+    const Lanes leave = node.box[s.leave[a]] * s.scale[a] + s.leaveOffset[a];
     nearT = enter > nearT ? enter : nearT;
     farT = leave < farT ? leave : farT;
   }
@@ -144,7 +158,7 @@ bool BoxTree::Visit(const Sweep& s, const float& nearest, Test&& test) const {
     if (what >= 0) {
       const Node& node = nodes_[what];
       float at[4];
-      const int reaches = Reaches(node, s, nearest, at);
+      const int reaches = Reaches(node, s, nearest, at) & node.used;
       if (reaches != 0) {
         if ((reaches & (reaches - 1)) == 0) {  // one child: straight down
           what = node.child[__builtin_ctz(static_cast<unsigned>(reaches))];

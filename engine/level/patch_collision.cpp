@@ -178,16 +178,16 @@ PatchCollision::Triangle PatchCollision::MakeTriangle(const Vec3* c, const Vec3&
   return t;
 }
 
-void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep& boxes,
+void PatchCollision::ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep* boxes,
                                         TraceResult& result) const {
   if (tree_.Empty()) return;
-  if (!useTree_) {
+  if (!useTree_ || boxes == nullptr) {
     ClipSweepToEveryTriangle(sweep, result);
     return;
   }
   const PatchSweepLanes lanes(sweep);
   int32_t nearestTriangle = -1;  // none: what result holds is the brushes'
-  tree_.Visit(boxes, result.fraction, [&](int32_t t) {
+  tree_.Visit(*boxes, result.fraction, [&](int32_t t) {
     ClipSweepToTriangle(t, lanes, sweep, result, nearestTriangle);
     return true;
   });

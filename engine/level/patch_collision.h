@@ -63,9 +63,10 @@ public:
   }
 
   // Lowers result's fraction (and sets its normal) when the sweep hits a patch triangle
-  // nearer than what result holds. boxes is the same sweep (finite) as the tree sees it,
-  // widened by at least kPatchSweepReach.
-  void ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep& boxes, TraceResult& result) const;
+  // nearer than what result holds. boxes is the same sweep as the tree sees it, widened by at
+  // least kPatchSweepReach, or null where the tree cannot follow it (every triangle is then
+  // tested).
+  void ClipSweepToPatches(const PatchSweep& sweep, const BoxTree::Sweep* boxes, TraceResult& result) const;
   // Without the tree every triangle is tested, in the level's order: slow, and what the
   // tree's answers are checked against.
   void UseTree(bool use) { useTree_ = use; }

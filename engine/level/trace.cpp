@@ -98,9 +98,19 @@ void SetUpSweepBounds(TraceWork& work) {
   work.brushReach = work.isBox ? 0.0f : work.radius;
 }
 
+// Whether the sweep runs between two points with a shape of some size: every coordinate of
+// its start and end, and of a box's mins and maxs or a sphere's radius, is a finite number.
+bool SweepIsFinite(const TraceWork& work) {
+  // A ray or a sphere has no mins and maxs, a box no radius: they stay 0.
+  const float values[13] = {work.start.x, work.start.y, work.start.z, work.end.x,  work.end.y,  work.end.z, work.mins.x,
+                            work.mins.y,  work.mins.z,  work.maxs.x,  work.maxs.y, work.maxs.z, work.radius};
+  bool finite = true;
+  for (float v : values) finite &= std::isfinite(v);
+  return finite;
+}
+
 // The sweep as the trees of boxes see it, made once for the brushes' tree and the patches';
-// false for a sweep from or to nowhere or of a shape without bounds, which no tree can
-// follow.
+// false for a sweep so far out that no tree can follow it.
 bool MakeBoxSweep(const TraceWork& work, float epsilon, BoxTree::Sweep& sweep) {
   const float start[3] = {work.start.x, work.start.y, work.start.z};
   const float end[3] = {work.end.x, work.end.y, work.end.z};
@@ -108,14 +118,7 @@ bool MakeBoxSweep(const TraceWork& work, float epsilon, BoxTree::Sweep& sweep) {
   const float shapeMins[3] = {work.isBox ? work.mins.x : -r, work.isBox ? work.mins.y : -r,
                               work.isBox ? work.mins.z : -r};
   const float shapeMaxs[3] = {work.isBox ? work.maxs.x : r, work.isBox ? work.maxs.y : r, work.isBox ? work.maxs.z : r};
-  for (int a = 0; a < 3; ++a) {
-    if (!std::isfinite(start[a]) || !std::isfinite(end[a]) || !std::isfinite(shapeMins[a]) ||
-        !std::isfinite(shapeMaxs[a])) {
-      return false;
-    }
-  }
-  sweep = BoxTree::MakeSweep(start, end, shapeMins, shapeMaxs, epsilon);
-  return true;
+  return BoxTree::MakeSweep(start, end, shapeMins, shapeMaxs, epsilon, sweep);
 }
 
 // What one brush does to a sweep, worked out from its sides alone; CheckBrush applies it to the
@@ -385,12 +388,20 @@ void LevelTracer::ClearTracer() {
 
 // Walks the tree from the root and sets where the sweep stopped.
 TraceResult LevelTracer::FinishTrace(TraceWork& work) {
+  // A sweep from, to or of something that is not a finite number has no fraction to measure:
+  // it goes nowhere and hits nothing, and the caller stays where it was.
+  if (!SweepIsFinite(work)) {
+    work.result.end = work.start;
+    gTraceResult = work.result;
+    return work.result;
+  }
   const bool patches = patchCollision.GetPatchCount() > 0;
   // A map filled without the loader gets its index on its first trace.
   if (!level_.nodes.empty() && !traceIndex.Matches(level_)) BuildTraceIndex();
   // The sweep as the trees of boxes test it, made once for both where either is there; wide
   // enough for the patches where there are any (the brushes' tree then offers a box or two
-  // more, which their exact test turns away).
+  // more, which their exact test turns away). A sweep too far out for the trees is followed
+  // by the walk and every patch triangle.
   BoxTree::Sweep boxes;
   const bool treesFollow = (patches || !traceIndex.brushTree.Empty()) &&
                            MakeBoxSweep(work, patches ? kPatchSweepReach : TraceEpsilon, boxes);
@@ -409,10 +420,10 @@ TraceResult LevelTracer::FinishTrace(TraceWork& work) {
     }
   }
   // The patches after the brushes: a brush hit already limits how far they are searched.
-  if (patches && treesFollow) {
+  if (patches) {
     PatchSweep sweep;
     SetUpPatchSweep(work, sweep);
-    patchCollision.ClipSweepToPatches(sweep, boxes, work.result);
+    patchCollision.ClipSweepToPatches(sweep, treesFollow ? &boxes : nullptr, work.result);
   }
   TraceResult& r = work.result;
   r.end = r.fraction != 1.0f ? Lerp(work.start, work.end, r.fraction) : work.end;

@@ -75,6 +75,10 @@ public:
   void BuildPatchCollision() { patchCollision.BuildPatchCollision(level_); }
   void ClearTracer();
 
+  // Any finite start, end and shape give the nearest hit or none (far out, where a float's
+  // step of the fraction is longer than a wall is thick, the sweep may pass the wall). A
+  // sweep from, to or of something that is not a finite number (NaN, an infinity) goes
+  // nowhere and hits nothing: fraction 1, its end at its start, the latest hit's normal kept.
   TraceResult TraceRay(Vec3 start, Vec3 end);
   TraceResult TraceSphere(Vec3 start, Vec3 end, float radius);
   TraceResult TraceBox(Vec3 start, Vec3 end, Vec3 mins, Vec3 maxs);

@@ -2,7 +2,9 @@
 // happens, and none crashes, hangs or reads outside its arrays. Run under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -330,6 +332,133 @@ TEST_F(Malformed, BrushPlanesAtTheLimits) {
       for (float fraction : f) ASSERT_TRUE(fraction >= 0.0f && fraction <= 1.0f) << i << ": " << fraction;
     }
   }
+}
+
+// Levels the loader accepts whose brushes and patches lie far out (the whole level made 1e15
+// to 1e36 times larger), every other one with a brush whose sides are pushed out to 1e30 or
+// 3e38, traced inside their own bounds as a fuzzer would: from anywhere to anywhere, a
+// hundredth of that and a short step, some from a brush's side and some to a corner of the
+// bounds, with rays, spheres and boxes of the level's scale and the player's. Every sweep
+// ends within 0..1 without reading outside the trees. In a level made larger the sweeps end
+// exactly where the walk of the level's tree and a test of every patch triangle end them; a
+// brush pushed out reaches where the level's tree does not list it, and there the walk and
+// the brushes' bounds may part.
+TEST_F(Malformed, LevelsReachingFarOutAreTracedInsideTheirBounds) {
+  const std::function<lvl::LvlContents()> bases[] = {[] { return lvl::BuildTestLevel(); },
+                                                     [] { return lvl::BuildSlopedLevel(3); },
+                                                     [] { return lvl::BuildPatchLevel(4); }};
+  const float scales[] = {1e15f, 1e26f, 1e30f, 1e34f, 1e36f};
+  const float pushedOut[] = {1e30f, 3e38f};
+  uint32_t state = 2024;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  const auto pick = [&next](int count) { return std::min(static_cast<int>(next() * count), count - 1); };
+  struct Sweep {
+    Vec3 start, end, mins, maxs;
+    int kind;  // 0 ray, 1 sphere (radius maxs.x), 2 box
+  };
+  int loaded = 0, hits = 0;
+  for (int round = 0; round < 15; ++round) {
+    lvl::LvlContents c = bases[round % 3]();
+    const float scale = scales[pick(5)];
+    for (MapPlane& plane : c.planes) plane.distance *= scale;
+    for (MapVertex& v : c.vertices) v.position = Vec3(v.position.x * scale, v.position.y * scale, v.position.z * scale);
+    // Every side of one brush as far out as it faces: a cube from -out to out on every axis.
+    const bool push = round % 2 == 1;
+    const float out = pushedOut[round / 2 % 2];
+    if (push) {
+      const MapBrush& brush = c.brushes[pick(static_cast<int>(c.brushes.size()))];
+      for (int i = 0; i < brush.sideCount; ++i) c.planes[c.brushSides[brush.firstSide + i].planeIndex].distance = out;
+    }
+    char label[96];
+    std::snprintf(label, sizeof label, "round %d: made %g times larger", round, scale);
+    if (push)
+      std::snprintf(label + std::strlen(label), sizeof label - std::strlen(label), ", a brush pushed out to %g", out);
+    SCOPED_TRACE(label);
+    ResetSpawnerTables();
+    LevelMap map;
+    if (!map.LoadLevel(Save(lvl::WriteLvl(c)).c_str(), LevelLoadMode::DataOnly)) continue;
+    ++loaded;
+    ASSERT_FALSE(map.tracer.traceIndex.bounds.empty());
+
+    // The level's bounds: its vertices and its brushes' sides that face along an axis.
+    Vec3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    Vec3 hi(-lo.x, -lo.y, -lo.z);
+    const auto grow = [&lo, &hi](const Vec3& p) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+      lo = Vec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+      hi = Vec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    };
+    for (const MapVertex& v : map.vertices) grow(v.position);
+    for (const TreeBox& b : map.tracer.traceIndex.bounds) {
+      grow(Vec3(b.mins[0], b.mins[1], b.mins[2]));
+      grow(Vec3(b.maxs[0], b.maxs[1], b.maxs[2]));
+    }
+    // Between the bounds without working out their difference, which may overflow.
+    const auto within = [&] {
+      const float t[3] = {next(), next(), next()};
+      return Vec3(lo.x * (1 - t[0]) + hi.x * t[0], lo.y * (1 - t[1]) + hi.y * t[1], lo.z * (1 - t[2]) + hi.z * t[2]);
+    };
+    const float size = std::max({hi.x * 0.5f - lo.x * 0.5f, hi.y * 0.5f - lo.y * 0.5f, hi.z * 0.5f - lo.z * 0.5f});
+    std::vector<Sweep> sweeps;
+    for (int i = 0; i < 200; ++i) {
+      Sweep w;
+      w.start = within();
+      w.end = within();
+      const float share = i % 3 == 0 ? 1.0f : i % 3 == 1 ? 0.01f : 1e-6f;
+      w.end = Vec3(w.start.x * (1 - share) + w.end.x * share, w.start.y * (1 - share) + w.end.y * share,
+                   w.start.z * (1 - share) + w.end.z * share);
+      // A third start on the side of a brush, where rounding decides whether they touch it.
+      const std::vector<TreeBox>& boxes = map.tracer.traceIndex.bounds;
+      const TreeBox& box = boxes[pick(static_cast<int>(boxes.size()))];  // every level here has brushes
+      if (i % 9 < 3 &&
+          std::isfinite(box.mins[0] + box.maxs[0] + box.mins[1] + box.maxs[1] + box.mins[2] + box.maxs[2])) {
+        float p[3];
+        for (int a = 0; a < 3; ++a) p[a] = box.mins[a] + (box.maxs[a] * 0.5f - box.mins[a] * 0.5f) * 2 * next();
+        const int side = pick(6);
+        p[side / 2] = side % 2 ? box.maxs[side / 2] : box.mins[side / 2];
+        const Vec3 move(w.end.x - w.start.x, w.end.y - w.start.y, w.end.z - w.start.z);
+        w.start = Vec3(p[0], p[1], p[2]);
+        w.end = Vec3(p[0] + move.x, p[1] + move.y, p[2] + move.z);
+      }
+      // Some go to a corner of the bounds.
+      if (i % 9 == 8) w.end = i % 2 ? hi : lo;
+      w.kind = (i / 3) % 3;
+      const float reach = (i / 9) % 2 ? size * 0.01f * next() : 16.0f;
+      w.mins = Vec3(-reach, -reach * 1.5f, -reach);
+      w.maxs = Vec3(reach, reach * 2, reach);
+      sweeps.push_back(w);
+    }
+    const auto run = [&map](const Sweep& w) {
+      gTraceResult.normal = Vec3(7, 7, 7);  // what a miss keeps
+      return w.kind == 0   ? map.TraceRay(w.start, w.end)
+             : w.kind == 1 ? map.TraceSphere(w.start, w.end, w.maxs.x)
+                           : map.TraceBox(w.start, w.end, w.mins, w.maxs);
+    };
+    std::vector<TraceResult> withTrees;
+    for (const Sweep& w : sweeps) withTrees.push_back(run(w));
+    map.tracer.traceIndex.brushTree.Clear();
+    map.tracer.patchCollision.UseTree(false);
+    for (size_t i = 0; i < sweeps.size(); ++i) {
+      const TraceResult& r = withTrees[i];
+      const TraceResult walked = run(sweeps[i]);
+      ASSERT_TRUE(r.fraction >= 0.0f && r.fraction <= 1.0f) << i << ": " << r.fraction;
+      ASSERT_LE(r.startOut, 1);
+      ASSERT_LE(r.allSolid, 1);
+      hits += r.fraction < 1.0f;
+      if (push) continue;
+      EXPECT_TRUE(std::memcmp(&r.fraction, &walked.fraction, sizeof r.fraction) == 0 &&
+                  std::memcmp(&r.end, &walked.end, sizeof r.end) == 0 &&
+                  std::memcmp(&r.normal, &walked.normal, sizeof r.normal) == 0 && r.startOut == walked.startOut &&
+                  r.allSolid == walked.allSolid)
+          << "sweep " << i << " (kind " << sweeps[i].kind << "): trees " << r.fraction << " " << int(r.startOut)
+          << int(r.allSolid) << ", walk " << walked.fraction << " " << int(walked.startOut) << int(walked.allSolid);
+    }
+  }
+  EXPECT_GE(loaded, 10);
+  EXPECT_GT(hits, 100) << "the sweeps meet the levels";
 }
 
 // Levels whose patches would need far more vertices than a level may have: all of them are

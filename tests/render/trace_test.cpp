@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -454,17 +456,24 @@ std::unique_ptr<LevelMap> LoadBuiltLevel(const lvl::LvlContents& contents) {
   return map;
 }
 
-// Random sweeps of every shape across the level's bounds: a third across the level, a third a
-// few hundred units, a third a step; rays, spheres, the player's box and lopsided boxes. The
-// generator is fixed, so the sweeps are the same everywhere; each result goes to take.
-template <typename Take>
-void RandomTraces(LevelMap& map, int count, Take&& take) {
-  Vec3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+// The bounds of the level's vertices.
+void LevelBounds(const LevelMap& map, Vec3& lo, Vec3& hi) {
+  lo = Vec3(1e30f, 1e30f, 1e30f);
+  hi = Vec3(-1e30f, -1e30f, -1e30f);
   for (int i = 0; i < map.vertexCount; ++i) {
     const Vec3& p = map.vertices[i].position;
     lo = Vec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
     hi = Vec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
   }
+}
+
+// Random sweeps of every shape across the level's bounds: a third across the level, a third a
+// few hundred units, a third a step; rays, spheres, the player's box and lopsided boxes. The
+// generator is fixed, so the sweeps are the same everywhere; each result goes to take.
+template <typename Take>
+void RandomTraces(LevelMap& map, int count, Take&& take) {
+  Vec3 lo, hi;
+  LevelBounds(map, lo, hi);
   uint32_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
@@ -511,6 +520,8 @@ uint64_t SumOfRandomTraces(LevelMap& map, int count, int* hits) {
   });
   return sum;
 }
+
+bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool SameResult(const TraceResult& a, const TraceResult& b) {
   return std::memcmp(&a.fraction, &b.fraction, sizeof a.fraction) == 0 &&
@@ -671,6 +682,238 @@ TEST(Traces, RandomSweepsGiveTheRecordedResults) {
     const uint64_t sum = SumOfRandomTraces(*map, 30000, &hits);
     EXPECT_EQ(hits, c.hits);
     EXPECT_EQ(sum, c.sum) << std::hex << "0x" << sum;
+  }
+}
+
+// Sweeps from, to and of what a float holds beyond any level: ends 1e30 and 3e38 out and at
+// the float's limits, shapes that large or turned inside out, and ends or shapes that are not
+// numbers at all. Each gives a result within 0..1 without reading outside the trees (the
+// sanitizers watch), and the result the walk of the level's tree and a test of every patch
+// triangle give. A sweep from the middle out stops at the level's walls; one that comes from
+// 1e30 out may pass them, as a wall is thinner than a float's step of its fraction there. A
+// sweep from, to or of something that is not a finite number goes nowhere and hits nothing:
+// fraction 1, its end its start, the shared normal kept.
+TEST(Traces, FarHugeAndUndefinedSweepsEndAsTheWalkEndsThem) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const float far = 1e30f, huge = 3e38f, most = std::numeric_limits<float>::max();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Level {
+    const char* what;
+    lvl::LvlContents contents;
+  };
+  const Level levels[] = {
+      {"a large brush level", lvl::BuildLargeLevel(4000)},
+      {"a level of slanted brushes", lvl::BuildSlopedLevel(12)},
+      {"a level of curved patches", lvl::BuildPatchLevel(60)},
+      {"the test mission", demo::BuildTestMissionLevel()},
+  };
+  enum class Ends { Anyhow, Hits, Misses, Nowhere };
+  struct Case {
+    const char* what;
+    Sweep sweep;
+    Vec3 start, end;  // from the middle of the level, or where the middle is lost in rounding
+    Vec3 mins, maxs;  // a box's; a sphere's radius is maxs.x
+    Ends ends;
+  };
+  const Vec3 none(0, 0, 0), player[2] = {Vec3(-15, -24, -15), Vec3(15, 32, 15)};
+  const Case cases[] = {
+      {"ray from -1e30 to 1e30 on every axis", Sweep::Ray, Vec3(-far, -far, -far), Vec3(far, far, far), none, none,
+       Ends::Anyhow},
+      {"box from -1e30 to 1e30 on every axis", Sweep::Box, Vec3(-far, -far, -far), Vec3(far, far, far), player[0],
+       player[1], Ends::Anyhow},
+      {"box from the middle to 1e30 on every axis", Sweep::Box, none, Vec3(far, far, far), player[0], player[1],
+       Ends::Hits},
+      {"ray through the middle from 1e30 out on x", Sweep::Ray, Vec3(-far, 0, 0), Vec3(far, 0, 0), none, none,
+       Ends::Anyhow},
+      {"box through the middle from 1e30 out on z", Sweep::Box, Vec3(0, 0, far), Vec3(0, 0, -far), player[0], player[1],
+       Ends::Anyhow},
+      {"ray from 1e30 out into the middle", Sweep::Ray, Vec3(far, 0, 0), none, none, none, Ends::Anyhow},
+      {"ray from the middle to 3e38 on every axis", Sweep::Ray, none, Vec3(huge, huge, huge), none, none, Ends::Hits},
+      {"ray from the middle down to -3e38", Sweep::Ray, none, Vec3(0, -huge, 0), none, none, Ends::Hits},
+      {"sphere through the middle from 3e38 out on x", Sweep::Sphere, Vec3(-huge, 0, 0), Vec3(huge, 0, 0), none,
+       Vec3(8, 0, 0), Ends::Anyhow},
+      {"ray from the float's lowest to its highest on every axis", Sweep::Ray, Vec3(-most, -most, -most),
+       Vec3(most, most, most), none, none, Ends::Anyhow},
+      {"box through the middle from the float's highest to its lowest on y", Sweep::Box, Vec3(0, most, 0),
+       Vec3(0, -most, 0), player[0], player[1], Ends::Anyhow},
+      {"a step 1e30 out beside the level", Sweep::Box, Vec3(far, 0, 0), Vec3(far, 0, 100), player[0], player[1],
+       Ends::Misses},
+      {"a step 3e38 out", Sweep::Ray, Vec3(huge, huge, huge), Vec3(huge, huge, huge + 1e33f), none, none, Ends::Misses},
+      {"a box 1e30 wide standing in the middle", Sweep::Box, none, none, Vec3(-far, -far, -far), Vec3(far, far, far),
+       Ends::Anyhow},
+      {"a box 3e38 wide moving along x", Sweep::Box, none, Vec3(100, 0, 0), Vec3(-huge, -huge, -huge),
+       Vec3(huge, huge, huge), Ends::Anyhow},
+      {"a box as wide as a float moving along y", Sweep::Box, none, Vec3(0, 100, 0), Vec3(-most, -most, -most),
+       Vec3(most, most, most), Ends::Anyhow},
+      {"a box 2e38 to 3e38 off its position", Sweep::Box, none, Vec3(100, 100, 100), Vec3(2e38f, 2e38f, 2e38f),
+       Vec3(huge, huge, huge), Ends::Anyhow},
+      {"a box turned inside out", Sweep::Box, Vec3(-200, 0, 0), Vec3(200, 0, 0), Vec3(16, 16, 16), Vec3(-16, -16, -16),
+       Ends::Anyhow},
+      {"a sphere 1e30 across", Sweep::Sphere, Vec3(-100, 0, 0), Vec3(100, 0, 0), none, Vec3(far, 0, 0), Ends::Anyhow},
+      {"a sphere of negative radius", Sweep::Sphere, Vec3(-2000, 0, 0), Vec3(2000, 0, 0), none, Vec3(-8, 0, 0),
+       Ends::Anyhow},
+      {"ray from NaN", Sweep::Ray, Vec3(nan, 0, 0), none, none, none, Ends::Nowhere},
+      {"ray to NaN", Sweep::Ray, none, Vec3(0, 0, nan), none, none, Ends::Nowhere},
+      {"ray from infinity into the middle", Sweep::Ray, Vec3(inf, 0, 0), none, none, none, Ends::Nowhere},
+      {"ray from the middle down to -infinity", Sweep::Ray, none, Vec3(0, -inf, 0), none, none, Ends::Nowhere},
+      {"ray from infinity to infinity", Sweep::Ray, Vec3(inf, inf, inf), Vec3(inf, inf, inf), none, none,
+       Ends::Nowhere},
+      {"box with a NaN corner", Sweep::Box, none, Vec3(100, 0, 0), Vec3(-15, nan, -15), player[1], Ends::Nowhere},
+      {"box reaching to infinity", Sweep::Box, none, Vec3(100, 0, 0), player[0], Vec3(15, 32, inf), Ends::Nowhere},
+      {"sphere of NaN radius", Sweep::Sphere, none, Vec3(100, 0, 0), none, Vec3(nan, 0, 0), Ends::Nowhere},
+      {"sphere of infinite radius", Sweep::Sphere, none, Vec3(100, 0, 0), none, Vec3(inf, 0, 0), Ends::Nowhere},
+  };
+  const Vec3 kept(7, 7, 7);
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.what);
+    const std::unique_ptr<LevelMap> map = LoadBuiltLevel(level.contents);
+    ASSERT_NE(map, nullptr);
+    Vec3 lo, hi;
+    LevelBounds(*map, lo, hi);
+    const Vec3 middle((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+    const auto at = [&middle](const Vec3& p) { return Vec3(middle.x + p.x, middle.y + p.y, middle.z + p.z); };
+    const auto run = [&](const Case& c) {
+      gTraceResult.normal = kept;
+      switch (c.sweep) {
+        case Sweep::Ray: return map->TraceRay(at(c.start), at(c.end));
+        case Sweep::Sphere: return map->TraceSphere(at(c.start), at(c.end), c.maxs.x);
+        case Sweep::Box: return map->TraceBox(at(c.start), at(c.end), c.mins, c.maxs);
+      }
+      return TraceResult{};
+    };
+    std::vector<TraceResult> withTrees;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const TraceResult r = run(c);
+      withTrees.push_back(r);
+      EXPECT_TRUE(r.fraction >= 0.0f && r.fraction <= 1.0f) << r.fraction;
+      EXPECT_LE(r.startOut, 1);
+      EXPECT_LE(r.allSolid, 1);
+      const Vec3 start = at(c.start), end = at(c.end);
+      switch (c.ends) {
+        case Ends::Anyhow: break;
+        case Ends::Hits: EXPECT_LT(r.fraction, 1.0f); break;
+        case Ends::Misses:
+          EXPECT_EQ(r.fraction, 1.0f);
+          EXPECT_TRUE(SameBits(r.end, end));
+          EXPECT_TRUE(SameBits(r.normal, kept));
+          break;
+        case Ends::Nowhere:
+          EXPECT_EQ(r.fraction, 1.0f);
+          EXPECT_TRUE(SameBits(r.end, start)) << "the sweep stays where it starts";
+          EXPECT_TRUE(SameBits(r.normal, kept));
+          EXPECT_EQ(r.startOut, 1);
+          EXPECT_EQ(r.allSolid, 0);
+          break;
+      }
+    }
+    // The same sweeps without the trees: the walk of the level's tree finds the brushes, and
+    // every patch triangle is tested in the level's order.
+    map->tracer.traceIndex.brushTree.Clear();
+    map->tracer.patchCollision.UseTree(false);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      const TraceResult walked = run(cases[i]);
+      EXPECT_TRUE(SameResult(withTrees[i], walked))
+          << "trees: " << withTrees[i].fraction << " (" << withTrees[i].normal.x << " " << withTrees[i].normal.y << " "
+          << withTrees[i].normal.z << ") " << int(withTrees[i].startOut) << int(withTrees[i].allSolid)
+          << ", walk: " << walked.fraction << " (" << walked.normal.x << " " << walked.normal.y << " "
+          << walked.normal.z << ") " << int(walked.startOut) << int(walked.allSolid);
+    }
+  }
+}
+
+// Whether the point moving from start to end comes within a box, worked out in doubles.
+bool SegmentTouchesBox(const float start[3], const float end[3], const TreeBox& box) {
+  double enter = 0, leave = 1;
+  for (int a = 0; a < 3; ++a) {
+    const double move = static_cast<double>(end[a]) - start[a];
+    if (move == 0) {
+      if (start[a] < box.mins[a] || start[a] > box.maxs[a]) return false;
+      continue;
+    }
+    const double u = (box.mins[a] - static_cast<double>(start[a])) / move;
+    const double v = (box.maxs[a] - static_cast<double>(start[a])) / move;
+    enter = std::max(enter, std::min(u, v));
+    leave = std::min(leave, std::max(u, v));
+  }
+  return enter <= leave;
+}
+
+// The items a ray from start to end is offered by the tree.
+std::vector<int32_t> ItemsReached(const BoxTree& tree, const float start[3], const float end[3]) {
+  const float point[3] = {0, 0, 0};
+  BoxTree::Sweep sweep;
+  std::vector<int32_t> items;
+  if (!BoxTree::MakeSweep(start, end, point, point, TraceEpsilon, sweep)) return items;
+  const float nearest = 1.0f;
+  tree.Visit(sweep, nearest, [&items](int32_t item) {
+    items.push_back(item);
+    return true;
+  });
+  return items;
+}
+
+// Rays that start a float's step or two outside a box's side and cross it shortly before they
+// leave the box's stretch on another axis, far from the origin, where a step is longer than
+// the margin the boxes are widened by: the tree still offers the box, as the ray touches it.
+TEST(BoxTree, AGrazingSweepFarOutReachesTheBox) {
+  struct Case {
+    TreeBox box;
+    float start[3], end[3];
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{{13620660, 2779241.75f, 39358452}, {25282910, 7263676, 53313504}},
+       {15615355, 4279086.5f, 53313508}, {11320935, 5916909, 53313496}},
+      {{{32873182, 31376252, -46669640}, {51295348, 46035496, -33157718}},
+       {51295352, 38871688, -40778004}, {51295340, 53564272, -20059794}},
+      {{{-4.20762127e18f, -2.80891972e19f, 3.62228564e19f}, {3.948639e18f, -2.80018498e19f, 4.49252886e19f}},
+       {3.94863955e18f, -2.80055221e19f, 4.31905364e19f}, {3.94863873e18f, -2.80998031e19f, 4.30214579e19f}},
+      {{{-2.3629955e29f, -1.8365423e29f, -4.59461249e29f}, {-6.62923635e28f, -7.08221896e28f, -3.62138112e29f}},
+       {-2.02443412e29f, -7.08221849e28f, -3.65685213e29f}, {-1.94794614e29f, -7.08221991e28f, -3.57556434e29f}},
+      {{{4.23339286e35f, 4.10768748e35f, 3.86406246e35f}, {5.61428031e35f, 4.8627588e35f, 4.77894016e35f}},
+       {5.61428071e35f, 4.1827934e35f, 4.72908465e35f}, {5.61427952e35f, 4.29067839e35f, 4.85442757e35f}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box.maxs[0]);
+    ASSERT_TRUE(SegmentTouchesBox(c.start, c.end, c.box));
+    BoxTree tree;
+    tree.Build({c.box}, {0});
+    EXPECT_EQ(ItemsReached(tree, c.start, c.end), std::vector<int32_t>{0});
+  }
+}
+
+// A node of the tree holds four boxes; with fewer items some of its lanes hold nothing. Rays
+// from and to 1e30 out, and rays that reach any box at all, are offered the items there are
+// and nothing else.
+TEST(BoxTree, EmptyLanesAreNeverFollowed) {
+  const float far = 1e30f;
+  const float rays[][2][3] = {
+      {{-far, -far, -far}, {far, far, far}},
+      {{0, 0, 0}, {far, far, far}},
+      {{far, far, far}, {far, far, 0}},
+      {{far, far, far}, {-far, -far, -far}},
+      {{-far, 0, 0}, {far, 0, 0}},
+      {{5, 5, 5}, {5, 5, 5}},
+      {{1e38f, 1e38f, 1e38f}, {-1e38f, -1e38f, -1e38f}},
+  };
+  for (int count = 1; count <= 6; ++count) {
+    std::vector<TreeBox> boxes;
+    std::vector<int32_t> items;
+    for (int i = 0; i < count; ++i) {
+      boxes.push_back(TreeBox{{i * 20.0f, 0, 0}, {i * 20.0f + 10, 10, 10}});
+      items.push_back(i);
+    }
+    BoxTree tree;
+    tree.Build(boxes, items);
+    for (const auto& ray : rays) {
+      for (int32_t item : ItemsReached(tree, ray[0], ray[1])) {
+        EXPECT_TRUE(item >= 0 && item < count) << count << " boxes: " << item;
+      }
+    }
   }
 }
 
