@@ -452,7 +452,7 @@ void MainMenu::InitMainMenu() {
   SetGlCap(GlCap::DepthTest, true);
   SetGlTexturing(true);
   SetGlCap(GlCap::AlphaTest, true);
-  glAlphaFunc(GL_GREATER, 0.25f);
+  SetGlAlphaFunc(GL_GREATER, kGlAlphaCut);
   if (gMenuRun == 0) gLoadingLevel = 1;
 }
 

@@ -15,6 +15,8 @@ constexpr int kUnknown = -1;  // a value the owner does not know: the next set g
 struct Cache {
   int caps[static_cast<int>(GlCap::Count)];
   int blendSource, blendDestination;
+  int alphaFunc;
+  float alphaReference;
   int cullFace;
   int depthMask;
   int depthFunc;
@@ -60,6 +62,7 @@ void ResetGlStats() { gGlStats = GlStats(); }
 void ResyncGlState() {
   for (int& c : gCache.caps) c = kUnknown;
   gCache.blendSource = gCache.blendDestination = kUnknown;
+  gCache.alphaFunc = kUnknown;
   gCache.cullFace = gCache.depthMask = gCache.depthFunc = kUnknown;
   gCache.activeUnit = gCache.clientUnit = kUnknown;
   for (int u = 0; u < kGlTextureUnits; ++u) {
@@ -98,6 +101,14 @@ void SetGlBlendFunc(GLenum source, GLenum destination) {
   glBlendFunc(source, destination);
 }
 
+void SetGlAlphaFunc(GLenum func, float reference) {
+  if (gCache.alphaFunc == static_cast<int>(func) && gCache.alphaReference == reference) return;
+  gCache.alphaFunc = static_cast<int>(func);
+  gCache.alphaReference = reference;
+  ++gGlStats.stateChanges;
+  glAlphaFunc(func, reference);
+}
+
 void SetGlCullFace(GLenum face) {
   if (Changes(gCache.cullFace, static_cast<int>(face))) glCullFace(face);
 }
@@ -119,6 +130,7 @@ void ApplyGlState(uint32_t bits) {
   SetGlDepthMask(bits & kGlDepthWrite);
   SetGlCap(GlCap::Lighting, bits & kGlLighting);
   SetGlCap(GlCap::Light0, bits & kGlLighting);
+  if (bits & kGlAlphaTest) SetGlAlphaFunc(GL_GREATER, kGlAlphaCut);
   SetGlCap(GlCap::AlphaTest, bits & kGlAlphaTest);
   const uint32_t blend = (bits & kGlBlendMask) >> kGlBlendShift;
   const bool blendKnown = blend < sizeof kBlendFuncs / sizeof kBlendFuncs[0];

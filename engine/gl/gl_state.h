@@ -1,10 +1,10 @@
 #pragma once
 // The one owner of the GL state that draws switch often: the enables (fog, blend, cull, depth
-// test, lighting, alpha test), the blend function, the culled side, depth writes and the depth
-// function, the texture units (which one is active, which have GL_TEXTURE_2D on, what each has
+// test, lighting, alpha test), the blend function, the alpha function, the culled side, depth
+// writes and the depth function, the texture units (which one is active, which have GL_TEXTURE_2D on, what each has
 // bound, its texture environment mode), the client arrays, and 2D drawing over the scene.
-// Every setter remembers what it last sent and calls GL only when the value changes; it counts
-// what it sends in gGlStats.
+// Every setter remembers what it last sent and calls GL only when the value
+// changes; it counts what it sends in gGlStats.
 //
 // Every draw of the engine and the game sets these states through the owner, so what it
 // believes stays true for the whole frame: the shell resyncs once, at the start of each frame.
@@ -40,9 +40,9 @@ enum GlStateBits : uint32_t {
   kGlCullBack = 1u << 2,   // cull the back faces
   kGlDepthTest = 1u << 3,
   kGlDepthWrite = 1u << 4,
-  kGlLighting = 1u << 5,  // GL_LIGHTING with GL_LIGHT0
-  kGlAlphaTest = 1u << 6,
-  kGlTexture = 1u << 7,  // GL_TEXTURE_2D on unit 0
+  kGlLighting = 1u << 5,   // GL_LIGHTING with GL_LIGHT0
+  kGlAlphaTest = 1u << 6,  // the game's cut-out: alpha greater than kGlAlphaCut passes
+  kGlTexture = 1u << 7,    // GL_TEXTURE_2D on unit 0
   kGlBlendShift = 8,
   kGlBlendMask = 0xFu << kGlBlendShift,
   kGlBlendAlpha = 1u << kGlBlendShift,          // (src alpha, 1 - src alpha)
@@ -51,6 +51,8 @@ enum GlStateBits : uint32_t {
   kGlBlendAlphaDstAlpha = 4u << kGlBlendShift,  // (src alpha, dst alpha)
 };
 void ApplyGlState(uint32_t bits);
+// The alpha reference of the game's cut-out test: texels of this alpha and less are not drawn.
+constexpr float kGlAlphaCut = 0.25f;
 
 // The single settings, for draws that change one thing on top of ApplyGlState.
 enum class GlCap { Fog, Blend, CullFace, DepthTest, Lighting, Light0, AlphaTest, Count };
@@ -58,6 +60,7 @@ void SetGlCap(GlCap cap, bool on);
 // Whether a cap is on; asked of GL (and remembered) when the owner does not know it.
 bool IsGlCapOn(GlCap cap);
 void SetGlBlendFunc(GLenum source, GLenum destination);
+void SetGlAlphaFunc(GLenum func, float reference);
 void SetGlCullFace(GLenum face);
 void SetGlDepthMask(bool write);
 void SetGlDepthFunc(GLenum func);

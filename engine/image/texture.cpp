@@ -84,7 +84,18 @@ void SetMaxAnisotropy() {
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, gMaxAnisotropy);
 }
 
-void UseNotFoundTexture(Texture& texture) { texture.glName = gNotFoundTexture.glName; }
+void UseNotFoundTexture(Texture& texture) {
+  texture.glName = gNotFoundTexture.glName;
+  texture.minAlpha = gNotFoundTexture.minAlpha;
+}
+
+// The least alpha of an image's texels; 255 for one without alpha.
+uint8_t LeastAlpha(const uint8_t* pixels, size_t texels, int channels) {
+  if (channels != 4) return 255;
+  uint8_t least = 255;
+  for (size_t i = 0; i < texels; ++i) least = std::min(least, pixels[i * 4 + 3]);
+  return least;
+}
 
 bool RunReader(ImageReader reader, Texture& texture, const char* path) {
   switch (reader) {
@@ -218,6 +229,7 @@ void UploadTexture(Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
+  texture.minAlpha = LeastAlpha(texture.pixels, static_cast<size_t>(texture.width) * texture.height, channels);
   // Alpha images keep their colours exactly: only RGB is brightened.
   if (channels == 3) AdjustBrightness(texture.pixels, texture.width * texture.height * 3, gGamma);
   SpecifyMipmappedImage(channels == 4 ? GL_RGBA : GL_RGB, texture.width, texture.height, texture.pixels);

@@ -11,7 +11,8 @@ Texture::Texture(const Texture& other)
       clamp(other.clamp),
       env(other.env),
       missing(other.missing),
-      hasData(other.hasData) {}
+      hasData(other.hasData),
+      minAlpha(other.minAlpha) {}
 
 Texture& Texture::operator=(const Texture& other) {
   if (this == &other) return *this;
@@ -25,5 +26,6 @@ Texture& Texture::operator=(const Texture& other) {
   env = other.env;
   missing = other.missing;
   hasData = other.hasData;
+  minAlpha = other.minAlpha;
   return *this;
 }

@@ -14,6 +14,7 @@ struct Texture {
   uint8_t env = 0;            // GL_CLAMP_TO_EDGE on both axes
   uint8_t missing = 0;        // the lookup failed for a name without a shader block
   uint8_t hasData = 0;        // a TGA or BMP image was uploaded into this object
+  uint8_t minAlpha = 255;     // the least alpha of the uploaded texels: 255 without an alpha channel
 
   Texture() = default;
   ~Texture();                     // frees pixels still held; leaves the GL name alone

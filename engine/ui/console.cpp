@@ -218,7 +218,7 @@ void Console::InitConsole(const char* backgroundPath) {
   SetGlCap(GlCap::DepthTest, true);
   SetGlTexturing(true);
   SetGlCap(GlCap::AlphaTest, true);
-  glAlphaFunc(GL_GREATER, 0.25f);
+  SetGlAlphaFunc(GL_GREATER, kGlAlphaCut);
   for (Vec3& colour : colours) colour = ColorWhite;
   gHohoSound.LoadSoundEffect("base/sounds/hoho.wav", false, 100);
 }
