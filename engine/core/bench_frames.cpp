@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/timer.h"
 
@@ -11,6 +12,10 @@ constexpr long kMaxBenchFrames = 1000000;
 
 long gBenchFrames = 0;  // frames to show before ending; 0 when off
 long gFramesShown = 0;
+bool gNoteLevelPassState = false;
+long gLevelPasses = 0;
+// The level pass whose GL state is noted: the frames before it run as every later one does.
+constexpr long kNotedLevelPass = 3;
 
 void SayFrame() {
   fprintf(stderr, "Brivan: level frame %ld at %.1f ms\n", gFramesShown,
@@ -22,6 +27,9 @@ void SayFrame() {
 void InitBenchFrames() {
   gBenchFrames = 0;
   gFramesShown = 0;
+  gLevelPasses = 0;
+  const char* state = getenv("BRIVAN_BENCH_GLSTATE");
+  gNoteLevelPassState = state != nullptr && strcmp(state, "1") == 0;
   const char* text = getenv("BRIVAN_BENCH_FRAMES");
   if (!text) return;
   char* end = nullptr;
@@ -51,6 +59,13 @@ bool CountBenchFrame() {
   if (gFramesShown == 1 || gFramesShown == gBenchFrames) SayFrame();
   return gFramesShown == LastFragmentFrame();
 }
+
+bool CountLevelPassForState() {
+  if (!gNoteLevelPassState || gLevelPasses >= kNotedLevelPass) return false;
+  return ++gLevelPasses == kNotedLevelPass;
+}
+
+void NoteLevelPassState(const char* state) { fprintf(stderr, "Brivan: level pass GL state: %s\n", state); }
 
 void NoteLoadingStage(const char* name, double milliseconds) {
   if (gBenchFrames == 0) return;

@@ -26,6 +26,15 @@
 // conditions; their time is counted neither in the passes' nor in the stages'. The medians are
 // of each pass's own time and each empty frame's.
 
+// Apart from that, with BRIVAN_BENCH_GLSTATE=1 it notes once the GL state that its third level
+// pass finds (the frames before it run as all later ones do), as engine/gl/gl_state_report.h
+// describes it:
+//
+//   Brivan: level pass GL state: FIELDS
+//
+// so that a benchmark that drives the game's frames can show that the level is drawn in the
+// state the program draws it in.
+
 // Reads the environment; once, at start-up.
 void InitBenchFrames();
 // The frames counted for their pixel work after the timed ones: as many again, at most this.
@@ -41,6 +50,9 @@ long FirstFragmentFrame();
 long LastFragmentFrame();
 // Counts a level frame that has been shown; true when the program should now end.
 bool CountBenchFrame();
+// Counts a level pass; true for the one whose GL state is to be noted (then note it).
+bool CountLevelPassForState();
+void NoteLevelPassState(const char* state);
 // Notes a loading stage's time in milliseconds (when the hook is on).
 void NoteLoadingStage(const char* name, double milliseconds);
 // Notes the loading passes: how many, and their time without the stages'.
