@@ -128,7 +128,6 @@ void BuildLevelDrawData(const LevelData& map, LevelDrawData& data, bool uploadVe
   data.frame = 0;
   data.opaqueFaces.resize(map.faces.size());
   data.batches.resize(map.faces.size());
-  data.clipCells.resize(map.faces.size());
   // The opaque pass draws each face at most once; the fog pass draws a face once per visible
   // leaf that lists it.
   data.batchIndices.resize(std::max(total, static_cast<size_t>(data.fogFaces.indexCount)));
@@ -168,7 +167,6 @@ void FreeLevelDrawData(LevelDrawData& data) {
   data.treeWalkable = false;
   Release(data.opaqueFaces);
   Release(data.batches);
-  Release(data.clipCells);
   Release(data.batchIndices);
   data.built = false;
 }

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/level/occlusion_buffer.h"
-
 struct LevelData;  // engine/level/level_data.h
 
 // One opaque face to draw this frame, with the textures it is drawn with; faces with equal
@@ -17,8 +15,8 @@ struct OpaqueFaceEntry {
   uint32_t lightmapTexture;
   uint32_t detailTexture;  // kNoDetail when the detail unit is off
   int32_t face;
-  int32_t order;  // gathered nearest first: the batches keep this order
-  int32_t clip;   // -1, or the index in LevelDrawData::clipCells of the block it is drawn within
+  int32_t order;      // gathered nearest first: the batches keep this order
+  uint8_t alphaTest;  // its textures can cut pixels out: drawn with the cut-out test
 };
 
 // A run of opaque entries with the same textures, drawn with one call.
@@ -66,13 +64,6 @@ struct LevelDrawData {
   std::vector<OpaqueFaceEntry> opaqueFaces;
   std::vector<OpaqueBatch> batches;
   std::vector<uint32_t> batchIndices;
-  // Per frame: for an opaque face that nearer ones hide over much of its window rectangle, the
-  // cells it may show in; it is drawn on its own, cut to them by the scissor test.
-  std::vector<OcclusionBuffer::CellRect> clipCells;
-  // The opaque pass's coarse depth on the CPU: faces that nearer ones hide wholly are left out
-  // (unless leaveOutHidden is false: the tests compare the frames drawn both ways).
-  OcclusionBuffer occlusion;
-  bool leaveOutHidden = true;
 };
 
 // Builds everything above from the level's faces, leaves and surface flags; uploads the vertex

@@ -3,10 +3,10 @@
 // the sky box drawn after the opaque faces, behind everything, where they left the screen empty
 // within the window area of the visible sky faces (not at all when none is in view).
 // The vertices sit in a GL buffer object built at load; the opaque faces of a frame, gathered
-// nearest first less those that nearer ones hide wholly (a coarse depth buffer on the CPU), are
-// drawn one batch per combination of textures (a face hidden over much of its window area is
-// drawn on its own, cut by the scissor test to where it may show); the fog and water passes walk only the fog and water
-// faces that each visible leaf lists. GL state goes through the engine's state owner.
+// nearest first, are drawn one batch per combination of textures, the batches nearest first;
+// the fog and water passes walk only the fog and water faces that each visible leaf lists. The
+// pass states its whole GL state through the engine's state owner, the cut-out (alpha) test
+// only for the textures that can cut anything out.
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/level/level_render.h"
 
@@ -21,8 +21,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/bench_frames.h"
 #include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/gl_state_report.h"
 #include "engine/level/frustum.h"
 #include "engine/level/level_data.h"
 #include "engine/level/level_draw_data.h"
@@ -33,6 +35,17 @@ LevelRenderShared LevelRenderer::shared;
 namespace {
 
 constexpr GLsizei kVertexStride = sizeof(MapVertex);
+// Water is added over what lies behind it at this share of its texels' alpha.
+constexpr float kWaterAlpha = 0.85f;
+
+// Whether the game's cut-out test (alpha greater than kGlAlphaCut) could take away a pixel
+// drawn with texels whose least alpha is minAlpha of 255, scaled by what it is modulated with:
+// only then is the test worth what it costs a software rasteriser (which must shade a pixel
+// before its depth test while the test is on). Where it cannot cut anything the picture is the
+// same without it; a little is kept in hand for the rounding of filtered texels.
+bool AlphaTestCanCut(float minAlpha) {
+  return minAlpha < 255.0f * kGlAlphaCut + 8.0f || LevelRenderer::shared.cutOutEverywhere;
+}
 
 }  // namespace
 
@@ -69,6 +82,7 @@ void LevelRenderer::DrawSkyBox(float cx, float cy, float cz, float w, float h, f
   };
   for (int i = 0; i < kSkyTextureCount; ++i) {
     BindGlTexture(0, level_.skyTextures[i].glName);
+    SetGlCap(GlCap::AlphaTest, AlphaTestCanCut(level_.skyTextures[i].minAlpha));
     CountGlDraw();
     glBegin(GL_QUADS);
     for (const Corner& c : quads[i]) {
@@ -131,16 +145,12 @@ int CountLeafFaces(const LevelData& map, const std::vector<int>& leaves) {
 }
 
 // The face's own texture: its effect texture when it has one with an image, else its shader's
-// texture. False for a sky shader with an effect: that face keeps whatever unit 0 has bound.
-bool FindBaseTexture(const LevelData& map, const MapFace& face, GLuint& name) {
-  if (face.effectIndex == -1) {
-    name = map.shaderTextures[face.shaderIndex].glName;
-    return true;
-  }
-  if (map.skyFlags[face.shaderIndex]) return false;
-  name = map.FaceShowsEffectTexture(face) ? map.effectTextures[face.effectIndex].glName
-                                          : map.shaderTextures[face.shaderIndex].glName;
-  return true;
+// texture. Null for a sky shader with an effect: that face keeps whatever unit 0 has bound.
+const Texture* FindBaseTexture(const LevelData& map, const MapFace& face) {
+  if (face.effectIndex == -1) return &map.shaderTextures[face.shaderIndex];
+  if (map.skyFlags[face.shaderIndex]) return nullptr;
+  return map.FaceShowsEffectTexture(face) ? &map.effectTextures[face.effectIndex]
+                                          : &map.shaderTextures[face.shaderIndex];
 }
 
 // A face without a lightmap binds no texture on the lightmap unit, which then passes the
@@ -200,11 +210,17 @@ bool AppendFaceIndices(LevelDrawData& data, const MapFace& face, int faceIndex, 
 OpaqueFaceEntry MakeOpaqueEntry(const LevelData& map, int faceIndex) {
   const MapFace& face = map.faces[faceIndex];
   const int shader = face.shaderIndex;
-  OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex, 0, -1};
+  OpaqueFaceEntry entry{0, 0, kNoDetail, faceIndex, 0, 0};
   if (map.detailFlags[shader] == 1) entry.detailTexture = gWireframe ? 0 : map.detailTextures[shader].glName;
   if (gWireframe) return entry;
-  FindBaseTexture(map, face, entry.baseTexture);  // sky faces never reach the opaque pass
+  // Sky faces never reach the opaque pass, so the face has a texture of its own.
+  const Texture* base = FindBaseTexture(map, face);
+  entry.baseTexture = base->glName;
   entry.lightmapTexture = LightmapName(map, face);
+  // The detail unit multiplies the alpha by its own; lightmaps have none.
+  float minAlpha = base->minAlpha;
+  if (entry.detailTexture != kNoDetail) minAlpha *= map.detailTextures[shader].minAlpha / 255.0f;
+  entry.alphaTest = AlphaTestCanCut(minAlpha) ? 1 : 0;
   return entry;
 }
 
@@ -222,17 +238,6 @@ bool GroupsBefore(const OpaqueFaceEntry& a, const OpaqueFaceEntry& b) {
 
 bool NearerBatch(const OpaqueBatch& a, const OpaqueBatch& b) { return a.order < b.order; }
 
-// A face that nearer ones hide over at least this share of its window rectangle's cells, and
-// over at least this many cells, is drawn on its own cut to the cells it may show in: what the
-// scissor test saves the rasteriser then outweighs a draw call of its own.
-constexpr int kClipHiddenShareQuarters = 1;
-constexpr int kClipHiddenCells = 256;
-
-bool ClipPays(const OcclusionBuffer::CellRect& open, const OcclusionBuffer::CellRect& extent) {
-  const int hidden = extent.Cells() - open.Cells();
-  return hidden >= kClipHiddenCells && hidden * 4 >= extent.Cells() * kClipHiddenShareQuarters;
-}
-
 // Unit 2 modulates by the detail texture, doubled (a texel of mid grey leaves the surface as
 // it is), over the base texture's coordinates repeated 20 times. Leaves unit 2 active.
 void SetUpDetailUnit() {
@@ -245,8 +250,10 @@ void SetUpDetailUnit() {
   glMatrixMode(GL_MODELVIEW);
 }
 
-// Binds unit 0 to unit 2 for one batch of opaque faces.
+// Binds unit 0 to unit 2 for one batch of opaque faces, with the cut-out test where its
+// textures can cut anything out.
 void SetOpaqueTextures(const OpaqueFaceEntry& entry, bool& detailSetUp) {
+  SetGlCap(GlCap::AlphaTest, entry.alphaTest != 0);
   SetGlTextureUnit(0, true);
   BindGlTexture(0, entry.baseTexture);
   SetGlTextureUnit(1, true);
@@ -333,8 +340,12 @@ int ClipPolygon(const ClipPoint* in, int count, const float (&plane)[5], ClipPoi
   return kept;
 }
 
-// The window rows (those of the opaque pass's coarse depth buffer) and, per row, the span of
-// window x that the sky faces' parts inside the view reach. Kept between frames.
+// The window in the sky's grid: rows, and columns that the rows' spans are rounded out to.
+constexpr int kSkyGridRows = 96;
+constexpr int kSkyGridColumns = 128;
+
+// The window rows of the sky's grid and, per row, the span of window x that the sky faces'
+// parts inside the view reach. Kept between frames.
 struct SkyRows {
   std::vector<float> minX, maxX;
   float originX = 0, originY = 0, width = 0, height = 0, rowHeight = 1;
@@ -344,9 +355,9 @@ struct SkyRows {
     originY = static_cast<float>(viewport[1]);
     width = static_cast<float>(viewport[2]);
     height = static_cast<float>(viewport[3]);
-    rowHeight = height / OcclusionBuffer::kRows;
-    minX.assign(OcclusionBuffer::kRows, std::numeric_limits<float>::max());
-    maxX.assign(OcclusionBuffer::kRows, -std::numeric_limits<float>::max());
+    rowHeight = height / kSkyGridRows;
+    minX.assign(kSkyGridRows, std::numeric_limits<float>::max());
+    maxX.assign(kSkyGridRows, -std::numeric_limits<float>::max());
   }
 
   // A triangle given by its clip-space corners: its part inside the view (the four side planes
@@ -371,7 +382,7 @@ struct SkyRows {
       highY = std::max(highY, y[i]);
     }
     const int firstRow = std::max(0, static_cast<int>(std::floor((lowY - 1) / rowHeight)));
-    const int lastRow = std::min(OcclusionBuffer::kRows - 1, static_cast<int>(std::floor((highY + 1) / rowHeight)));
+    const int lastRow = std::min(kSkyGridRows - 1, static_cast<int>(std::floor((highY + 1) / rowHeight)));
     for (int r = firstRow; r <= lastRow; ++r) {
       // The polygon's x over the row's band, widened by a pixel: its corners within the band
       // and where its edges cross the band's bottom and top.
@@ -392,15 +403,14 @@ struct SkyRows {
     }
   }
 };
-// Rows of the coarse depth buffer joined into one rectangle of the sky area.
+// Rows of the sky's grid joined into one rectangle of the sky area.
 constexpr int kSkyBandRows = 8;
 
 // The part of the viewport where the sky may show, as a few rectangles: in a closed level the
 // world leaves pixels empty only behind its sky faces, so the sky box need not be drawn
-// anywhere else, nor at all when no sky face is in view; with the opaque pass's coarse depth
-// (occlusion active), cells that a drawn face covers wholly are left out as well.
-void FindSkyAreas(const LevelData& map, LevelDrawData& data, const std::vector<int>& visible,
-                  const OcclusionBuffer* occlusion, SkyRows& rows, std::vector<WindowRect>& areas) {
+// anywhere else, nor at all when no sky face is in view.
+void FindSkyAreas(const LevelData& map, LevelDrawData& data, const std::vector<int>& visible, SkyRows& rows,
+                  std::vector<WindowRect>& areas) {
   areas.clear();
   const LeafFaceList& list = data.skyFaces;
   if (list.faces.empty()) return;
@@ -440,17 +450,14 @@ void FindSkyAreas(const LevelData& map, LevelDrawData& data, const std::vector<i
       }
     }
   }
-  // Each row's span in whole cells, less the cells at its ends that drawn faces cover wholly;
-  // then kSkyBandRows rows at a time, one rectangle around their spans.
-  const bool useCover = occlusion && occlusion->active();
-  const float cellWidth = rows.width / OcclusionBuffer::kColumns;
+  // Each row's span in whole cells; then kSkyBandRows rows at a time, one rectangle around
+  // their spans.
+  const float cellWidth = rows.width / kSkyGridColumns;
   WindowRect band;
-  for (int r = 0; r < OcclusionBuffer::kRows; ++r) {
+  for (int r = 0; r < kSkyGridRows; ++r) {
     if (rows.minX[r] <= rows.maxX[r]) {
       int c0 = std::max(0, static_cast<int>(std::floor(rows.minX[r] / cellWidth)));
-      int c1 = std::min(OcclusionBuffer::kColumns - 1, static_cast<int>(std::floor(rows.maxX[r] / cellWidth)));
-      while (useCover && c0 <= c1 && occlusion->IsCovered(c0, r)) ++c0;
-      while (useCover && c1 >= c0 && occlusion->IsCovered(c1, r)) --c1;
+      int c1 = std::min(kSkyGridColumns - 1, static_cast<int>(std::floor(rows.maxX[r] / cellWidth)));
       if (c0 <= c1) {
         const WindowRect span{viewport[0] + static_cast<int>(std::floor(c0 * cellWidth)),
                               viewport[1] + static_cast<int>(std::floor(r * rows.rowHeight)),
@@ -461,7 +468,7 @@ void FindSkyAreas(const LevelData& map, LevelDrawData& data, const std::vector<i
                                          std::max(band.x1, span.x1), std::max(band.y1, span.y1)};
       }
     }
-    if ((r + 1) % kSkyBandRows == 0 || r + 1 == OcclusionBuffer::kRows) {
+    if ((r + 1) % kSkyBandRows == 0 || r + 1 == kSkyGridRows) {
       if (!band.Empty()) areas.push_back(band);
       band = WindowRect{};
     }
@@ -475,22 +482,10 @@ void DrawSkyBoxIn(LevelRenderer& renderer, const std::vector<WindowRect>& areas)
     if (scissor.CutTo(area)) renderer.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
 }
 
-// Whether the depth buffer will hold the world's depth: only then can the sky be drawn after
-// it, into the pixels it left empty.
-bool DepthKeepsTheWorld() {
-  GLboolean writes = GL_FALSE;
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
-  return glIsEnabled(GL_DEPTH_TEST) && writes;
-}
-
 // The sky box at the far plane (depth range 1, passing where the depth is still the cleared
 // 1), so that only the pixels the world left empty are shaded; unfogged, culling the back
 // faces, unit 0 alone.
 void DrawSkyBehindWorld(LevelRenderer& renderer, uint8_t fog, const std::vector<WindowRect>& areas) {
-  GLint depthFunc = GL_LESS;
-  GLfloat depthRange[2] = {0, 1};
-  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-  glGetFloatv(GL_DEPTH_RANGE, depthRange);
   SetGlCap(GlCap::Fog, false);
   SetGlCullFace(GL_BACK);
   SetGlTextureUnit(2, false);
@@ -499,8 +494,9 @@ void DrawSkyBehindWorld(LevelRenderer& renderer, uint8_t fog, const std::vector<
   SetGlDepthFunc(GL_LEQUAL);
   glDepthRange(1, 1);
   DrawSkyBoxIn(renderer, areas);
-  glDepthRange(depthRange[0], depthRange[1]);
-  SetGlDepthFunc(static_cast<GLenum>(depthFunc));
+  glDepthRange(0, 1);
+  SetGlDepthFunc(GL_LESS);
+  SetGlCap(GlCap::AlphaTest, false);
   if (fog) SetGlCap(GlCap::Fog, true);
   SetGlCullFace(GL_FRONT);
 }
@@ -570,24 +566,21 @@ void LevelRenderer::RenderLevel(Vec3 position, uint8_t fog) {
   std::vector<int>& visible = frame_->visibleLeaves;
   std::vector<WindowRect>& skyAreas = frame_->skyAreas;
   CollectVisibleLeaves(level_, &data, position, visible);
-  SetGlCap(GlCap::Lighting, false);
-  SetGlCap(GlCap::Light0, false);
-  SetGlCullFace(GL_BACK);
-  SetGlCap(GlCap::Fog, false);
-  // Without depth to test against, the sky goes first and the world over it.
-  const bool skyFirst = !gWireframe && !DepthKeepsTheWorld();
-  if (skyFirst) {
-    FindSkyAreas(level_, data, visible, nullptr, frame_->skyRows, skyAreas);
-    DrawSkyBoxIn(*this, skyAreas);
-  }
-  if (fog) SetGlCap(GlCap::Fog, true);
-  SetGlCullFace(GL_FRONT);
-  SetGlCap(GlCap::Blend, false);
+  if (CountLevelPassForState()) NoteLevelPassState(DescribeGlState().c_str());
+  // The pass states the whole of its GL state: nothing that the console, the HUD or the effects
+  // of the frame before left on reaches the level. The draws after it still find the cut-out
+  // test as the pass found it.
+  const bool alphaTestFound = IsGlCapOn(GlCap::AlphaTest);
+  ApplyGlState(kGlDepthTest | kGlDepthWrite | kGlCullFront | kGlTexture | (fog ? static_cast<uint32_t>(kGlFog) : 0u));
+  SetGlDepthFunc(GL_LESS);
+  SetGlAlphaFunc(GL_GREATER, kGlAlphaCut);
+  SetGlTexEnv(1, GL_MODULATE);
+  SetGlTexEnv(0, GL_MODULATE);
 
   insideRenderLevel_ = true;
   RenderOpaqueFaces(position);
-  if (!gWireframe && !skyFirst) {
-    FindSkyAreas(level_, data, visible, &data.occlusion, frame_->skyRows, skyAreas);
+  if (!gWireframe) {
+    FindSkyAreas(level_, data, visible, frame_->skyRows, skyAreas);
     if (!skyAreas.empty()) DrawSkyBehindWorld(*this, fog, skyAreas);
   }
   RenderFogFaces(position);
@@ -595,6 +588,7 @@ void LevelRenderer::RenderLevel(Vec3 position, uint8_t fog) {
   insideRenderLevel_ = false;
 
   RestoreUnitsForOtherDraws();
+  SetGlCap(GlCap::AlphaTest, alphaTestFound);
 }
 
 void LevelRenderer::RenderOpaqueFaces(Vec3 position) {
@@ -603,13 +597,9 @@ void LevelRenderer::RenderOpaqueFaces(Vec3 position) {
   drawnFaces.ClearFaceBitset();
   gDrawnFaceCount = 0;
 
-  // Gather: each opaque face once, with the textures it is drawn with, nearest first; a face
-  // that the faces gathered before it hide wholly is left out.
-  OcclusionBuffer& occlusion = data.occlusion;
-  if (gWireframe || !data.leaveOutHidden) occlusion.Stop();
-  else occlusion.Begin();
+  // Gather: each opaque face once, with the textures it is drawn with, nearest first.
   OpaqueFaceEntry* entries = data.opaqueFaces.data();
-  size_t count = 0, clipCount = 0;
+  size_t count = 0;
   for (int l : visible) {
     const MapLeaf& leaf = level_.leaves[l];
     for (int k = leaf.leafFaceCount - 1; k >= 0 && count < data.opaqueFaces.size(); --k) {
@@ -619,19 +609,9 @@ void LevelRenderer::RenderOpaqueFaces(Vec3 position) {
         continue;
       if (drawnFaces.IsFaceBitSet(face)) continue;
       drawnFaces.SetFaceBit(face);
-      OcclusionBuffer::CellRect open, extent;
-      if (occlusion.active()) {
-        const uint32_t* indices = &data.indices[data.firstIndex[face]];
-        if (occlusion.IsHidden(level_.vertices, indices, level_.faces[face].meshIndexCount, &open, &extent)) continue;
-        occlusion.Add(level_.vertices, indices, level_.faces[face].meshIndexCount);
-      }
       ++gDrawnFaceCount;
       entries[count] = MakeOpaqueEntry(level_, face);
       entries[count].order = static_cast<int32_t>(count);
-      if (ClipPays(open, extent) && clipCount < data.clipCells.size()) {
-        data.clipCells[clipCount] = open;
-        entries[count].clip = static_cast<int32_t>(clipCount++);
-      }
       ++count;
     }
   }
@@ -651,25 +631,13 @@ void LevelRenderer::RenderOpaqueFaces(Vec3 position) {
   PointArraysAtLevel(level_, data, 3);
   bool detailSetUp = false;
   size_t cursor = 0;
-  ScissorCut scissor;
   for (size_t b = 0; b < batchCount; ++b) {
     const OpaqueBatch& batch = data.batches[b];
     const size_t batchStart = cursor;
-    bool clipped = false;
-    for (int32_t i = batch.first; i < batch.end; ++i) {
-      if (entries[i].clip >= 0) clipped = true;
-      else AppendFaceIndices(data, level_.faces[entries[i].face], entries[i].face, cursor);
-    }
+    for (int32_t i = batch.first; i < batch.end; ++i)
+      AppendFaceIndices(data, level_.faces[entries[i].face], entries[i].face, cursor);
     SetOpaqueTextures(entries[batch.first], detailSetUp);
-    if (cursor > batchStart) scissor.Uncut();
     DrawIndices(&data.batchIndices[batchStart], cursor - batchStart);
-    for (int32_t i = batch.first; i < batch.end && clipped; ++i) {
-      if (entries[i].clip < 0) continue;
-      int box[4];
-      occlusion.CellPixels(data.clipCells[entries[i].clip], box);
-      if (scissor.CutTo(WindowRect{box[0], box[1], box[2], box[3]}))
-        DrawFaceIndices(data, level_.faces[entries[i].face], entries[i].face);
-    }
   }
   UnbindLevelBuffer();
 }
@@ -686,6 +654,7 @@ void LevelRenderer::RenderFogFaces(Vec3 position) {
     for (int k = list.leafStart[l + 1] - 1; k >= list.leafStart[l]; --k)
       AppendFaceIndices(data, level_.faces[list.faces[k]], list.faces[k], cursor);
   if (cursor == 0) return;
+  SetGlCap(GlCap::AlphaTest, false);  // drawn in the opaque colour: nothing to cut out
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
   SetGlTextureUnit(0, false);
@@ -708,7 +677,7 @@ void LevelRenderer::RenderWaterFaces(Vec3 position) {
         PointArraysAtLevel(level_, data, 1);
         SetGlCap(GlCap::Blend, true);
         SetGlBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glColor4f(1, 1, 1, 0.85f);
+        glColor4f(1, 1, 1, kWaterAlpha);
         drawn = true;
       }
       DrawWaterFace(list.faces[k]);
@@ -766,8 +735,7 @@ void LevelRenderer::DrawMirrorFace(int faceIndex) {
   const MapFace& face = level_.faces[faceIndex];
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(0, true);
-  GLuint base = 0;
-  if (FindBaseTexture(level_, face, base)) BindGlTexture(0, gWireframe ? 0 : base);
+  if (const Texture* base = FindBaseTexture(level_, face)) BindGlTexture(0, gWireframe ? 0 : base->glName);
   SetGlTextureUnit(1, true);
   BindGlTexture(1, gWireframe ? 0 : LightmapName(level_, face));
   PointArraysAtLevel(level_, data, 2);
@@ -782,8 +750,11 @@ void LevelRenderer::DrawWaterFace(int faceIndex) {
   SetGlTextureUnit(2, false);
   SetGlTextureUnit(1, false);
   SetGlTextureUnit(0, true);
-  GLuint base = 0;
-  if (FindBaseTexture(level_, face, base)) BindGlTexture(0, base);
+  if (const Texture* base = FindBaseTexture(level_, face)) {
+    BindGlTexture(0, base->glName);
+    // Drawn at 0.85 of the texels' alpha.
+    SetGlCap(GlCap::AlphaTest, AlphaTestCanCut(base->minAlpha * kWaterAlpha));
+  }
 
   glMatrixMode(GL_TEXTURE);
   glPushMatrix();

@@ -22,6 +22,9 @@ struct LevelRenderShared {
   float waterTextureAngle = 0.0f;
   // Wireframe drawing (the in-game Tab key): no sky box, and opaque faces untextured.
   uint8_t wireframe = 0;
+  // Every face under the cut-out (alpha) test, whatever its textures, as the world was drawn
+  // when it inherited the console's test: the tests compare the frames drawn both ways.
+  uint8_t cutOutEverywhere = 0;
 };
 
 // One bit per face: the faces already drawn this frame.
@@ -72,7 +75,7 @@ public:
   static LevelRenderShared shared;
 
   FaceBitset drawnFaces;
-  // The vertex buffer, index arrays, fog and water lists and the opaque pass's coarse depth:
+  // The vertex buffer, index arrays, fog and water lists and the per-frame work arrays:
   // built at the end of a full load (or by the first draw of a level filled another way).
   std::unique_ptr<LevelDrawData> drawData;
 

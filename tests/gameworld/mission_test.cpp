@@ -277,7 +277,7 @@ FogState ReadFogState() {
 }
 
 void PrepareFogState() {
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Fog, false);
   glFogf(GL_FOG_DENSITY, 0.75f);
   glFogf(GL_FOG_START, 3.0f);
   glFogf(GL_FOG_END, 4.0f);
@@ -343,7 +343,7 @@ TEST_F(MissionGl, DrawMissionSetsUpFogOnlyWithTheFlag) {
   glEnable(GL_FOG);
   gMission.DrawMission();
   EXPECT_TRUE(glIsEnabled(GL_FOG));
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Fog, false);
 }
 
 // Room A seen along +x from beside the pillar: the centre pixel is the dividing wall, 400 away.
@@ -382,7 +382,7 @@ TEST_F(MissionGl, FogTintsTheLevelInTheFogColour) {
   LookAlongTheHall();
   gMission.DrawMission();
   gl_->ReadPixel(512, 384, fogged);
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Fog, false);
 
   EXPECT_GT(clear[0] + clear[1] + clear[2], 30) << "the level is drawn";
   EXPECT_LT(clear[1], 200);
@@ -396,7 +396,7 @@ TEST_F(MissionGl, FogTintsTheLevelInTheFogColour) {
   gMission.DrawMission();
   unsigned char faint[3];
   gl_->ReadPixel(512, 384, faint);
-  glDisable(GL_FOG);
+  SetGlCap(GlCap::Fog, false);
   EXPECT_GT(faint[1], clear[1]);
   EXPECT_LT(faint[1], fogged[1]);
   gMission.fog = 0;

@@ -25,6 +25,7 @@
 #include "tests/render/temp_work_folder.h"
 #include "tests/render/test_level.h"
 #include "tests/support/gl_suite_test.h"
+#include "tools/lib/built_level_images.h"
 #include "tools/lib/image_writers.h"
 #include "tools/lib/lvl_writer.h"
 
@@ -101,8 +102,9 @@ GLuint ReferenceBase(const LevelMap& map, const MapFace& face) {
                                 : map.effectTextures[face.effectIndex].glName;
 }
 
-// Returns the number of opaque faces drawn.
-int DrawReferenceLevel(LevelMap& map, Vec3 eye) {
+// Returns the number of opaque faces drawn; with fog, the faces are drawn under the GL fog the
+// caller set up. Nothing is cut out by an alpha test.
+int DrawReferenceLevel(LevelMap& map, Vec3 eye, bool fog = false) {
   const int cameraLeaf = map.FindLeaf(eye);
   const int cluster = cameraLeaf >= 0 ? map.leaves[cameraLeaf].cluster : -1;
   std::vector<int> visible;
@@ -121,6 +123,8 @@ int DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   ResyncGlState();  // the reference draws round the state owner
   map.DrawSkyBox(0, 0, 0, kSkyBoxSize, kSkyBoxSize, kSkyBoxSize);
   glCullFace(GL_FRONT);
+  if (fog) glEnable(GL_FOG);
+  glDisable(GL_ALPHA_TEST);
   std::vector<bool> drawn(map.faces.size());
   int drawnCount = 0;
   for (int l : visible) {
@@ -195,6 +199,7 @@ int DrawReferenceLevel(LevelMap& map, Vec3 eye) {
   SetUnit(2, false);
   SetUnit(1, false);
   SetUnit(0, true);
+  glDisable(GL_FOG);
   ResyncGlState();
   return drawnCount;
 }
@@ -305,66 +310,6 @@ TEST_F(LevelBatches, WholeFrameOfABuiltLevelEqualsThePerFaceDraw) {
   ASSERT_TRUE(map->LoadLevel("base/missions/test.lvl"));
   for (const auto& view : views) expectSameFrame(view.yaw, view.pitch, "loaded again");
   glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-// The built levels of pillars, of long corridors and of an open yard under a sky, with a texture
-// for each shader and the sky box, drawn from their start points in the four directions, once
-// with every face of the visible leaves and once leaving out those that nearer faces hide
-// wholly: fewer faces are drawn and fewer fragments rasterised, and the frames are the same.
-TEST_F(LevelBatches, HiddenFacesAreLeftOutAndTheFramesStayTheSame) {
-  TempWorkFolder folder;
-  ASSERT_TRUE(folder.ok());
-  ASSERT_NO_FATAL_FAILURE(WriteBuiltLevelCheckers());
-  const bool statistics = std::strstr(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
-                                      "GL_ARB_pipeline_statistics_query") != nullptr;
-  const struct {
-    const char* name;
-    lvl::LvlContents contents;
-  } levels[] = {{"pillars", lvl::BuildLargeLevel(3000)},
-                {"corridors", lvl::BuildCorridorLevel()},
-                {"yard", lvl::BuildYardLevel()}};
-  for (const auto& level : levels) {
-    const std::string path = std::string("base/missions/") + level.name + ".lvl";
-    ASSERT_TRUE(lvl::SaveLvl(path, level.contents));
-    auto map = std::make_unique<LevelMap>();
-    ASSERT_TRUE(map->LoadLevel(path.c_str())) << path;
-    map->RenderLevel(Vec3(0, 0, 0), 0);  // builds the draw data
-    ASSERT_TRUE(map->drawData);
-    for (int start = 0; start < gStartPointCount; ++start) {
-      const Vec3 eye = MapToGlAxes(Vec3(gStartPoints[start].x, gStartPoints[start].y, gStartPoints[start].z + 40));
-      size_t faces[2] = {0, 0};
-      GLuint64 fragments[2] = {0, 0};
-      for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
-        std::vector<unsigned char> frames[2];
-        for (int leaveOut = 0; leaveOut < 2; ++leaveOut) {
-          map->drawData->leaveOutHidden = leaveOut == 1;
-          LookFrom(eye, yaw, 0);
-          ClearForFrame();
-          GLuint query = 0;
-          glGenQueries(1, &query);
-          if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
-          map->RenderLevel(eye, 0);
-          if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
-          GLuint64 count = 0;
-          if (statistics) glGetQueryObjectui64v(query, GL_QUERY_RESULT, &count);
-          glDeleteQueries(1, &query);
-          fragments[leaveOut] += count;
-          frames[leaveOut] = ReadFrame();
-          map->RenderOpaqueFaces(eye);  // on its own, the opaque pass counts just the faces it draws
-          faces[leaveOut] += static_cast<size_t>(gDrawnFaceCount);
-        }
-        size_t differing = 0;
-        for (size_t i = 0; i < frames[0].size(); i += 3)
-          differing += frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] ||
-                       frames[0][i + 2] != frames[1][i + 2];
-        EXPECT_EQ(differing, 0u) << level.name << " start " << start << " yaw " << yaw << ": pixels differ";
-      }
-      EXPECT_LT(faces[1], faces[0]) << level.name << " start " << start;
-      if (statistics) {
-        EXPECT_LT(fragments[1], fragments[0]) << level.name << " start " << start;
-      }
-    }
-  }
 }
 
 // The built corridors and yard levels, drawn from their start points in the four directions by
@@ -551,83 +496,53 @@ TEST_F(LevelBatches, SkyFillsOnlyWhatTheWorldLeftEmpty) {
   glDeleteTextures(2, names);
 }
 
-// A far wall filling the view behind a near wall with a narrow slit: the far wall shows only
-// through the slit and is rasterised only around it (cut by the scissor test), and the frames
-// are the same as with every face drawn whole, also within a scissor box the caller set, whose
-// state is given back.
-TEST_F(LevelBatches, FacesSeenThroughAGapAreRasterisedOnlyAroundIt) {
-  TestLevel level;
-  const int nearShader = level.AddShader(1);
-  const int farShader = level.AddShader(1);
-  // Added far first: each leaf hands its faces out last first, so the near wall is gathered first.
-  level.AddQuad(Vec3(-2000, -1500, -1000), Vec3(2000, -1500, -1000), Vec3(2000, 1500, -1000), Vec3(-2000, 1500, -1000),
-                farShader, 0);
-  level.AddQuad(Vec3(-400, -300, -200), Vec3(20, -300, -200), Vec3(20, 300, -200), Vec3(-400, 300, -200), nearShader,
-                0);
-  level.AddQuad(Vec3(60, -300, -200), Vec3(400, -300, -200), Vec3(400, 300, -200), Vec3(60, 300, -200), nearShader, 0);
-  LevelMap& map = level.Finish();
-  GLuint names[2] = {0, 0};
-  MakeRedAndBlueTextures(names);
-  map.shaderTextures[nearShader].glName = names[0];
-  map.shaderTextures[farShader].glName = names[1];
-  const Vec3 eye(0, 0, 0);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(90.0, double(kWidth) / kHeight, 1.0, 100000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gFrustum.ExtractFrustum();
-  map.RenderLevel(eye, 0);  // builds the draw data
-  ASSERT_TRUE(map.drawData);
-
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  const bool statistics = extensions && std::strstr(extensions, "GL_ARB_pipeline_statistics_query");
-  const struct {
-    bool callerScissor;
-    GLint box[4];
-  } cases[] = {{false, {0, 0, kWidth, kHeight}}, {true, {100, 80, 600, 500}}, {true, {560, 0, 300, kHeight}}};
-  for (const auto& c : cases) {
-    std::vector<unsigned char> frames[2];
-    GLuint shaded[2] = {0, 0};
-    for (int leaveOut = 0; leaveOut < 2; ++leaveOut) {
-      map.drawData->leaveOutHidden = leaveOut == 1;
-      glDisable(GL_SCISSOR_TEST);
-      ClearForFrame();
-      glDisable(GL_CULL_FACE);
-      glScissor(c.box[0], c.box[1], c.box[2], c.box[3]);
-      if (c.callerScissor) glEnable(GL_SCISSOR_TEST);
-      GLuint query = 0;
-      glGenQueries(1, &query);
-      if (statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
-      map.RenderLevel(eye, 0);
-      if (statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
-      if (statistics) glGetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded[leaveOut]);
-      glDeleteQueries(1, &query);
-      frames[leaveOut] = ReadFrame();
-      EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), c.callerScissor ? GL_TRUE : GL_FALSE) << "the caller's scissor test";
-      GLint box[4] = {0, 0, 0, 0};
-      glGetIntegerv(GL_SCISSOR_BOX, box);
-      for (int k = 0; k < 4; ++k) EXPECT_EQ(box[k], c.box[k]) << "the caller's scissor box";
-    }
-    size_t differing = 0, farPixels = 0;
-    for (size_t i = 0; i < frames[0].size(); i += 3) {
-      differing +=
-          frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] || frames[0][i + 2] != frames[1][i + 2];
-      farPixels +=
-          frames[1][i] == kBlueTexel[0] && frames[1][i + 1] == kBlueTexel[1] && frames[1][i + 2] == kBlueTexel[2];
-    }
-    EXPECT_EQ(differing, 0u) << "caller box " << c.box[0] << " " << c.box[1] << ": pixels differ";
-    EXPECT_GT(farPixels, 0u) << "the far wall shows through the slit";
-    if (statistics && !c.callerScissor) {
-      // Whole, the far wall alone shades every pixel; cut, it shades the slit's columns and a
-      // cell or two beside them.
-      EXPECT_GT(shaded[0], static_cast<GLuint>(kWidth * kHeight * 1.5));
-      EXPECT_LT(shaded[1], static_cast<GLuint>(kWidth * kHeight * 1.1)) << "the far wall cut to the slit";
+// The level of towers and bridges with its own images, as real art comes: most in 24 bits, some
+// in 32 bits with every texel opaque, the bridges' railings of grating whose holes the alpha cuts
+// out. The level pass turns the cut-out test on only for textures that can cut something out;
+// its frames are the same as those of every face drawn under the test, as the world was drawn
+// when it inherited the test from the console, in fog and without. The railings' holes show:
+// drawn without the test anywhere, the frames differ.
+TEST_F(LevelBatches, CutOutTestOnlyWhereTexturesCanCutGivesTheSameFrames) {
+  TempWorkFolder folder;
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(WriteBuiltLevelImages("base"));
+  ASSERT_TRUE(lvl::SaveLvl("base/missions/towers.lvl", lvl::BuildTowersLevel()));
+  auto map = std::make_unique<LevelMap>();
+  ASSERT_TRUE(map->LoadLevel("base/missions/towers.lvl"));
+  const GLfloat fogColour[4] = {0.4f, 0.45f, 0.5f, 1};
+  glFogi(GL_FOG_MODE, GL_EXP);
+  glFogfv(GL_FOG_COLOR, fogColour);
+  glFogf(GL_FOG_DENSITY, 0.0006f);
+  size_t cutOutPixels = 0;
+  for (int start = 0; start < gStartPointCount; ++start) {
+    const Vec3 eye = MapToGlAxes(Vec3(gStartPoints[start].x, gStartPoints[start].y, gStartPoints[start].z + 40));
+    for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+      for (int fog = 0; fog < 2; ++fog) {
+        LookFrom(eye, yaw, -15);
+        // Drawn as the game draws it, with the cut-out test on every face, and with none.
+        std::vector<unsigned char> frames[3];
+        for (int way = 0; way < 3; ++way) {
+          ClearForFrame();
+          // The console's test, left on as the game leaves it.
+          SetGlCap(GlCap::AlphaTest, true);
+          SetGlAlphaFunc(GL_GREATER, kGlAlphaCut);
+          LevelRenderer::shared.cutOutEverywhere = way == 1;
+          if (way < 2) map->RenderLevel(eye, static_cast<uint8_t>(fog));
+          else DrawReferenceLevel(*map, eye, fog == 1);
+          frames[way] = ReadFrame();
+        }
+        LevelRenderer::shared.cutOutEverywhere = 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < frames[0].size(); i += 3) {
+          differing += frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] ||
+                       frames[0][i + 2] != frames[1][i + 2];
+          cutOutPixels += frames[0][i] != frames[2][i] || frames[0][i + 1] != frames[2][i + 1];
+        }
+        EXPECT_EQ(differing, 0u) << "start " << start << " yaw " << yaw << " fog " << fog << ": pixels differ";
+      }
     }
   }
-  glDisable(GL_SCISSOR_TEST);
-  glScissor(0, 0, kWidth, kHeight);
-  glDeleteTextures(2, names);
+  EXPECT_GT(cutOutPixels, 10000u) << "the railings' holes hardly show";
 }
 
 // Fog surfaces come from the lists made at load: drawn untextured in the current colour, in

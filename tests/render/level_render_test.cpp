@@ -304,10 +304,12 @@ TEST_F(LevelRender, WaterBlendsOverWhatIsBehind) {
   gTimeFactor = 1000;
   gFrameTime = 100;
   map.RenderLevel(kEyePos, 0);
-  // Added at 0.85 of its brightness to the sky behind it...
+  // Added at 0.85 of its brightness to the sky behind it. The water pass keeps no record of
+  // drawn faces, so a face is drawn once for every visible leaf that holds it (as the count
+  // below says), but under the level's depth test (less) a second drawing at the depth the
+  // first one wrote adds nothing.
   ExpectPixelNear(768, 600, 50 + 51, 50 + 51, 50 + 51, 2, "water in one leaf");
-  // ...once for every visible leaf that holds it: the water pass keeps no record of drawn faces.
-  ExpectPixelNear(512, 100, 50 + 2 * 51, 50 + 2 * 51, 50 + 2 * 51, 2, "water in two leaves");
+  ExpectPixelNear(512, 100, 50 + 51, 50 + 51, 50 + 51, 2, "water in two leaves");
   ExpectPixelNear(100, 600, 50, 50, 50, 0, "the sky beside it");
   EXPECT_EQ(gDrawnFaceCount, 0 + 2 * (3 + kSkyAroundLeafFaces)) << "the fog and water passes count every leaf face";
   EXPECT_NE(gWaterTextureAngle, 0.0f) << "each drawn water face turns the shared angle";
@@ -318,8 +320,9 @@ TEST_F(LevelRender, WaterBlendsOverWhatIsBehind) {
 }
 
 // A far wall behind a near one whose texture is see-through on its left half: nearest first
-// the near wall would hide the far one wholly, but under the alpha test (or with the near wall
-// drawn as lines) its holes show what is behind, so the far wall is drawn all the same.
+// the near wall would hide the far one wholly, but the cut-out test that its alpha brings (or
+// the near wall drawn as lines) shows what is behind through its holes, so the far wall is
+// drawn all the same.
 TEST_F(LevelRender, FacesBehindSeeThroughOnesAreDrawn) {
   TestLevel level;
   const int far = level.AddShader(kSolid);
@@ -338,10 +341,8 @@ TEST_F(LevelRender, FacesBehindSeeThroughOnesAreDrawn) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   textures_.push_back(name);
   map.shaderTextures[near].glName = name;
-  glEnable(GL_ALPHA_TEST);
-  glAlphaFunc(GL_GREATER, 0.5f);
+  map.shaderTextures[near].minAlpha = 0;  // as the upload notes it
   map.RenderLevel(kEyePos, 0);
-  glDisable(GL_ALPHA_TEST);
   // The near wall spans x -400..400 at 200 away: its middle column is the texels' border.
   ExpectPixelNear(300, 384, 0, 200, 0, 0, "the far wall through the near one's clear half");
   ExpectPixelNear(700, 384, 200, 0, 0, 0, "the near wall's solid half");
@@ -408,9 +409,11 @@ TEST_F(LevelRender, StateAfterwardsIsSafeForOtherDraws) {
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_FOG);
 
-  // A later immediate-mode draw on unit 0 shows just its own texture.
+  // A later immediate-mode draw on unit 0 that sets its depth test and culling shows just its
+  // own texture.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, 1024, 0, 768, -1, 1);

@@ -71,7 +71,7 @@ int TestLevel::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, int shader, int lightmap)
   face.firstVertex = static_cast<int32_t>(m.vertices.size());
   face.vertexCount = 4;
   face.firstMeshIndex = static_cast<int32_t>(m.meshIndices.size());
-  face.meshIndexCount = 6;
+  face.meshIndexCount = 12;
   face.lightmapIndex = lightmap;
   const Vec3 corners[4] = {a, b, c, d};
   const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -85,7 +85,8 @@ int TestLevel::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, int shader, int lightmap)
     v.normal = Vec3(0, 0, 1);
     m.vertices.push_back(v);
   }
-  for (int idx : {0, 1, 2, 0, 2, 3}) m.meshIndices.push_back(idx);
+  // Both windings: the level draw culls one side, and a test may look at the quad from either.
+  for (int idx : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) m.meshIndices.push_back(idx);
   m.faces.push_back(face);
   const int index = static_cast<int>(m.faces.size()) - 1;
   float minX = a.x, maxX = a.x;
