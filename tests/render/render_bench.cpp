@@ -23,10 +23,14 @@
 // Each view is drawn looking along the given yaws (degrees; 0, 90, 180 and 270 without any),
 // and each prints one line:
 //
-//   view X Y Z yaw A: F fps, M ms/frame, D draws, B binds, S state changes
+//   view X Y Z yaw A: F fps, M ms/frame, C cpu ms/frame (T on the main thread), D draws, B binds,
+//                     S state changes
 //   fragments X Y Z yaw A: R rasterized, P passed per pixel
 //
-// with the GL calls per frame as gl_call_counts.h counts them, and then what a frame costs in
+// with the processor time the process (all its threads, the driver's among them) and its main
+// thread (the game, and the driver's work before it hands the frame to its rasterisers) spent a
+// frame, which other load on the machine hardly changes, the GL calls per frame as gl_call_counts.h
+// counts them, and then what a frame costs in
 // pixel work: the fragments shaded (a pipeline-statistics query, "n/a" where the driver has
 // none) and the samples that passed the depth test, each per pixel of the window, averaged
 // over as many frames again, drawn after the timed ones so that the queries cost them nothing.
@@ -40,6 +44,7 @@
 #include <GL/glext.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +96,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Processor time in seconds of the whole process (every thread's, the driver's rasterisers
+// among them), or of the calling thread alone.
+double CpuSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
 
 struct Options {
   std::string level;
@@ -148,6 +161,8 @@ struct PlayRun {
   size_t step = 0;  // view x yaws + yaw
   long frame = 0;   // within the phase
   Clock::time_point start;
+  double startProcessSeconds = 0;
+  double startThreadSeconds = 0;
   FragmentCounter counter;
   double totalSeconds = 0;
   long totalFrames = 0;
@@ -190,6 +205,8 @@ void StartPhase(PlayRun::Phase phase) {
     glFinish();
     ResetGlCallCounts();
     gRun.start = Clock::now();
+    gRun.startProcessSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    gRun.startThreadSeconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   }
 }
 
@@ -197,9 +214,13 @@ void PrintViewFigures(double seconds) {
   const Vec3 view = StepView();
   const GlCallCounts counts = ReadGlCallCounts();
   const long n = gRun.frames;
-  std::printf("view %g %g %g yaw %g: %.1f fps, %.2f ms/frame, %ld draws, %ld binds, %ld state changes\n", view.x,
-              view.y, view.z, StepYaw(), n / seconds, 1000.0 * seconds / n, counts.draws / n, counts.binds / n,
-              counts.stateChanges / n);
+  const double processSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - gRun.startProcessSeconds;
+  const double threadSeconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gRun.startThreadSeconds;
+  std::printf(
+      "view %g %g %g yaw %g: %.1f fps, %.2f ms/frame, %.2f cpu ms/frame (%.2f on the main thread), %ld draws, "
+      "%ld binds, %ld state changes\n",
+      view.x, view.y, view.z, StepYaw(), n / seconds, 1000.0 * seconds / n, 1000.0 * processSeconds / n,
+      1000.0 * threadSeconds / n, counts.draws / n, counts.binds / n, counts.stateChanges / n);
   std::fflush(stdout);
   gRun.totalSeconds += seconds;
   gRun.totalFrames += n;
