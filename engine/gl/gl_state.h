@@ -1,10 +1,10 @@
 #pragma once
 // The one owner of the GL state that draws switch often: the enables (fog, blend, cull, depth
 // test, lighting, alpha test), the blend function, the alpha function, the culled side, depth
-// writes and the depth function, the texture units (which one is active, which have GL_TEXTURE_2D on, what each has
-// bound, its texture environment mode), the client arrays, and 2D drawing over the scene.
-// Every setter remembers what it last sent and calls GL only when the value
-// changes; it counts what it sends in gGlStats.
+// writes and the depth function, the texture units (which one is active, which have
+// GL_TEXTURE_2D on, what each has bound, its texture environment mode), the client arrays, and
+// 2D drawing over the scene. Every setter remembers what it last sent and calls GL only when
+// the value changes; it counts what it sends in gGlStats.
 //
 // Every draw of the engine and the game sets these states through the owner, so what it
 // believes stays true for the whole frame: the shell resyncs once, at the start of each frame.

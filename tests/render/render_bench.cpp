@@ -590,7 +590,9 @@ int RunBenchmarks(const Options& options) {
     levelPath = fs::absolute(options.level).string();
     const std::string name = fs::path(levelPath).stem().string();
     std::error_code error;
-    fs::create_symlink(levelPath, folder / ("base/missions/" + name + ".lvl"), error);
+    const std::string played = folder / ("base/missions/" + name + ".lvl");
+    fs::remove(played, error);  // a demo level of the same name gives way
+    fs::create_symlink(levelPath, played, error);
     if (error || !LinkWorkingBase(folder.path()) || !PrepareMission(folder.path(), name, false)) {
       std::fprintf(stderr, "cannot set %s up to be played\n", levelPath.c_str());
       return 1;
