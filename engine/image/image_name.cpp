@@ -1,4 +1,4 @@
-// The one rule for image names from content: they stay inside base/.
+// Image names from content, as the texture lookup takes them: they stay inside base/.
 #include "engine/image/image_name.h"
 
 #include <strings.h>
@@ -6,11 +6,6 @@
 namespace {
 
 constexpr char kSeparators[] = "/\\";
-
-bool IsAbsolute(std::string_view path) {
-  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-  return path.size() >= 2 && path[1] == ':';  // "C:x" is relative to a drive's folder, still not below base/
-}
 
 // The first folder of path and where the rest begins (npos when path has no separator).
 std::string_view FirstPart(std::string_view path, size_t& rest) {
@@ -21,25 +16,9 @@ std::string_view FirstPart(std::string_view path, size_t& rest) {
 
 }  // namespace
 
-bool StaysInsideBase(std::string_view path) {
-  if (IsAbsolute(path)) return false;
-  int depth = 0;
-  while (!path.empty()) {
-    size_t rest = 0;
-    const std::string_view part = FirstPart(path, rest);
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    path = rest == std::string_view::npos ? std::string_view() : path.substr(rest);
-  }
-  return true;
-}
-
 bool ImageNameStaysInsideBase(std::string_view name) {
   // "/base/x" is no name below the working folder's base/: it is the caller's own.
-  if (IsAbsolute(name)) return true;
+  if (IsAbsoluteName(name)) return true;
   for (;;) {
     size_t rest = 0;
     const std::string_view part = FirstPart(name, rest);

@@ -5,10 +5,7 @@
 // program open) a file elsewhere on the machine.
 #include <string_view>
 
-// True when path, read below base/, stays there: it is relative (no leading slash or
-// backslash, no drive letter) and no ".." climbs above base/. Backslashes count as slashes
-// (content made on Windows writes them); a ".." that stays inside ("textures/a/../b") is fine.
-bool StaysInsideBase(std::string_view path);
+#include "engine/core/base_names.h"  // StaysInsideBase, the rule itself
 
 // The same rule for a name as the texture lookup takes it, relative to the working folder.
 // The engine hands every name that content gives to the lookup below "base/" (a level's
