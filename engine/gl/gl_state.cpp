@@ -136,8 +136,13 @@ void ApplyGlState(uint32_t bits) {
   const bool blendKnown = blend < sizeof kBlendFuncs / sizeof kBlendFuncs[0];
   if (blend != 0 && blendKnown) SetGlBlendFunc(kBlendFuncs[blend].source, kBlendFuncs[blend].destination);
   SetGlCap(GlCap::Blend, blend != 0 && blendKnown);
-  for (int unit = kGlTextureUnits - 1; unit >= 1; --unit) SetGlTextureUnit(unit, false);
-  SetGlTextureUnit(0, bits & kGlTexture);
+  // A unit is selected only when its texturing changes, then unit 0 is left active for the
+  // draw's binds: a state that does not change costs no GL call.
+  for (int unit = kGlTextureUnits - 1; unit >= 1; --unit)
+    if (gCache.unitEnabled[unit] != 0) SetGlTextureUnit(unit, false);
+  const int texture0 = (bits & kGlTexture) ? 1 : 0;
+  if (gCache.unitEnabled[0] != texture0) SetGlTextureUnit(0, texture0 == 1);
+  else SelectGlTextureUnit(0);
 }
 
 void SelectGlTextureUnit(int unit) {

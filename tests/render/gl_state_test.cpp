@@ -1,5 +1,5 @@
-// The GL state owner under a real context: it sends only changes, forgets what it knew when
-// told that GL was used behind its back, a draw that states its whole state inherits neither
+// The GL state owner under a real context: it sends only changes (the GL calls that reach the
+// driver are counted), forgets what it knew when told that GL was used behind its back, a draw that states its whole state inherits neither
 // fog nor blending from the draw before it, each texture unit keeps its own environment, and
 // 2D drawn over a 3D scene takes none of the scene's fog, light or depth.
 #define GL_GLEXT_PROTOTYPES 1
@@ -13,6 +13,7 @@
 #include "engine/gl/font.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/screen_quad.h"
+#include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_suite_test.h"
 
 namespace {
@@ -91,6 +92,72 @@ TEST_F(GlStateOwner, SendsOnlyChanges) {
   SetGlCap(GlCap::Blend, true);
   EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "a resync makes the next set go to GL";
   EXPECT_EQ(gGlStats.stateChanges, 4);
+}
+
+// The level pass's state: the same state again sends no GL call, however often; after a resync
+// the whole state goes to GL again, putting right what was changed round the owner; and a
+// change sends exactly its own calls.
+TEST_F(GlStateOwner, ApplyGlStateSendsOnlyWhatChanges) {
+  const uint32_t level = kGlDepthTest | kGlDepthWrite | kGlCullFront | kGlTexture | kGlFog;
+  // Fog, the culled side and culling, the depth test, depth writes, lighting and light 0, the
+  // alpha test, blending, and each of the three units selected and its texturing set.
+  constexpr long kWholeState = 9 + 3 * 2;
+  ApplyGlState(level);
+  ResetGlCallCounts();
+  for (int i = 0; i < 100; ++i) ApplyGlState(level);
+  EXPECT_EQ(ReadGlCallCounts().stateChanges, 0) << "100 calls of a state that does not change";
+
+  // GL changed round the owner, as the cut-scene player or a test does, then a resync.
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE2);
+  glEnable(GL_TEXTURE_2D);
+  ResyncGlState();
+  ResetGlCallCounts();
+  ApplyGlState(level);
+  EXPECT_EQ(ReadGlCallCounts().stateChanges, kWholeState) << "after a resync the whole state is sent";
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  glActiveTexture(GL_TEXTURE2);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit 2";
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << "unit 0";
+  ResetGlCallCounts();
+  for (int i = 0; i < 100; ++i) ApplyGlState(level);
+  EXPECT_EQ(ReadGlCallCounts().stateChanges, 0) << "and then nothing again";
+
+  // Each row: a state, the next, and the GL calls the change takes.
+  const struct {
+    uint32_t from, to;
+    long calls;
+    const char* what;
+  } cases[] = {
+      {level, level & ~kGlFog, 1, "fog off"},
+      {level, level | kGlLighting, 2, "lighting and light 0 on"},
+      {level, (level & ~kGlCullFront) | kGlCullBack, 1, "the other side culled"},
+      {level, level & ~(kGlCullFront | kGlDepthWrite), 2, "no culling, no depth writes"},
+      {level, level | kGlAlphaTest, 2, "the cut-out test and its function"},
+      {0, kGlBlendAdd, 2, "blending on and its function"},
+      {kGlBlendAdd, kGlBlendAlpha, 1, "another blend function"},
+      {kGlTexture, 0, 1, "unit 0 untextured, unit 0 already selected"},
+  };
+  for (const auto& c : cases) {
+    ResyncGlState();
+    ApplyGlState(c.from);
+    ResetGlCallCounts();
+    ApplyGlState(c.to);
+    EXPECT_EQ(ReadGlCallCounts().stateChanges, c.calls) << c.what;
+  }
+
+  // A draw that went on with unit 2's setters: the next state selects unit 0 again, and only that.
+  ApplyGlState(level);
+  SetGlTextureUnit(2, false);
+  ResetGlCallCounts();
+  ApplyGlState(level);
+  EXPECT_EQ(ReadGlCallCounts().stateChanges, 1) << "unit 0 selected again";
+  GLint active = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  EXPECT_EQ(active, GL_TEXTURE0);
 }
 
 // Each row: what the first draw leaves on, and that the second, stating only what it needs,
