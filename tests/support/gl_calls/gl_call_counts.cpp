@@ -11,6 +11,12 @@
 namespace {
 
 GlCallCounts gCounts;
+GlDrawWatcher gWatcher = nullptr;
+void* gWatcherContext = nullptr;
+
+void WatchDraw() {
+  if (gWatcher) gWatcher(gWatcherContext);
+}
 
 template <typename Function>
 Function FindDriverFunction(const char* name) {
@@ -21,32 +27,43 @@ Function FindDriverFunction(const char* name) {
 
 GlCallCounts ReadGlCallCounts() { return gCounts; }
 void ResetGlCallCounts() { gCounts = GlCallCounts(); }
+void WatchGlDraws(GlDrawWatcher watcher, void* context) {
+  gWatcher = watcher;
+  gWatcherContext = context;
+}
 
-// One counted entry point: its return type, name, parameter list, argument list and counter.
-// A function the driver lacks is counted and does nothing.
-#define BRIVAN_COUNTED_GL(Return, Name, Parameters, Arguments, Counter) \
-  extern "C" Return Name Parameters {                                   \
-    using Function = Return(*) Parameters;                              \
-    static const Function driver = FindDriverFunction<Function>(#Name); \
-    ++gCounts.Counter;                                                  \
-    if (driver) return driver Arguments;                                \
-    return Return();                                                    \
+// One counted entry point: its return type, name, parameter list, argument list and counter,
+// and what runs before the driver is called. A function the driver lacks is counted and does
+// nothing.
+#define BRIVAN_GL_ENTRY(Return, Name, Parameters, Arguments, Counter, Before) \
+  extern "C" Return Name Parameters {                                         \
+    using Function = Return(*) Parameters;                                    \
+    static const Function driver = FindDriverFunction<Function>(#Name);       \
+    ++gCounts.Counter;                                                        \
+    Before;                                                                   \
+    if (driver) return driver Arguments;                                      \
+    return Return();                                                          \
   }
+#define BRIVAN_COUNTED_GL(Return, Name, Parameters, Arguments, Counter) \
+  BRIVAN_GL_ENTRY(Return, Name, Parameters, Arguments, Counter, (void)0)
+// A draw: the watcher sees the state it is made with (before glBegin, so outside glBegin/glEnd).
+#define BRIVAN_COUNTED_GL_DRAW(Return, Name, Parameters, Arguments) \
+  BRIVAN_GL_ENTRY(Return, Name, Parameters, Arguments, draws, WatchDraw())
 
-BRIVAN_COUNTED_GL(void, glBegin, (GLenum mode), (mode), draws)
-BRIVAN_COUNTED_GL(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count), draws)
-BRIVAN_COUNTED_GL(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
-                  (mode, count, type, indices), draws)
-BRIVAN_COUNTED_GL(void, glDrawRangeElements,
-                  (GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void* indices),
-                  (mode, start, end, count, type, indices), draws)
-BRIVAN_COUNTED_GL(void, glMultiDrawArrays, (GLenum mode, const GLint* first, const GLsizei* count, GLsizei n),
-                  (mode, first, count, n), draws)
-BRIVAN_COUNTED_GL(void, glMultiDrawElements,
-                  (GLenum mode, const GLsizei* count, GLenum type, const void* const* indices, GLsizei n),
-                  (mode, count, type, indices, n), draws)
-BRIVAN_COUNTED_GL(void, glCallList, (GLuint list), (list), draws)
-BRIVAN_COUNTED_GL(void, glCallLists, (GLsizei n, GLenum type, const GLvoid* lists), (n, type, lists), draws)
+BRIVAN_COUNTED_GL_DRAW(void, glBegin, (GLenum mode), (mode))
+BRIVAN_COUNTED_GL_DRAW(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+BRIVAN_COUNTED_GL_DRAW(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
+                       (mode, count, type, indices))
+BRIVAN_COUNTED_GL_DRAW(void, glDrawRangeElements,
+                       (GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void* indices),
+                       (mode, start, end, count, type, indices))
+BRIVAN_COUNTED_GL_DRAW(void, glMultiDrawArrays, (GLenum mode, const GLint* first, const GLsizei* count, GLsizei n),
+                       (mode, first, count, n))
+BRIVAN_COUNTED_GL_DRAW(void, glMultiDrawElements,
+                       (GLenum mode, const GLsizei* count, GLenum type, const void* const* indices, GLsizei n),
+                       (mode, count, type, indices, n))
+BRIVAN_COUNTED_GL_DRAW(void, glCallList, (GLuint list), (list))
+BRIVAN_COUNTED_GL_DRAW(void, glCallLists, (GLsizei n, GLenum type, const GLvoid* lists), (n, type, lists))
 
 BRIVAN_COUNTED_GL(void, glBindTexture, (GLenum target, GLuint texture), (target, texture), binds)
 BRIVAN_COUNTED_GL(void, glBindBuffer, (GLenum target, GLuint buffer), (target, buffer), binds)

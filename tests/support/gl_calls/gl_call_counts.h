@@ -1,7 +1,8 @@
 #pragma once
-// Counts of the GL calls a program linked with gl_call_counts.cpp makes, for benchmarks. The
-// file defines the counted GL entry points itself, so every call that the engine's code makes
-// by name goes through a counter before it reaches the driver; nothing in the engine changes.
+// Counts of the GL calls a program linked with gl_call_counts.cpp makes, for benchmarks and
+// tests, and a watch on its draws. The file defines the counted GL entry points itself, so
+// every call that the engine's code makes by name goes through a counter before it reaches the
+// driver; nothing in the engine changes.
 //
 //   draws          glBegin, glDrawArrays, glDrawElements, glDrawRangeElements,
 //                  glMultiDrawArrays, glMultiDrawElements, glCallList, glCallLists
@@ -25,3 +26,9 @@ struct GlCallCounts {
 // The counts since the last reset.
 GlCallCounts ReadGlCallCounts();
 void ResetGlCallCounts();
+
+// Called with context before each counted draw reaches the driver (before glBegin, so outside
+// glBegin/glEnd), for a test that reads the GL state each draw is made with; null for none.
+// GL calls the watcher makes are counted like any other.
+using GlDrawWatcher = void (*)(void* context);
+void WatchGlDraws(GlDrawWatcher watcher, void* context);
