@@ -3,16 +3,36 @@
 // test, lighting, alpha test), the blend function, the alpha function, the culled side, depth
 // writes and the depth function, the texture units (which one is active, which have
 // GL_TEXTURE_2D on, what each has bound, its texture environment mode), the client arrays, and
-// 2D drawing over the scene. Every setter remembers what it last sent and calls GL only when
-// the value changes; it counts what it sends in gGlStats.
+// 2D drawing over the scene. Every setter, ApplyGlState too, remembers what it last sent and
+// calls GL only when the value changes, so a state stated again costs no GL call; it counts
+// what it sends in gGlStats.
 //
-// Every draw of the engine and the game sets these states through the owner, so what it
-// believes stays true for the whole frame: the shell resyncs once, at the start of each frame.
-// Only code that owns its GL for a while (the cut-scene player's picture upload, the font
-// atlas build, tests that call GL themselves) must call ResyncGlState() after it: everything
-// becomes unknown, and the first set of each state goes to GL again. A draw states the whole
-// of what it needs with ApplyGlState(), so no draw inherits fog or blending that the one
-// before it left on.
+// Who goes through it. The level pass (LevelRenderer::RenderLevel) states the whole of its
+// state through it at its start: ApplyGlState (depth test and writes, the front faces culled,
+// fog as the mission has it, unit 0 textured, units 1 and 2 off, no blending, lighting or
+// alpha test), then the depth function, the cut-out alpha function and modulate on units 0 and
+// 1; from there it switches the alpha test per texture, and at its end gives the alpha test
+// back as it found it. ApplyGlState has no other caller. Every other draw (the console, the
+// main menu and its scene, the HUD, the world's GL set-up and frame, the mission's draw,
+// models, particles, the game's entities and effects, sprites, sky layers, debug lines and boxes,
+// screen quads and text, shader-script surfaces, terrain, cube maps, the cut-scene player)
+// sets through the single setters below only what it changes, and draws on what the draw
+// before it left; the HUD and the 2D drawing of EnterGl2D give back the enables they found.
+//
+// Set directly, round the owner, and held by nothing here: colour material (the world's frame,
+// the menu scene), light 1 and the light and material parameters (the world's set-up, the
+// menu scene), the shade model (the console, the main menu, the world's set-up), the polygon
+// mode (the world's wireframe, the HUD), the line width (the wireframe, debug lines and boxes),
+// the colour mask (the box occlusion test), the fog parameters (the mission's draw), the
+// scissor test and the depth range (the level pass's sky), the combine parameters (the level
+// pass's detail unit, terrain, cube maps), the cube-map and texture-generation enables (cube
+// maps), the level's vertex buffer binding and array pointers, and in every draw the colour,
+// the matrices and texture parameters.
+//
+// The shell resyncs once a pass, before anything is drawn, so what the owner believes stays
+// true for the whole pass. Code that owns its GL for a while (the cut-scene player's picture
+// upload, the font atlas build, tests that call GL themselves) must call ResyncGlState() after
+// it: everything becomes unknown, and the first set of each state goes to GL again.
 #include <GL/gl.h>
 
 #include <cstdint>
@@ -33,7 +53,9 @@ void ResyncGlState();
 
 // The whole fixed state of a draw, as bits. Anything not named is off: no fog, no blending,
 // no culling, no depth test, no depth writes, no lighting, no alpha test, unit 0 untextured and
-// units 1 and 2 off.
+// units 1 and 2 off. ApplyGlState leaves unit 0 active and sends only what differs from what
+// the owner believes; the depth function, the alpha function and the texture environments are
+// not part of it.
 enum GlStateBits : uint32_t {
   kGlFog = 1u << 0,
   kGlCullFront = 1u << 1,  // cull the front faces (the world's winding)
