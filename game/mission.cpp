@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 
+#include "engine/core/base_names.h"
 #include "engine/core/errors.h"
 #include "engine/core/settings.h"
 #include "engine/core/utils.h"
@@ -72,6 +73,14 @@ struct Mission::LevelReadAhead {
 
 namespace {
 
+// The reason a level name of a mission file is not looked for.
+constexpr char kReachesOut[] = "the name reaches out of base/missions";
+
+// A mission file names its level below base/missions, and mission files are content that may
+// come from anyone: a name that climbs out of that folder ("../../x", "a/../../x") or starts
+// at the root ("/x", "C:x") is never opened, so a mission cannot play a level from elsewhere.
+bool LevelNameStaysInFolder(const char* level) { return StaysInsideBase(level); }
+
 // The level file LoadMission(name) loads, as it builds the name; false when it loads none (the
 // menu-less form without its mission file, or a name that cannot be a path). Nothing is shown.
 bool MissionLevelPath(const Mission& mission, const char* name, char (&path)[kPathSize]) {
@@ -84,7 +93,7 @@ bool MissionLevelPath(const Mission& mission, const char* name, char (&path)[kPa
     memcpy(level, mission.level, sizeof level);
     (void)fscanf(file, "level: %63s\n", level);
     fclose(file);
-    return FormatPath(path, "base/missions/%s.lvl", level);
+    return LevelNameStaysInFolder(level) && FormatPath(path, "base/missions/%s.lvl", level);
   }
   return strpbrk(name, "/\\") == nullptr && FormatPath(path, "base/missions/%s", name);
 }
@@ -162,7 +171,13 @@ bool Mission::LoadMission(const char* name) {
     // Without a level line the level keeps its earlier name (empty for a fresh mission).
     (void)fscanf(file, "level: %63s\n", level);
     char levelPath[kPathSize];
-    if (FormatPath(levelPath, "base/missions/%s.lvl", level)) LoadMissionLevel(*this, levelPath);
+    if (!LevelNameStaysInFolder(level)) {
+      // Refused as a missing level is: the level start shows why and the mission is not played.
+      snprintf(levelFile, sizeof levelFile, "base/missions/%s.lvl", level);
+      snprintf(levelError, sizeof levelError, "%s", kReachesOut);
+    } else if (FormatPath(levelPath, "base/missions/%s.lvl", level)) {
+      LoadMissionLevel(*this, levelPath);
+    }
     ReadMissionSettings(file, *this);
     fclose(file);
     levelReadAhead.reset();  // a read of a file this mission does not load
@@ -191,7 +206,7 @@ bool Mission::LoadMission(const char* name) {
   } else {
     snprintf(levelFile, sizeof levelFile, "base/missions/%s", name);
     snprintf(levelError, sizeof levelError, "%s",
-             strpbrk(name, "/\\") ? "the name reaches out of base/missions" : "the name is too long for a path");
+             strpbrk(name, "/\\") ? kReachesOut : "the name is too long for a path");
   }
   levelReadAhead.reset();
   return true;

@@ -27,3 +27,8 @@ bool StaysInsideBase(std::string_view path) {
   }
   return true;
 }
+
+std::string_view ScriptImageBelowBase(std::string_view name) {
+  const size_t start = name.find_first_not_of(kSeparators);
+  return start == std::string_view::npos ? std::string_view() : name.substr(start);
+}

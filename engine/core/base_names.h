@@ -13,3 +13,9 @@ bool StaysInsideBase(std::string_view path);
 
 // Whether path names a drive or the root: a leading slash or backslash, or a drive letter.
 bool IsAbsoluteName(std::string_view path);
+
+// A shader script's image name as a name below base/. Scripts write their images either way,
+// "textures/x.tga" or "/textures/x.tga", and both mean base/textures/x.tga: the leading
+// slashes and backslashes are dropped. What is left still answers to StaysInsideBase, so
+// "/../x" stays refused.
+std::string_view ScriptImageBelowBase(std::string_view name);

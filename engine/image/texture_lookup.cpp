@@ -106,14 +106,16 @@ TextureSource FindTextureSource(const char* name, ScriptImageLookup scripts) {
   if (scripted.hasBlock) {
     source.hasBlock = true;
     source.clamp = scripted.clamp;
-    // Scripts name their images below base/ ("map", "clampMap", the first of "animMap").
-    if (!StaysInsideBase(scripted.picture)) {
+    // Scripts name their images below base/ ("map", "clampMap", the first of "animMap"),
+    // with or without a leading slash.
+    const std::string picture(ScriptImageBelowBase(scripted.picture));
+    if (!StaysInsideBase(picture)) {
       source.refused = true;
-      source.where = scripted.picture;
+      source.where = picture;
       return source;
     }
-    const std::string image = kBasePrefix + WithoutImageExtension(scripted.picture);
-    if (!scripted.picture.empty() && image.size() + 4 < kNameBufferSize &&
+    const std::string image = kBasePrefix + WithoutImageExtension(picture);
+    if (!picture.empty() && image.size() + 4 < kNameBufferSize &&
         (FindFile(image, source) || FindMember(image, source))) {
       source.kind = TextureSourceKind::kScript;
       return source;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/base_names.h"
 #include "engine/core/timer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/level/shader_words.h"
@@ -272,7 +273,9 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
   // Every lookup overwrites the shared result: keep the block and read it from the copy.
   const std::string block = found;
   const std::string blend = gShaderScripts.GetShaderKeyword(block.c_str(), "blendfunc");
-  snprintf(texturePath, sizeof texturePath, "base/%s", gShaderScripts.GetShaderKeyword(block.c_str(), "map"));
+  // Both paths name files below base/, however the script writes them ("/textures/x" too).
+  const std::string picture(ScriptImageBelowBase(gShaderScripts.GetShaderKeyword(block.c_str(), "map")));
+  snprintf(texturePath, sizeof texturePath, "base/%s", picture.c_str());
 
   if (!blend.empty()) {
     blendOn = 1;
@@ -290,7 +293,7 @@ bool SurfaceShader::SetupSurfaceShader(const char* name, uint32_t defaultTexture
 
   const char* detail = gShaderScripts.GetShaderKeyword(block.c_str(), "detail");
   detailOn = *detail ? 1 : 0;
-  snprintf(detailPath, sizeof detailPath, "base/%s", detail);
+  snprintf(detailPath, sizeof detailPath, "base/%s", std::string(ScriptImageBelowBase(detail)).c_str());
 
   const char* rotate = gShaderScripts.GetShaderKeyword(block.c_str(), "tcMod rotate");
   if (*rotate) {

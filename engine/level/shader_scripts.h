@@ -70,8 +70,8 @@ struct SurfaceShader {
   uint32_t textureId = 0;    // GL texture bound by ApplySurfaceShader
   uint8_t blendOn = 0;
   uint8_t rotateOn = 0;
-  char texturePath[512] = {};  // "base/" + the block's "map" value
-  char detailPath[512] = {};   // "base/" + the block's "detail" value ("base/" without one)
+  char texturePath[512] = {};  // "base/" + the block's "map" value, its leading slashes dropped
+  char detailPath[512] = {};   // "base/" + the block's "detail" value, the same ("base/" without one)
   uint8_t detailOn = 0;        // 1: the block names a detail value (possibly "none")
   int32_t kind = 0;            // 0 plain, 1 "WATER", 2 "FOG", 3 "MIRROR" (any surfaceparm line)
   uint8_t sky = 0;             // 1: a "surfaceparm sky" line: the sky box stands for the surface

@@ -6,13 +6,12 @@
 // show their images.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "engine/level/spawners.h"
 #include "engine/model/md3_model.h"
 #include "tests/support/file_text.h"
+#include "tests/support/folder_open_watch.h"
 #include "tests/support/gl_suite_test.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/lvl_writer.h"
@@ -40,41 +40,6 @@ constexpr Colour kNotFound = {255, 0, 255};
 constexpr Colour kInside = {40, 160, 40};  // base/t/inside.tga and the hero's face
 constexpr Colour kSecret = {250, 200, 0};  // outside/secret.tga, beside base/
 constexpr Colour kDecoy = {200, 40, 40};   // base/models/hero/map_out.tga
-
-// Every open or read of a file in one folder (and of the folder itself) from the watch's start.
-class FolderOpenWatch {
-public:
-  explicit FolderOpenWatch(const std::string& folder) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0) watch_ = inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS);
-  }
-  ~FolderOpenWatch() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FolderOpenWatch(const FolderOpenWatch&) = delete;
-  FolderOpenWatch& operator=(const FolderOpenWatch&) = delete;
-
-  bool ok() const { return fd_ >= 0 && watch_ >= 0; }
-  // The names opened or read since the last call ("." for the folder itself).
-  std::vector<std::string> Opened() const {
-    std::vector<std::string> names;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        names.push_back(event->len > 0 ? event->name : ".");
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    return names;
-  }
-
-private:
-  int fd_ = -1;
-  int watch_ = -1;
-};
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
@@ -96,21 +61,30 @@ Colour CentreTexel(GLuint name) {
   return {rgb[at], rgb[at + 1], rgb[at + 2]};
 }
 
-::testing::AssertionResult Shows(const Texture& texture, bool refused) {
+// What a texture shows: its image; the not-found texture for a refused name (marked missing);
+// or the not-found texture for a script image that is nowhere below base/ (the block's name
+// keeps the texture unmarked, as for any block whose image is not there).
+enum class Shown { kImage, kRefused, kNowhere };
+
+::testing::AssertionResult Shows(const Texture& texture, Shown shown) {
   if (texture.glName == 0) return ::testing::AssertionFailure() << "no GL texture";
   const Colour got = CentreTexel(texture.glName);
-  const Colour wanted = refused ? kNotFound : kInside;
+  const Colour wanted = shown == Shown::kImage ? kInside : kNotFound;
   for (int c = 0; c < 3; ++c) {
     if (std::abs(got[c] - wanted[c]) > 2)
       return ::testing::AssertionFailure()
              << "shows (" << int(got[0]) << ", " << int(got[1]) << ", " << int(got[2]) << "), expected ("
              << int(wanted[0]) << ", " << int(wanted[1]) << ", " << int(wanted[2]) << ")";
   }
-  if (refused && texture.glName != gNotFoundTexture.glName)
+  if (shown != Shown::kImage && texture.glName != gNotFoundTexture.glName)
     return ::testing::AssertionFailure() << "a texture of its own, not the not-found one";
-  if (texture.missing != (refused ? 1 : 0))
+  if (shown != Shown::kNowhere && texture.missing != (shown == Shown::kRefused ? 1 : 0))
     return ::testing::AssertionFailure() << "missing is " << int(texture.missing);
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Shows(const Texture& texture, bool refused) {
+  return Shows(texture, refused ? Shown::kRefused : Shown::kImage);
 }
 
 class ImageNames : public GlSuiteTest<> {
@@ -211,14 +185,26 @@ TEST_F(ImageNames, LevelNamesAndScriptImagesThatLeaveBaseShowTheNotFoundTexture)
       "t/map_abs\n{\n\tmap /proc/self/cwd/outside/secret.tga\n}\n"
       "t/map_back\n{\n\tmap ..\\outside\\secret.tga\n}\n"
       "t/map_in\n{\n\tmap t/sub/../inside.tga\n}\n"
-      "t/detail_out\n{\n\tmap t/inside.tga\n\tdetail ../outside/secret\n}\n");
+      "t/detail_out\n{\n\tmap t/inside.tga\n\tdetail ../outside/secret\n}\n"
+      // Real scripts write their images from base/ with a leading slash.
+      "t/map_slash\n{\n\tmap /t/inside.tga\n}\n"
+      "t/map_slashes\n{\n\tmap \\/t\\inside.tga\n}\n"
+      "t/clamp_slash\n{\n\t{\n\t\tclampMap /t/inside.tga\n\t}\n}\n"
+      "t/anim_slash\n{\n\t{\n\t\tanimMap 5 /t/inside.tga /t/other.tga\n\t}\n}\n"
+      "t/env_slash\n{\n\t{\n\t\tmap /t/inside.tga\n\t\ttcGen environment\n\t}\n}\n"
+      "t/detail_slash\n{\n\tmap /t/inside.tga\n\tdetail /t/inside\n}\n"
+      "t/map_slash_out\n{\n\tmap /../outside/secret.tga\n}\n"
+      "t/clamp_slash_out\n{\n\t{\n\t\tclampMap \\t\\..\\..\\outside\\secret.tga\n\t}\n}\n"
+      "t/detail_slash_out\n{\n\tmap /t/inside.tga\n\tdetail /../outside/secret\n}\n");
 
   enum class Of { kShader, kDetail, kEffect };
   struct Case {
     const char* label;
     Of of;
-    const char* name;    // the shader's or the effect's record
-    const char* logged;  // the name the refusal's line gives; null: the image is shown
+    const char* name;  // the shader's or the effect's record
+    // The name the refusal's line gives; null: the image is shown; "": nothing is refused, and
+    // the not-found texture shows, as the image is nowhere below base/.
+    const char* logged;
   };
   const Case cases[] = {
       {"a shader name that climbs out", Of::kShader, "../outside/secret", "base/../outside/secret"},
@@ -233,10 +219,21 @@ TEST_F(ImageNames, LevelNamesAndScriptImagesThatLeaveBaseShowTheNotFoundTexture)
       {"script clampMap", Of::kShader, "t/clamp_out", "base/../outside/secret"},
       {"script animMap, first image", Of::kShader, "t/anim_out", "base/../outside/secret"},
       {"script animMap, a later image is never looked for", Of::kShader, "t/anim_later", nullptr},
-      {"script map, absolute", Of::kShader, "t/map_abs", "base//proc/self/cwd/outside/secret"},
+      // Read below base/ like every script image written from the root: nothing lies there.
+      {"script map from the root, leading nowhere", Of::kShader, "t/map_abs", ""},
       {"script map, backslashes", Of::kShader, "t/map_back", "base/..\\outside\\secret"},
       {"script map whose .. stays inside", Of::kShader, "t/map_in", nullptr},
       {"script detail", Of::kDetail, "t/detail_out", "base/../outside/secret"},
+      {"script map from the root", Of::kShader, "t/map_slash", nullptr},
+      {"script map from the root, with backslashes", Of::kShader, "t/map_slashes", nullptr},
+      {"script clampMap from the root", Of::kShader, "t/clamp_slash", nullptr},
+      {"script animMap from the root", Of::kShader, "t/anim_slash", nullptr},
+      {"script environment stage from the root", Of::kShader, "t/env_slash", nullptr},
+      {"script detail from the root", Of::kDetail, "t/detail_slash", nullptr},
+      {"script map from the root that climbs out", Of::kShader, "t/map_slash_out", "base/../outside/secret"},
+      {"script clampMap from the root that climbs out", Of::kShader, "t/clamp_slash_out",
+       "base/t\\..\\..\\outside\\secret"},
+      {"script detail from the root that climbs out", Of::kDetail, "t/detail_slash_out", "base/../outside/secret"},
       {"an effect name that climbs out", Of::kEffect, "../outside/secret", "base/../outside/secret"},
       {"an effect name inside", Of::kEffect, "t/inside", nullptr},
   };
@@ -260,10 +257,15 @@ TEST_F(ImageNames, LevelNamesAndScriptImagesThatLeaveBaseShowTheNotFoundTexture)
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.label);
-    const bool refused = c.logged != nullptr;
+    const bool nowhere = c.logged != nullptr && *c.logged == '\0';
+    const bool refused = c.logged != nullptr && !nowhere;
     const int k = index[i];
     switch (c.of) {
-      case Of::kShader: EXPECT_TRUE(Shows(map->shaderTextures[k], refused)); break;
+      case Of::kShader:
+        EXPECT_TRUE(Shows(map->shaderTextures[k], nowhere   ? Shown::kNowhere
+                                                  : refused ? Shown::kRefused
+                                                            : Shown::kImage));
+        break;
       case Of::kDetail:
         EXPECT_TRUE(Shows(map->shaderTextures[k], false));
         ASSERT_EQ(map->detailFlags[k], 1);
@@ -279,6 +281,16 @@ TEST_F(ImageNames, LevelNamesAndScriptImagesThatLeaveBaseShowTheNotFoundTexture)
           << log;
     }
   }
+  // An image written from the root is read below base/, never refused as a name of its own:
+  // the one absolute name refused is the shader's record.
+  std::istringstream lines(log);
+  int absoluteRefusals = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("refused") == std::string::npos) continue;
+    EXPECT_EQ(line.find("inside"), std::string::npos) << line;
+    if (line.find("refused: base//proc/") != std::string::npos) ++absoluteRefusals;
+  }
+  EXPECT_EQ(absoluteRefusals, 1) << log;
   map.reset();
   ExpectWatchSeesARead(watch);
 }
@@ -336,6 +348,57 @@ TEST_F(ImageNames, SkinLinesAndSurfaceNamesThatLeaveBaseShowTheNotFoundTexture) 
       EXPECT_NE(log.find(std::string(c.logged) + " at"), std::string::npos) << log;
     }
   }
+  ExpectWatchSeesARead(watch);
+}
+
+// Skin lines that name script blocks: a block whose image is written from the root shows that
+// image below base/, whichever stage names it, and one that climbs out from there is refused.
+TEST_F(ImageNames, SkinLinesNamingBlocksWithImagesFromTheRootShowThem) {
+  ReadScripts(
+      "t/map_slash\n{\n\tmap /t/inside.tga\n}\n"
+      "t/anim_slash\n{\n\t{\n\t\tanimMap 5 /t/inside.tga /t/other.tga\n\t}\n}\n"
+      "t/clamp_slash\n{\n\t{\n\t\tclampMap \\t\\inside.tga\n\t}\n}\n"
+      "t/env_slash\n{\n\t{\n\t\tmap /t/inside.tga\n\t\ttcGen environment\n\t}\n}\n"
+      "t/map_slash_out\n{\n\tmap /../outside/secret.tga\n}\n");
+  const std::string knight = "base/models/knight";
+  ASSERT_TRUE(WriteImage(knight + "/map_slash_out.tga", kDecoy));  // the character's own file of that name
+  ASSERT_TRUE(tools::WriteBytes(knight + "/knight_lower.md3", tools::BuildMd3(tools::MakeCharacterLower())));
+  ASSERT_TRUE(tools::WriteBytes(knight + "/knight_upper.md3", tools::BuildMd3(tools::MakeCharacterUpper())));
+  ASSERT_TRUE(tools::WriteBytes(knight + "/knight_head.md3", tools::BuildMd3(tools::MakeCharacterHead())));
+  ASSERT_TRUE(tools::WriteText(knight + "/knight_lower.skin", "l_hips,t/map_slash\nl_legs,t/anim_slash\n"));
+  ASSERT_TRUE(
+      tools::WriteText(knight + "/knight_upper.skin", "tag_head,\nu_torso,t/map_slash_out\nu_arms,t/clamp_slash\n"));
+  ASSERT_TRUE(tools::WriteText(knight + "/knight_head.skin", "h_head,t/env_slash\n"));
+  ASSERT_TRUE(tools::WriteText(knight + "/knight_animation.cfg", tools::CharacterAnimationConfig()));
+
+  FolderOpenWatch watch("outside");
+  ASSERT_TRUE(watch.ok());
+  Md3Model model;
+  ASSERT_TRUE(model.LoadMd3Model(knight.c_str(), "knight"));
+  EXPECT_EQ(Joined(watch.Opened()), "") << "opened beside base/";
+
+  struct Case {
+    const Md3Part& part;
+    const char* mesh;
+    bool refused;
+  };
+  const Case cases[] = {
+      {model.lower, "l_hips", false}, {model.lower, "l_legs", false}, {model.upper, "u_torso", true},
+      {model.upper, "u_arms", false}, {model.head, "h_head", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mesh);
+    const Md3Mesh* mesh = nullptr;
+    for (const Md3Mesh& m : c.part.meshes)
+      if (m.name == c.mesh) mesh = &m;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->hasTexture);
+    ASSERT_LT(static_cast<size_t>(mesh->materialId), c.part.materials.size());
+    EXPECT_TRUE(Shows(model.GetTexture(c.part.materials[mesh->materialId].textureIndex), c.refused));
+  }
+  const std::string log = Log();
+  EXPECT_NE(log.find("Image name outside base/ refused: ../outside/secret.tga at"), std::string::npos) << log;
+  EXPECT_EQ(log.find("refused: t/"), std::string::npos) << log;
   ExpectWatchSeesARead(watch);
 }
 

@@ -70,6 +70,13 @@ const UnplayableCase kUnplayableCases[] = {
       "lump directory (100 bytes)"},
      "Cannot play the level base/missions/broken.lvl: the file is shorter than its header and lump directory "
      "(100 bytes)"},
+    {"without the menu: the mission's level reaches out of the folder",
+     0,
+     "ignored.lvl",
+     "../../x",
+     nullptr,
+     {"MessageBox [Error]: Cannot play the level base/missions/../../x.lvl: the name reaches out of base/missions"},
+     "Cannot play the level base/missions/../../x.lvl: the name reaches out of base/missions"},
     {"without the menu: no mission file",
      0,
      "ignored.lvl",

@@ -43,6 +43,21 @@ void WriteFallbackGameFolder(const std::string& folder) {
       WriteText(folder + "/base/shaders/level.shader", "textures/brivan/stone\n{\nmap textures/brivan/rock.jpg\n}\n"));
 }
 
+// A game folder whose scripts write their images from the root, as real scripts do: "water"
+// and "stone" show them below base/; "wall" climbs out from there to a file beside base/, and
+// stays not found.
+void WriteRootedGameFolder(const std::string& folder) {
+  const std::vector<uint8_t> rgb(4 * 4 * 3, 128);
+  ASSERT_TRUE(WriteTga(folder + "/base/textures/brivan/pool.tga", 4, 4, 3, rgb.data(), false));
+  ASSERT_TRUE(WriteTga(folder + "/base/textures/brivan/rock.tga", 4, 4, 3, rgb.data(), false));
+  ASSERT_TRUE(WriteTga(folder + "/wall.tga", 4, 4, 3, rgb.data(), false));
+  std::filesystem::create_directories(folder + "/base/shaders");
+  ASSERT_TRUE(WriteText(folder + "/base/shaders/level.shader",
+                        "textures/brivan/water\n{\nmap /textures/brivan/pool.tga\n}\n"
+                        "textures/brivan/stone\n{\n{\nclampMap \\textures/brivan/rock.tga\n}\n}\n"
+                        "textures/brivan/wall\n{\nmap /../wall.tga\n}\n"));
+}
+
 std::string RunLevelTool(const std::string& arguments) {
   return e2e::Shell("'" + e2e::BuildDir() + "/brivan_level' " + arguments + " 2>/dev/null; echo \"status $?\"");
 }
@@ -65,6 +80,8 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   std::filesystem::create_directories("fallback");
   WriteFallbackGameFolder(folder.path() + "/fallback");
   ASSERT_TRUE(lvl::WriteScriptedLevelFolder(folder.path() + "/scripted"));
+  std::filesystem::create_directories("rooted");
+  WriteRootedGameFolder(folder.path() + "/rooted");
 
   struct Case {
     const char* what;
@@ -94,6 +111,17 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
            "texture textures/brivan/arch: not found\n"
            "texture textures/brivan/glow (effect): not found, not drawn\n"
            "textures: 1 resolved, 5 not found\n"
+           "status 0\n"},
+      {"script images written from the root", "test.lvl --base rooted",
+       std::string("loaded: yes\n") + kTestLevelCounts +
+           "texture textures/brivan/wall: not found\n"
+           "texture textures/brivan/floor: not found\n"
+           "texture textures/brivan/ceiling: not found\n"
+           "texture textures/brivan/stone: script base/textures/brivan/rock.tga\n"
+           "texture textures/brivan/water: script base/textures/brivan/pool.tga\n"
+           "texture textures/brivan/arch: not found\n"
+           "texture textures/brivan/glow (effect): not found, not drawn\n"
+           "textures: 2 resolved, 4 not found\n"
            "status 0\n"},
       {"drops onto a brush floor and into nothing, then from the start point",
        "test.lvl --drop 300 100 90 "
@@ -145,6 +173,7 @@ TEST(LevelTool, PrintsWhatTheEngineMakesOfALevel) {
   EXPECT_FALSE(std::filesystem::exists("game/base/temp"));
   EXPECT_FALSE(std::filesystem::exists("fallback/base/temp"));
   EXPECT_FALSE(std::filesystem::exists("scripted/base/temp"));
+  EXPECT_FALSE(std::filesystem::exists("rooted/base/temp"));
 }
 
 // Start points stand 24 units above their floors, so the player's box touches the floor

@@ -194,6 +194,9 @@ bool BrivanProcess::Start(const std::string& folder, const std::string& display,
   status_ = 0;
   const std::string program = BuildDir() + "/Brivan";
   const std::string err = folder + "/stderr.txt";
+  // The child truncates the file only once it runs: an earlier run's lines must not be read as
+  // this run's meanwhile.
+  unlink(err.c_str());
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
