@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 
+#include "engine/core/base_names.h"
 #include "engine/core/errors.h"
 #include "engine/core/settings.h"
 #include "engine/core/utils.h"
@@ -33,6 +34,15 @@ constexpr GLint kEyeRadialNv = 0x855C;
 bool FormatPath(char (&path)[kPathSize], const char* format, const char* name) {
   const int written = snprintf(path, sizeof path, format, name);
   return written >= 0 && static_cast<size_t>(written) < sizeof path;
+}
+
+// The file's own name in a path: what follows its last slash or backslash.
+const char* FileNamePart(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c; ++c) {
+    if (*c == '/' || *c == '\\') name = c + 1;
+  }
+  return name;
 }
 
 // The keys after "level", each read where the previous read stopped. A key that does not
@@ -86,7 +96,7 @@ bool MissionLevelPath(const Mission& mission, const char* name, char (&path)[kPa
     fclose(file);
     return FormatPath(path, "base/missions/%s.lvl", level);
   }
-  return strpbrk(name, "/\\") == nullptr && FormatPath(path, "base/missions/%s", name);
+  return StaysInsideBase(name) && FormatPath(path, "base/missions/%s", name);
 }
 
 // The map read ahead for path, its read done; null when none was read for that file (a read of
@@ -169,13 +179,18 @@ bool Mission::LoadMission(const char* name) {
     return true;
   }
 
-  // Menu form: name is a level file name with its extension; the mission file beside it has
-  // the same name up to its first dot, with ".cnt". The console passes typed names here, so a
-  // name that reaches into another folder is refused like one too long for the path.
-  const bool nameFits = strpbrk(name, "/\\") == nullptr && FormatPath(path, "base/missions/%s", name);
+  // Menu form: name is a level file name with its extension, below base/missions; the mission
+  // file beside it has the same file name up to its first dot, with ".cnt". The console passes
+  // typed names here, so a name that leads out of base/missions is refused like one too long
+  // for the path.
+  const bool inside = StaysInsideBase(name);
+  const bool nameFits = inside && FormatPath(path, "base/missions/%s", name);
   if (nameFits) {
     char missionPath[kPathSize];
-    StripExtension(path, missionPath, sizeof missionPath);
+    // The dot is looked for in the file's own name: a folder on the way may hold one too.
+    const size_t folderLength = strlen(path) - strlen(FileNamePart(path));
+    memcpy(missionPath, path, folderLength);
+    StripExtension(path + folderLength, missionPath + folderLength, sizeof missionPath - folderLength);
     const size_t length = strlen(missionPath);
     if (length + 4 < sizeof missionPath) {
       memcpy(missionPath + length, ".cnt", 5);
@@ -191,7 +206,7 @@ bool Mission::LoadMission(const char* name) {
   } else {
     snprintf(levelFile, sizeof levelFile, "base/missions/%s", name);
     snprintf(levelError, sizeof levelError, "%s",
-             strpbrk(name, "/\\") ? "the name reaches out of base/missions" : "the name is too long for a path");
+             !inside ? "the name reaches out of base/missions" : "the name is too long for a path");
   }
   levelReadAhead.reset();
   return true;
