@@ -546,8 +546,8 @@ TEST_F(ConsoleTest, PageUpAndDownScrollTheViewOnly) {
   EXPECT_EQ(ShownLines(*console_).front(), "next\n");
 }
 
-// Five lines, Page Up, a sixth: in the design that scrolled the place lines are written to, the
-// sixth took the fifth's place. Every line stays, on the panel after Page Down and in the dump.
+// Five lines, Page Up, a sixth: when Page Up moved the place lines are written to, the sixth
+// took the fifth's place. Every line stays, on the panel after Page Down and in the dump.
 TEST_F(ConsoleTest, PageUpEatsNoLineAndTheDumpHoldsEveryLine) {
   StartInput();
   for (int i = 1; i <= 5; ++i) console_->PrintToConsole("line %d\n", i);
