@@ -156,10 +156,11 @@ bool IsConsoleKey(uintptr_t key) { return key == VK_OEM_3 || key == VK_OEM_5 || 
 // since its repeats arrive after it has opened the prompt. The two toggles (pause and console)
 // flip on a press only: the keyboard repeats a key held past its delay, and on a slow pass a tap
 // held that long came back as repeats that shut the console again the moment it had opened, or
-// lifted the pause it had just set. F11 takes a shot for every key-down it stands for.
-void OnKeyDown(uintptr_t key, bool repeat, int count) {
+// lifted the pause it had just set. F11 takes a shot for every key-down it stands for. Shift,
+// as the message marks it, picks the character a key types; the keys themselves act by code.
+void OnKeyDown(uintptr_t key, bool repeat, int count, bool shift) {
   const int typed = IsConsoleKey(key) ? (repeat ? 0 : 1) : count;
-  for (int i = 0; i < typed; ++i) gTextEntry.HandleTextEntryKey(static_cast<int>(key));
+  for (int i = 0; i < typed; ++i) gTextEntry.HandleTextEntryKey(static_cast<int>(key), shift);
   switch (key) {
     case VK_PAUSE:
       if (repeat) break;
@@ -288,7 +289,7 @@ intptr_t EngineWindowProc(platform::WindowHandle window, uint32_t message, uintp
       gMouseY = static_cast<int>(HighWord(lParam) / GetScreenScaleY());
       return 0;
     case WM_KEYDOWN:
-      OnKeyDown(wParam, IsAutoRepeat(lParam), RepeatCount(lParam));
+      OnKeyDown(wParam, IsAutoRepeat(lParam), RepeatCount(lParam), IsShiftHeld(lParam));
       return platform::DefWindowProc(window, message, wParam, lParam);
     default: return platform::DefWindowProc(window, message, wParam, lParam);
   }

@@ -7,6 +7,7 @@
 #include "engine/core/timer.h"
 #include "engine/ui/console.h"
 #include "game/main_menu.h"
+#include "game/mission.h"
 
 namespace {
 
@@ -20,10 +21,16 @@ int ParseInt(const char* text) {
   return static_cast<int>(value);
 }
 
-// "load <name>" or "map <name>": the menu loads <name>.lvl, and the console closes.
+// "load <name>" or "map <name>": the menu loads base/missions/<name>.lvl, and the console
+// closes. The name may lead into a folder of base/; one that is absolute or climbs out of
+// base/ is refused with a line, and nothing is loaded.
 bool LoadCommand(Console& console, const ConsoleWords& words, Debounce& debounce) {
   if (!words.hasSecond) {
     if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("scrie: load [MAP] or map [MAP]\n");
+    return true;
+  }
+  if (!LevelNameStaysInsideBase(words.second)) {
+    if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Invalid file name: %s\n", words.second);
     return true;
   }
   if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Se incarca!!!\n");

@@ -36,6 +36,15 @@ bool FormatPath(char (&path)[kPathSize], const char* format, const char* name) {
   return written >= 0 && static_cast<size_t>(written) < sizeof path;
 }
 
+// The file's own name in a path: what follows its last slash or backslash.
+const char* FileNamePart(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c; ++c) {
+    if (*c == '/' || *c == '\\') name = c + 1;
+  }
+  return name;
+}
+
 // The keys after "level", each read where the previous read stopped. A key that does not
 // match stops that read at the first differing character, and the later reads start there.
 // String values are single words; the reads take at most 63 characters into the 64-byte fields.
@@ -73,13 +82,14 @@ struct Mission::LevelReadAhead {
 
 namespace {
 
-// The reason a level name of a mission file is not looked for.
-constexpr char kReachesOut[] = "the name reaches out of base/missions";
+// The reason a level name is not looked for.
+constexpr char kReachesOut[] = "the name reaches out of base/";
 
-// A mission file names its level below base/missions, and mission files are content that may
-// come from anyone: a name that climbs out of that folder ("../../x", "a/../../x") or starts
-// at the root ("/x", "C:x") is never opened, so a mission cannot play a level from elsewhere.
-bool LevelNameStaysInFolder(const char* level) { return StaysInsideBase(level); }
+}  // namespace
+
+bool LevelNameStaysInsideBase(const char* name) { return name && StaysInsideBase(std::string("missions/") + name); }
+
+namespace {
 
 // The level file LoadMission(name) loads, as it builds the name; false when it loads none (the
 // menu-less form without its mission file, or a name that cannot be a path). Nothing is shown.
@@ -93,9 +103,9 @@ bool MissionLevelPath(const Mission& mission, const char* name, char (&path)[kPa
     memcpy(level, mission.level, sizeof level);
     (void)fscanf(file, "level: %63s\n", level);
     fclose(file);
-    return LevelNameStaysInFolder(level) && FormatPath(path, "base/missions/%s.lvl", level);
+    return LevelNameStaysInsideBase(level) && FormatPath(path, "base/missions/%s.lvl", level);
   }
-  return strpbrk(name, "/\\") == nullptr && FormatPath(path, "base/missions/%s", name);
+  return LevelNameStaysInsideBase(name) && FormatPath(path, "base/missions/%s", name);
 }
 
 // The map read ahead for path, its read done; null when none was read for that file (a read of
@@ -171,7 +181,7 @@ bool Mission::LoadMission(const char* name) {
     // Without a level line the level keeps its earlier name (empty for a fresh mission).
     (void)fscanf(file, "level: %63s\n", level);
     char levelPath[kPathSize];
-    if (!LevelNameStaysInFolder(level)) {
+    if (!LevelNameStaysInsideBase(level)) {
       // Refused as a missing level is: the level start shows why and the mission is not played.
       snprintf(levelFile, sizeof levelFile, "base/missions/%s.lvl", level);
       snprintf(levelError, sizeof levelError, "%s", kReachesOut);
@@ -184,13 +194,18 @@ bool Mission::LoadMission(const char* name) {
     return true;
   }
 
-  // Menu form: name is a level file name with its extension; the mission file beside it has
-  // the same name up to its first dot, with ".cnt". The console passes typed names here, so a
-  // name that reaches into another folder is refused like one too long for the path.
-  const bool nameFits = strpbrk(name, "/\\") == nullptr && FormatPath(path, "base/missions/%s", name);
+  // Menu form: name is a level file name with its extension, below base/missions; the mission
+  // file beside it has the same file name up to its first dot, with ".cnt". The console passes
+  // typed names here, so a name that leads out of base/ is refused like one too long for the
+  // path.
+  const bool inside = LevelNameStaysInsideBase(name);
+  const bool nameFits = inside && FormatPath(path, "base/missions/%s", name);
   if (nameFits) {
     char missionPath[kPathSize];
-    StripExtension(path, missionPath, sizeof missionPath);
+    // The dot is looked for in the file's own name: a folder on the way may hold one too.
+    const size_t folderLength = strlen(path) - strlen(FileNamePart(path));
+    memcpy(missionPath, path, folderLength);
+    StripExtension(path + folderLength, missionPath + folderLength, sizeof missionPath - folderLength);
     const size_t length = strlen(missionPath);
     if (length + 4 < sizeof missionPath) {
       memcpy(missionPath + length, ".cnt", 5);
@@ -205,8 +220,7 @@ bool Mission::LoadMission(const char* name) {
     LoadMissionLevel(*this, path);
   } else {
     snprintf(levelFile, sizeof levelFile, "base/missions/%s", name);
-    snprintf(levelError, sizeof levelError, "%s",
-             strpbrk(name, "/\\") ? kReachesOut : "the name is too long for a path");
+    snprintf(levelError, sizeof levelError, "%s", !inside ? kReachesOut : "the name is too long for a path");
   }
   levelReadAhead.reset();
   return true;

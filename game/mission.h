@@ -56,6 +56,12 @@ extern Mission gMission;
 // The mission's fog flag: transparent effects switch fog off while they draw when it is set.
 inline bool MissionFogOn() { return gMission.fog != 0; }
 
+// Whether a level name, read below base/missions as mission files and the console's load give
+// it, stays inside base/: both come from outside (content from anyone, a typed line), so a
+// name that starts at the root ("/x", "C:x") or whose ".." climbs above base/ is never opened.
+// One that leads into another folder of base/ ("../maps/x") is fine.
+bool LevelNameStaysInsideBase(const char* name);
+
 // TraceRay on the mission's map, by value. Without a map the sweep hits nothing: fraction 1
 // and the wanted end.
 TraceResult TraceMapByValue(Vec3 start, Vec3 end);

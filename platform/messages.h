@@ -30,6 +30,13 @@ constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uintptr_t SIZE_RESTORED = 0;
 constexpr uintptr_t SIZE_MINIMIZED = 1;
 
+// A key message's lParam has a bit the keyboard leaves unused (Windows reserves bits 25-28)
+// set when Shift was held as the key went down: the character the key types depends on it
+// (platform/key_text.h). The repeat count (bits 0-15) and the repeat and release bits (30, 31)
+// are where the keyboard puts them.
+constexpr intptr_t kKeyShiftFlag = intptr_t(1) << 25;
+constexpr bool IsShiftHeld(intptr_t lParam) { return (lParam & kKeyShiftFlag) != 0; }
+
 // The two 16-bit halves of a message parameter (sizes and client coordinates).
 constexpr intptr_t MakeLParam(int low, int high) {
   return static_cast<intptr_t>((static_cast<uint32_t>(high & 0xFFFF) << 16) | static_cast<uint32_t>(low & 0xFFFF));

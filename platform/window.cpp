@@ -156,11 +156,13 @@ void PostMouseMove(Window* window, int x, int y) {
 // key, click and toggle back by seconds. Only the newest key message may take it, so keys keep
 // their order among themselves; mouse and window messages after it do not stop it, since a
 // repeat is the same key-down going on. False when the repeat needs a message of its own.
-bool CountRepeat(Window* window, int vk) {
+bool CountRepeat(Window* window, int vk, bool shift) {
   for (size_t i = gQueueCount; i > 0; --i) {
     Message& queued = gQueue[(gQueueHead + i - 1) % kQueueSize];
     if (queued.message != WM_KEYDOWN && queued.message != WM_KEYUP) continue;
-    if (queued.message != WM_KEYDOWN || queued.window != window || queued.wParam != static_cast<uintptr_t>(vk))
+    // A repeat with Shift pressed or let go since types another character: a message of its own.
+    if (queued.message != WM_KEYDOWN || queued.window != window || queued.wParam != static_cast<uintptr_t>(vk) ||
+        IsShiftHeld(queued.lParam) != shift)
       return false;
     const intptr_t count = queued.lParam & 0xFFFF;
     if (count < 0xFFFF) queued.lParam = (queued.lParam & ~intptr_t(0xFFFF)) | (count + 1);
@@ -216,9 +218,12 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_KEYUP: {
       const int vk = VirtualKeyFromScancode(event.key.keysym.scancode);
       if (vk == 0) return;
-      if (event.type == SDL_KEYDOWN && event.key.repeat && CountRepeat(window, vk)) return;
-      // lParam as the keyboard reports it: repeat count 1, bit 30 for an auto-repeat, bit 31 on release.
+      const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      if (event.type == SDL_KEYDOWN && event.key.repeat && CountRepeat(window, vk, shift)) return;
+      // lParam as the keyboard reports it: repeat count 1, bit 30 for an auto-repeat, bit 31 on
+      // release; and whether Shift is held.
       intptr_t lParam = 1;
+      if (shift) lParam |= kKeyShiftFlag;
       if (event.key.repeat) lParam |= intptr_t(1) << 30;
       if (event.type == SDL_KEYUP) lParam |= intptr_t(3) << 30;
       Enqueue(window, event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<uintptr_t>(vk), lParam);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/base_names.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/shell_state.h"
 #include "engine/core/timer.h"
@@ -45,9 +46,12 @@ void CopyBounded(char (&destination)[N], const char* source) {
 
 void SetColour(Vec3 colour) { glColor3f(colour.x, colour.y, colour.z); }
 
-// The text entry stores letters as upper-case key codes; commands are read in lower case.
+// Commands are read in lower case, whether Shift was held on a letter or not. Only the letters
+// A-Z change: Shift's punctuation ('_', ':', '?') is what was typed and stays.
 void LowerCase(char* text) {
-  for (char* c = text; *c; ++c) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+  for (char* c = text; *c; ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+  }
 }
 
 }  // namespace
@@ -87,7 +91,7 @@ bool EchoCommand(Console&, const ConsoleWords& words, Debounce& debounce) {
 }
 
 bool ClearCommand(Console& console, const ConsoleWords&, Debounce& debounce) {
-  if (IntervalElapsed(debounce, kCommandInterval)) console.current = 0;
+  if (IntervalElapsed(debounce, kCommandInterval)) console.ClearLines();
   return true;
 }
 
@@ -197,12 +201,23 @@ Console::~Console() { RemoveLogSink(ReceiveLogLine, this); }
 void Console::ClearConsole() {
   open = 0;
   slide = 0.0f;
-  current = 0;
+  ClearLines();
   memset(lines, 0, sizeof lines);
   memset(input, 0, sizeof input);
   memset(lastCommand, 0, sizeof lastCommand);
   memset(typedText, 0, sizeof typedText);
   for (Vec3& colour : colours) colour = ColorWhite;
+}
+
+void Console::ClearLines() {
+  current = 0;
+  lineCount = 0;
+  scrolledBack = 0;
+}
+
+int Console::LineIndex(int age) const {
+  if (age < 0 || age >= lineCount) return -1;
+  return ((current - 1 - age) % kRingLines + kRingLines) % kRingLines + 1;
 }
 
 void ResetConsole() {
@@ -251,7 +266,10 @@ void Console::PrintToConsole(const char* format, ...) {
 
 void Console::ReceiveLogLine(void* context, const LogLine& line) {
   Console& console = *static_cast<Console*>(context);
-  console.current = console.current >= kLineCount - 1 ? 1 : console.current + 1;
+  // The view stays as far back from the newest line as it was: scrolled back, it moves on with
+  // the lines; at the bottom, it shows the new one.
+  console.current = console.current >= kRingLines ? 1 : console.current + 1;
+  if (console.lineCount < kRingLines) ++console.lineCount;
   console.colours[console.current] = line.colourCode > 0 ? kCodeColours[line.colourCode - 1] : ColorWhite;
   CopyBounded(console.lines[console.current], line.text);
 }
@@ -274,15 +292,23 @@ void Console::UpdateConsole() {
     gTextEntry.BeginTextEntry(kTextEntryString);
   }
 
+  // Scrolling moves the view only: the lines printed meanwhile still go after the newest, so
+  // none is written over. Page Up stops with the oldest line at the bottom, Page Down with the
+  // newest.
   if (gInput && gInput->IsKeyDown(DIK_PRIOR) && IntervalElapsed(pageUpDebounce, kScrollInterval)) {
-    if (current > 0) --current;
+    if (scrolledBack + 1 < lineCount) ++scrolledBack;
   }
   if (gHassMode) {
-    if (IntervalElapsed(hassScrollDebounce, kScrollInterval)) --current;
-    if (current < 10) current = 250;
+    // The view creeps back a line at a time; below line 10 (or past the oldest line) it starts
+    // again at line 250, or at the newest line while 250 holds none.
+    if (IntervalElapsed(hassScrollDebounce, kScrollInterval)) ++scrolledBack;
+    if (scrolledBack >= lineCount || LineIndex(scrolledBack) < 10) {
+      const int ageOf250 = ((current - 250) % kRingLines + kRingLines) % kRingLines;
+      scrolledBack = ageOf250 < lineCount ? ageOf250 : 0;
+    }
   }
   if (gInput && gInput->IsKeyDown(DIK_NEXT) && IntervalElapsed(pageDownDebounce, kScrollInterval)) {
-    if (current < kLineCount - 1) ++current;
+    if (scrolledBack > 0) --scrolledBack;
   }
 }
 
@@ -322,10 +348,12 @@ void Console::ExecuteConsoleCommand(const char* line) {
 }
 
 // The path base/<name>.txt for "text" or "condump" (the typed line is lower case; the file is
-// found in whatever letter case it has on disk). A name that is not a plain file name is
-// refused with a line, and the path is then empty.
+// found in whatever letter case it has on disk). The name may hold dots and name a folder
+// below base/ ("notes.txt" is base/notes.txt.txt, "dumps/a" is base/dumps/a.txt); one that is
+// absolute or climbs out of base/ is refused with a line, and the path is then empty, so no
+// file is looked at or made.
 std::string Console::TypedFilePath(const char* name, Debounce& debounce) {
-  if (!IsPlainFileName(name)) {
+  if (!name || !name[0] || !StaysInsideBase(name)) {
     if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Invalid file name: %s\n", name);
     return std::string();
   }
@@ -348,8 +376,9 @@ void Console::PrintTextFile(const char* name, Debounce& debounce) {
   fclose(file);
 }
 
-// "condump": writes lines 0 to current - 1, each exactly as stored, to base/<name>.txt. The
-// dump replaces an old one only when it was written whole.
+// "condump": writes every line held, oldest first and each exactly as stored, to
+// base/<name>.txt, wherever the view is scrolled to. The dump replaces an old one only when it
+// was written whole.
 void Console::DumpLines(const char* name, Debounce& debounce) {
   const std::string path = TypedFilePath(name, debounce);
   if (path.empty()) return;
@@ -358,9 +387,10 @@ void Console::DumpLines(const char* name, Debounce& debounce) {
     if (IntervalElapsed(debounce, kCommandInterval)) LogPrint("Invalid file\n");
     return;
   }
-  for (int i = 0; i < current; ++i) {
-    const size_t length = strlen(lines[i]);
-    if (length > 0) fwrite(lines[i], 1, length, file.file());
+  for (int age = lineCount - 1; age >= 0; --age) {
+    const char* line = lines[LineIndex(age)];
+    const size_t length = strlen(line);
+    if (length > 0) fwrite(line, 1, length, file.file());
   }
   if (file.Commit()) {
     LogPrint("wrote dump file to base/%s.txt\n", name);
@@ -413,9 +443,11 @@ void Console::DrawConsole() {
   PrintText(font, 2.0f, slide - 33.0f, "[>>");
   PrintText(font, 30.0f, slide - 33.0f, "%s", input);
 
-  for (int i = current - 25; i <= current; ++i) {
+  // The view's bottom line 50 units above the panel's edge, older lines above it, 15 apart.
+  for (int row = kShownLines - 1; row >= 0; --row) {
+    const int i = ShownLineIndex(row);
     if (i < 0) continue;
-    const float y = slide - 35.0f - 15.0f * static_cast<float>(current + 1 - i);
+    const float y = slide - 35.0f - 15.0f * static_cast<float>(row + 1);
     const Vec3 colour = colours[i];
     const bool bright = Vec3Equals(colour, ColorRed.x, ColorRed.y, ColorRed.z) ||
                         Vec3Equals(colour, ColorBlue.x, ColorBlue.y, ColorBlue.z);

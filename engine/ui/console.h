@@ -38,8 +38,10 @@ bool RegisterConsoleCommand(const char* name, ConsoleCommand handler, int listOr
 class Console {
 public:
   static constexpr int kLineCount = 512;
-  static constexpr int kLineSize = 256;  // a printed text holds at most 255 characters
-  static constexpr int kWordSize = 128;  // a command word holds at most 127 characters
+  static constexpr int kRingLines = kLineCount - 1;  // printing fills lines 1 to 511, then 1 again
+  static constexpr int kShownLines = 26;             // rows of lines the open panel shows
+  static constexpr int kLineSize = 256;              // a printed text holds at most 255 characters
+  static constexpr int kWordSize = 128;              // a command word holds at most 127 characters
   static constexpr float kOpenSlide = 400.0f;
   // The debounce of the commands' printed answers and actions (IntervalElapsed units).
   static constexpr float kCommandInterval = 160.0f;
@@ -58,6 +60,13 @@ public:
   void TypeConsoleChar(int character);
   // Back to a new console's state: shut, no lines, nothing typed; the loaded panel and font stay.
   void ClearConsole();
+  // "clear": the lines printed so far are gone from the panel and from later dumps.
+  void ClearLines();
+  // The index in lines of the line age lines older than the newest (0: the newest); -1 when
+  // no line that old is held.
+  int LineIndex(int age) const;
+  // The index of the line the panel shows in row (0: the bottom row), -1 for an empty row.
+  int ShownLineIndex(int row) const { return row >= 0 && row < kShownLines ? LineIndex(scrolledBack + row) : -1; }
 
   uint8_t open = 0;       // 1 while open or opening
   Texture background;     // the panel image
@@ -65,14 +74,16 @@ public:
   char lines[kLineCount][kLineSize];
   float slide = 0.0f;  // panel height in virtual units: 0 closed, 400 open
   GlyphFont font;
-  int current = 0;                   // the newest line, also the bottom line of the view
+  int current = 0;                   // the newest line; 0 before the first and after "clear"
+  int lineCount = 0;                 // lines held: the newest ones, at most kRingLines
+  int scrolledBack = 0;              // lines between the newest and the view's bottom line
   char input[TextEntry::kTextSize];  // the text being typed, lower case
   char lastCommand[kLineSize];
   Vec3 colours[kLineCount];
   char typedText[kLineSize];  // written only by TypeConsoleChar
 
-  // "text": prints base/<name>.txt; "condump": writes the lines to base/<name>.txt. Their
-  // refusals are answers of the command whose debounce is given.
+  // "text": prints base/<name>.txt; "condump": writes the lines held, oldest first, to
+  // base/<name>.txt. Their refusals are answers of the command whose debounce is given.
   void PrintTextFile(const char* name, Debounce& debounce);
   void DumpLines(const char* name, Debounce& debounce);
 
@@ -97,6 +108,6 @@ extern uint8_t gHassMode;
 // gConsole cleared, and the Hass mode as at start-up.
 void ResetConsole();
 
-// A name typed for "condump" or "text" names a file directly inside base/: letters, digits,
-// '_', '-' and '.', at most 127 characters (a whole command word), not starting with '.'.
+// A plain file name, of a file directly inside its folder: letters, digits, '_', '-' and '.',
+// at most 127 characters (a whole command word), not starting with '.'.
 bool IsPlainFileName(const char* name);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/key_numbers.h"
+#include "platform/key_text.h"
 
 TextEntry gTextEntry;
 
@@ -60,7 +61,7 @@ bool TextEntry::TakeKeyPress(int code) {
   return taken;
 }
 
-bool TextEntry::HandleTextEntryKey(int code) {
+bool TextEntry::HandleTextEntryKey(int code, bool shift) {
   if (code < 0 || code > 255) return true;  // not a virtual-key code: no table holds it
   keyDown_[code] = 1;
   if (done_) return true;
@@ -80,7 +81,11 @@ bool TextEntry::HandleTextEntryKey(int code) {
       if (code == VK_BACK) {
         if (lengthOrSign_ > 0) text_[--lengthOrSign_] = 0;
       } else if (IsStringCode(code) && TakeKeyPress(code)) {
-        if (lengthOrSign_ < kMaxTextLength) text_[lengthOrSign_++] = static_cast<char>(code);
+        // The character, not the key code: the codes of the punctuation keys and the keypad
+        // are no characters of their own ('.' is 0xBE), and a name typed with them could not
+        // be read.
+        const char character = platform::KeyCharacter(code, shift);
+        if (character != 0 && lengthOrSign_ < kMaxTextLength) text_[lengthOrSign_++] = character;
       }
       break;
     case kTextEntryNumber:

@@ -1,8 +1,9 @@
 #pragma once
 // Keyboard text entry: turns the window's key-down messages (Windows virtual-key codes) into
-// a typed string, a typed number or one chosen key. The codes themselves are stored, so
-// letters arrive upper case. The window procedure feeds every key-down message, the main
-// loop ticks it once per pass and the console reads its string.
+// a typed string, a typed number or one chosen key. A string holds the characters the keys
+// type on a US layout, Shift included ('.' for the '.' key, '_' for Shift and '-'); a number
+// and a chosen key are read by their key codes. The window procedure feeds every key-down
+// message, the main loop ticks it once per pass and the console reads its string.
 #include <cstdint>
 
 enum TextEntryMode { kTextEntryNone = 0, kTextEntryKey = 1, kTextEntryNumber = 2, kTextEntryString = 3 };
@@ -15,7 +16,8 @@ public:
 
   bool BeginTextEntry(int mode);
   void TickTextEntry();
-  bool HandleTextEntryKey(int code);  // always true
+  // One key-down message of the key code, with Shift held or not; always true.
+  bool HandleTextEntryKey(int code, bool shift = false);
   const char* GetTextEntryText() const;
   void StopTextEntry();
   void ClearTextEntryText();

@@ -72,13 +72,14 @@ protected:
     gScreenHeight = 600;
   }
 
-  static void PushKey(SDL_Scancode code, bool down = true, bool repeat = false) {
+  static void PushKey(SDL_Scancode code, bool down = true, bool repeat = false, bool shift = false) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.scancode = code;
     event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    event.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
     SDL_PushEvent(&event);
   }
 };
@@ -229,7 +230,7 @@ TEST_F(WindowProcTest, ACountedKeyDownTypesEachRepeatAndTogglesOnce) {
   for (int i = 0; i < 4; ++i) PushKey(SDL_SCANCODE_A, true, true);
   PushKey(SDL_SCANCODE_A, false);
   Drain();
-  EXPECT_STREQ(gTextEntry.GetTextEntryText(), "AAAAA");
+  EXPECT_STREQ(gTextEntry.GetTextEntryText(), "aaaaa");
   gTextEntry.StopTextEntry();
   gTextEntry.ClearTextEntryText();
 
@@ -242,6 +243,32 @@ TEST_F(WindowProcTest, ACountedKeyDownTypesEachRepeatAndTogglesOnce) {
   EXPECT_STREQ(gTextEntry.GetTextEntryText(), "") << "the console key types nothing";
   gConsole.ClearConsole();
   gTextEntry.StopTextEntry();
+}
+
+// The window system's Shift state goes with each key message, so the text entry types the
+// shifted character; a repeat after Shift went down or up is a message of its own, so every
+// repeat types what the keys showed when it came.
+TEST_F(WindowProcTest, KeysTypeTheirShiftedCharactersWithShiftHeld) {
+  gTextEntry.StopTextEntry();
+  gTextEntry.ClearTextEntryText();
+  ASSERT_TRUE(gTextEntry.BeginTextEntry(kTextEntryString));
+  PushKey(SDL_SCANCODE_D);
+  PushKey(SDL_SCANCODE_MINUS, true, false, true);
+  PushKey(SDL_SCANCODE_MINUS, false, false, true);
+  PushKey(SDL_SCANCODE_SLASH);
+  PushKey(SDL_SCANCODE_SLASH, false);
+  PushKey(SDL_SCANCODE_PERIOD, true, false, true);
+  PushKey(SDL_SCANCODE_PERIOD, true, true, true);
+  PushKey(SDL_SCANCODE_PERIOD, true, true, false);  // Shift let go while '.' repeats
+  PushKey(SDL_SCANCODE_PERIOD, true, true, false);
+  PushKey(SDL_SCANCODE_PERIOD, false);
+  PushKey(SDL_SCANCODE_2, true, false, true);
+  PushKey(SDL_SCANCODE_KP_MULTIPLY, true, false, true);
+  const auto taken = Drain();
+  EXPECT_EQ(Count(taken, WM_KEYDOWN), 7) << "the shifted repeat and the plain one each joined their key-down";
+  EXPECT_STREQ(gTextEntry.GetTextEntryText(), "d_/>>..@*");
+  gTextEntry.StopTextEntry();
+  gTextEntry.ClearTextEntryText();
 }
 
 TEST_F(WindowProcTest, PauseAndCaptureKeysEachWaitOnTheirOwnDebounce) {

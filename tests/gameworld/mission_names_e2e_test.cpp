@@ -2,8 +2,8 @@
 // demo tree whose mission "test" names its level in several ways. A playable copy of the
 // demo's level lies wherever a refused name would lead (beside base/, and in base/ itself):
 // watches on those folders show that a refused name is never opened, while the program shows
-// the mission's box for it and ends as for a missing level. Names that stay below
-// base/missions play.
+// the mission's box for it and ends as for a missing level. Names that stay inside base/ play
+// the level they lead to.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -31,16 +31,22 @@ int Opens(const FolderOpenWatch& watch, const std::string& name) {
 
 class MissionNamesE2e : public DemoMissionTest {};
 
-TEST_F(MissionNamesE2e, ALevelNameThatLeavesBaseMissionsIsNeverOpenedAndTheMissionIsNotPlayed) {
+TEST_F(MissionNamesE2e, ALevelNameThatLeavesBaseIsNeverOpenedAndTheMissionIsNotPlayed) {
+  enum Where { kNowhere, kInMissions, kInBase };
   struct Case {
     const char* level;  // the mission file's "level" line
-    bool plays;
+    Where plays;        // the copy it plays, or none
   };
   const Case cases[] = {
-      {"../../x", false},           // beside base/
-      {"/proc/self/cwd/x", false},  // the same file, named from the root
-      {"a/../../x", false},         // base/x.lvl: out of base/missions
-      {"..\\..\\x", false},        {"C:x", false}, {"sub/../x", true}, {"x", true},
+      {"../../x", kNowhere},           // beside base/
+      {"/proc/self/cwd/x", kNowhere},  // the same file, named from the root
+      {"a/../../../x", kNowhere},      // beside base/, through a folder
+      {"..\\..\\x", kNowhere},
+      {"C:x", kNowhere},
+      {"sub/../x", kInMissions},
+      {"x", kInMissions},
+      {"../x", kInBase},  // base/x.lvl: another folder of base/ is still inside it
+      {"a/../../x", kInBase},
   };
   const std::string level = ReadText(Base("missions/test.lvl"));
   ASSERT_FALSE(level.empty());
@@ -62,7 +68,7 @@ TEST_F(MissionNamesE2e, ALevelNameThatLeavesBaseMissionsIsNeverOpenedAndTheMissi
     ASSERT_TRUE(beside.ok() && inBase.ok() && inMissions.ok());
 
     ASSERT_TRUE(brivan_.Start(folder_.path()));
-    if (c.plays) {
+    if (c.plays != kNowhere) {
       ASSERT_TRUE(WaitFor(
           [&] { return brivan_.Reap() || brivan_.Err().find("Brivan: Game running") != std::string::npos; }, 60))
           << Log();
@@ -72,13 +78,14 @@ TEST_F(MissionNamesE2e, ALevelNameThatLeavesBaseMissionsIsNeverOpenedAndTheMissi
       EXPECT_TRUE(WIFEXITED(brivan_.status())) << brivan_.status();
       EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0);
       EXPECT_EQ(e2e::BoxLines(brivan_.Err()), std::vector<std::string>{}) << brivan_.Err();
-      EXPECT_GT(Opens(inMissions, "x.lvl"), 0) << "the level below base/missions was not the one played";
+      EXPECT_GT(Opens(c.plays == kInMissions ? inMissions : inBase, "x.lvl"), 0) << "not the level the name leads to";
+      EXPECT_EQ(Opens(c.plays == kInMissions ? inBase : inMissions, "x.lvl"), 0) << "another level was opened";
     } else {
       ASSERT_TRUE(brivan_.WaitForExit(60)) << "still running\n" << Log();
       // As for a missing level: one box, the log names the file and why, status 1 after the
       // normal shutdown.
       const std::string why =
-          std::string("Cannot play the level base/missions/") + c.level + ".lvl: the name reaches out of base/missions";
+          std::string("Cannot play the level base/missions/") + c.level + ".lvl: the name reaches out of base/";
       EXPECT_TRUE(WIFEXITED(brivan_.status()));
       EXPECT_EQ(WEXITSTATUS(brivan_.status()), 1);
       EXPECT_EQ(e2e::BoxLines(brivan_.Err()), std::vector<std::string>{"MessageBox [Error]: " + why}) << brivan_.Err();
@@ -88,9 +95,9 @@ TEST_F(MissionNamesE2e, ALevelNameThatLeavesBaseMissionsIsNeverOpenedAndTheMissi
       EXPECT_NE(log.find("Engine shutdown->OK"), std::string::npos) << log;
       EXPECT_EQ(log.find("info_player_deathmatch"), std::string::npos) << log;
       EXPECT_EQ(Opens(inMissions, "x.lvl"), 0);
+      EXPECT_EQ(Opens(inBase, "x.lvl"), 0) << "the level in base/ was opened";
     }
     EXPECT_EQ(Opens(beside, "x.lvl"), 0) << "the level beside base/ was opened";
-    EXPECT_EQ(Opens(inBase, "x.lvl"), 0) << "the level in base/ was opened";
   }
   // The watches see an open of these files, or their silence would prove nothing.
   FolderOpenWatch beside(folder_.path());

@@ -1,5 +1,8 @@
 // The console's logic: printing and colour codes, the ring of lines, commands with their
 // exact texts and debounce, Enter and scrolling through the real input manager, toggling.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -150,8 +153,8 @@ TEST_F(ConsoleTest, CommandTable) {
       {"timefactor", {"usage timefactor 1000\n"}},
       {"condump", {"usage: condump dump\n"}},
       {"condump ../escape", {"Invalid file name: ../escape\n"}},
-      {"condump a/b", {"Invalid file name: a/b\n"}},
-      {"condump .hidden", {"Invalid file name: .hidden\n"}},
+      {"condump a/b", {"Invalid file\n"}},  // no folder base/a: none is made
+      {"condump .hidden", {"wrote dump file to base/.hidden.txt\n"}},
       {"hoho", {"HOHOHohohoho :D\n"}},
       {"", {">\n"}},
       {"   ", {"unknown Command!\n"}},
@@ -160,6 +163,108 @@ TEST_F(ConsoleTest, CommandTable) {
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.printed) << "\"" << c.line << "\"";
   EXPECT_FALSE(std::filesystem::exists("escape.txt"));
+}
+
+namespace {
+
+// Every event in one folder from the watch's start: files opened, read, made, written, moved
+// or removed there, and the folder's own.
+class FolderWatch {
+public:
+  explicit FolderWatch(const std::string& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) watch_ = inotify_add_watch(fd_, folder.c_str(), IN_ALL_EVENTS & ~IN_CLOSE_NOWRITE);
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  bool ok() const { return fd_ >= 0 && watch_ >= 0; }
+  // The names the events were about ("." for the folder itself), but for the one allowed.
+  std::string Others(const std::string& allowed) const {
+    std::string names;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len > 0 ? event->name : ".";
+        if (name != allowed) names += name + " ";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+private:
+  int fd_ = -1;
+  int watch_ = -1;
+};
+
+}  // namespace
+
+// Each command that takes a name keeps it inside base/ (load and map read it below base/missions): a
+// name that is absolute or climbs out is refused with a line, and no file outside is looked
+// at or made. Names with dots, and folders that exist below base/, are taken.
+TEST_F(ConsoleTest, NamesTypedForCommandsStayInsideBase) {
+  // The program runs in up/work, so both folders above base/ can be watched.
+  std::filesystem::create_directories("up/work/base/a");
+  std::filesystem::create_directories("up/work/base/sub");
+  const std::string up = std::filesystem::absolute("up").string();
+  ASSERT_EQ(chdir("up/work"), 0);
+  {
+    FolderWatch aboveBase(up + "/work"), twoAbove(up);
+    ASSERT_TRUE(aboveBase.ok() && twoAbove.ok());
+    const std::string absolute = up + "/abs";  // typed lines are lower case; this one is not typed
+    // condump and text name files below base/, load and map below base/missions: each name
+    // is refused once it climbs above base/ from there.
+    const std::vector<const char*> belowBase = {"../x",      "../../x", absolute.c_str(), "/tmp/x",
+                                                "a/../../x", "c:x",     "..\\x",          ".."};
+    const std::vector<const char*> belowMissions = {"../../x", absolute.c_str(), "/tmp/x", "a/../../../x",
+                                                    "c:x",     "..\\..\\x"};
+    for (const char* command : {"condump", "text", "load", "map"}) {
+      const bool level = command[0] == 'l' || command[0] == 'm';
+      for (const char* name : level ? belowMissions : belowBase) {
+        const std::string line = std::string(command) + " " + name;
+        gLoadingLevel = 0;
+        EXPECT_EQ(Run(line.c_str()), Lines{"Invalid file name: " + std::string(name) + "\n"}) << line;
+        EXPECT_EQ(gLoadingLevel, 0) << line;
+      }
+    }
+    // Taken: a ".." that stays inside, a folder that exists, a name with dots.
+    EXPECT_EQ(Run("condump a/../b"), Lines{"wrote dump file to base/a/../b.txt\n"});
+    EXPECT_EQ(Run("condump sub/name"), Lines{"wrote dump file to base/sub/name.txt\n"});
+    EXPECT_EQ(Run("condump notes.txt"), Lines{"wrote dump file to base/notes.txt.txt\n"});
+    EXPECT_EQ(Run("condump nofolder/x"), Lines{"Invalid file\n"}) << "no folder is made";
+    EXPECT_TRUE(std::filesystem::is_regular_file("base/b.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("base/sub/name.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("base/notes.txt.txt"));
+    EXPECT_FALSE(std::filesystem::exists("base/nofolder"));
+    for (const char* line : {"text sub/name", "text a/../b"}) {
+      const Lines printed = Run(line);
+      ASSERT_FALSE(printed.empty()) << line;
+      EXPECT_EQ(printed.front(), "Invalid file name: ../x\n\n") << line << ": the dump's first line";
+    }
+    for (const char* command : {"load", "map"}) {
+      for (const char* name : {"sub/name", "a/../b", "oa_dm1", "a/..", "../maps/x", "a/../../x"}) {
+        const std::string line = std::string(command) + " " + name;
+        gLoadingLevel = 0;
+        EXPECT_EQ(Run(line.c_str()), Lines{"Se incarca!!!\n"}) << line;
+        EXPECT_EQ(gLoadingLevel, 1) << line;
+        EXPECT_EQ(gConsoleLevelName, std::string(name) + ".lvl") << line;
+      }
+    }
+    gLoadingLevel = 0;
+    gConsoleLevelRequested = 0;
+    EXPECT_EQ(aboveBase.Others("base"), "") << "touched beside base/";
+    EXPECT_EQ(twoAbove.Others("work"), "") << "touched two folders above base/";
+  }
+  ASSERT_EQ(chdir("../.."), 0);
+  for (const char* outside : {"up/x.txt", "up/work/x.txt", "up/abs.txt", "up/work/x.lvl", "up/x.lvl"})
+    EXPECT_FALSE(std::filesystem::exists(outside)) << outside;
 }
 
 TEST_F(ConsoleTest, QuitPostsTheQuitMessage) {
@@ -231,11 +336,12 @@ TEST_F(ConsoleTest, ConDumpWritesTheLinesAsStored) {
   console_->PrintToConsole("second");
   console_->PrintToConsole("third\n");
   EXPECT_EQ(Run("condump dump"), Lines{"wrote dump file to base/dump.txt\n"});
-  // Lines 0 to current - 1: line 0 is empty and the newest line is left out.
-  EXPECT_EQ(ReadText("base/dump.txt"), "first\nsecond");
+  // Every line, the newest included.
+  EXPECT_EQ(ReadText("base/dump.txt"), "first\nsecondthird\n");
   std::ofstream("base/Old.txt") << "replaced";
   Run("condump old");
-  EXPECT_EQ(ReadText("base/Old.txt"), "first\nsecondthird\n") << "the file in its own letter case";
+  EXPECT_EQ(ReadText("base/Old.txt"), "first\nsecondthird\nwrote dump file to base/dump.txt\n")
+      << "the file in its own letter case";
   const std::string longName(127, 'n');
   EXPECT_EQ(Run(("condump " + longName).c_str()), Lines{"wrote dump file to base/" + longName + ".txt\n"})
       << "any plain name a word can hold";
@@ -260,7 +366,9 @@ TEST_F(ConsoleTest, LongWordsAndLinesAreBounded) {
   ASSERT_EQ(echoed.size(), 1u);
   EXPECT_EQ(echoed[0].size(), 255u);
   EXPECT_EQ(Run(("condump " + huge).c_str()).size(), 1u);
-  EXPECT_EQ(Run(("text " + huge).c_str()).size(), 1u);
+  // The dump just written, read back: the unknown command's line, then the 255-character echo
+  // in chunks of 112.
+  EXPECT_EQ(Run(("text " + huge).c_str()).size(), 4u);
   EXPECT_EQ(Run((std::string("map ") + huge + " " + huge + " " + huge + " " + huge).c_str()), Lines{"Se incarca!!!\n"});
 }
 
@@ -401,29 +509,110 @@ TEST_F(ConsoleTest, KeysPlayedAfterAnEnterInTheGameDoNotReachThePrompt) {
   EXPECT_STREQ(console_->input, "e");
 }
 
-TEST_F(ConsoleTest, PageUpAndDownScroll) {
+namespace {
+
+// The texts of the rows the panel shows, bottom row first.
+Lines ShownLines(const Console& console) {
+  Lines shown;
+  for (int row = 0; row < Console::kShownLines; ++row) {
+    const int i = console.ShownLineIndex(row);
+    if (i >= 0) shown.push_back(console.lines[i]);
+  }
+  return shown;
+}
+
+}  // namespace
+
+TEST_F(ConsoleTest, PageUpAndDownScrollTheViewOnly) {
   StartInput();
-  for (int i = 0; i < 3; ++i) console_->PrintToConsole("l%d", i);
+  for (int i = 0; i < 3; ++i) console_->PrintToConsole("l%d\n", i);
+  EXPECT_EQ(ShownLines(*console_), (Lines{"l2\n", "l1\n", "l0\n"}));
   HoldKey(DIK_PRIOR, true);
   for (int i = 0; i < 10; ++i) {
     Later();
     console_->UpdateConsole();
   }
-  EXPECT_EQ(console_->current, 0) << "Page Up stops at line 0";
+  EXPECT_EQ(ShownLines(*console_), (Lines{"l0\n"})) << "Page Up stops with the oldest line at the bottom";
+  EXPECT_EQ(console_->current, 3) << "the newest line stays where it was written";
   HoldKey(DIK_PRIOR, false);
   HoldKey(DIK_NEXT, true);
   console_->UpdateConsole();
-  EXPECT_EQ(console_->current, 1) << "Page Up's scroll does not hold Page Down back";
+  EXPECT_EQ(ShownLines(*console_), (Lines{"l1\n", "l0\n"})) << "Page Up's scroll does not hold Page Down back";
   console_->UpdateConsole();
-  EXPECT_EQ(console_->current, 1) << "within 85 units of its own scroll";
-  for (int i = 0; i < 600; ++i) {
+  EXPECT_EQ(ShownLines(*console_).size(), 2u) << "within 85 units of its own scroll";
+  for (int i = 0; i < 10; ++i) {
     gMenuClock += 85.0f;
     console_->UpdateConsole();
   }
-  EXPECT_EQ(console_->current, 511) << "Page Down stops at 511";
+  EXPECT_EQ(ShownLines(*console_), (Lines{"l2\n", "l1\n", "l0\n"})) << "Page Down stops at the newest line";
   HoldKey(DIK_NEXT, false);
-  console_->PrintToConsole("next");
-  EXPECT_EQ(console_->current, 1);
+  console_->PrintToConsole("next\n");
+  EXPECT_EQ(console_->current, 4);
+  EXPECT_EQ(ShownLines(*console_).front(), "next\n");
+}
+
+// Five lines, Page Up, a sixth: when Page Up moved the place lines are written to, the sixth
+// took the fifth's place. Every line stays, on the panel after Page Down and in the dump.
+TEST_F(ConsoleTest, PageUpEatsNoLineAndTheDumpHoldsEveryLine) {
+  StartInput();
+  for (int i = 1; i <= 5; ++i) console_->PrintToConsole("line %d\n", i);
+  Later();
+  HoldKey(DIK_PRIOR, true);
+  console_->UpdateConsole();
+  HoldKey(DIK_PRIOR, false);
+  EXPECT_EQ(ShownLines(*console_).front(), "line 4\n") << "scrolled back one line";
+  console_->PrintToConsole("line 6\n");
+  EXPECT_EQ(ShownLines(*console_).front(), "line 5\n") << "the view stays one line back from the newest";
+  const Lines all{"line 1\n", "line 2\n", "line 3\n", "line 4\n", "line 5\n", "line 6\n"};
+  Later();
+  HoldKey(DIK_NEXT, true);
+  console_->UpdateConsole();
+  HoldKey(DIK_NEXT, false);
+  EXPECT_EQ(ShownLines(*console_), Lines(all.rbegin(), all.rend()));
+  Run("condump six");
+  EXPECT_EQ(ReadText("base/six.txt"), "line 1\nline 2\nline 3\nline 4\nline 5\nline 6\n");
+}
+
+TEST_F(ConsoleTest, TheDumpAfterTheRingWrappedHoldsTheLast511LinesOldestFirst) {
+  for (int i = 1; i <= 700; ++i) console_->PrintToConsole("%d\n", i);
+  ASSERT_EQ(console_->current, 700 - 511);
+  Run("condump ring");
+  std::string expected;
+  for (int i = 700 - 511 + 1; i <= 700; ++i) expected += std::to_string(i) + "\n";
+  expected += "wrote dump file to base/ring.txt\n";
+  // The dump line itself is printed after the file was written.
+  EXPECT_EQ(ReadText("base/ring.txt"), expected.substr(0, expected.rfind("wrote")));
+  Run("condump ring");
+  EXPECT_EQ(ReadText("base/ring.txt"), expected.substr(expected.find('\n') + 1));
+  // "clear" empties the panel and the dumps; what is printed after it is kept.
+  Run("clear");
+  EXPECT_EQ(ShownLines(*console_), Lines{});
+  console_->PrintToConsole("fresh\n");
+  Run("condump ring");
+  EXPECT_EQ(ReadText("base/ring.txt"), "fresh\n");
+}
+
+// Hass mode scrolls the view back a line at a time and starts again at line 250 below line
+// 10; lines printed meanwhile still go after the newest.
+TEST_F(ConsoleTest, HassModeScrollsTheViewAndKeepsEveryLine) {
+  for (int i = 1; i <= 9; ++i) console_->PrintToConsole("before %d\n", i);
+  Run("hass");
+  ASSERT_EQ(console_->current, 310);
+  std::vector<int> bottoms;
+  for (int pass = 0; pass < 305; ++pass) {
+    gMenuClock += 85.0f;
+    console_->UpdateConsole();
+    bottoms.push_back(console_->ShownLineIndex(0));
+  }
+  EXPECT_EQ(bottoms[0], 309);
+  EXPECT_EQ(bottoms[299], 10);
+  EXPECT_EQ(bottoms[300], 250) << "below line 10 it starts again at 250";
+  EXPECT_EQ(bottoms[304], 246);
+  console_->PrintToConsole("after\n");
+  EXPECT_EQ(console_->current, 311);
+  EXPECT_STREQ(console_->lines[310], "HATING!") << "nothing written over";
+  EXPECT_EQ(console_->ShownLineIndex(0), 247) << "as far back from the newest line as before";
+  gHassMode = 0;
 }
 
 TEST_F(ConsoleTest, ToggleOnlyAtTheEndsOfTheSlide) {

@@ -18,14 +18,17 @@
 
 #include "engine/core/settings.h"
 #include "engine/core/timer.h"
+#include "engine/gl/colors.h"
 #include "engine/gl/font.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/screen_metrics.h"
 #include "engine/gl/screenshot.h"
 #include "engine/shell.h"
 #include "engine/ui/console.h"
+#include "engine/ui/input.h"
 #include "io/decode_jpeg.h"
 #include "platform/files.h"
+#include "platform/keyboard_mouse.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_folder.h"
@@ -400,6 +403,90 @@ TEST_F(GlTest, ConsoleSlidesOpenAndDrawsItsPanel) {
   EXPECT_LT(rgb[0] + rgb[1] + rgb[2], 10) << "closed: no panel";
   // The engine's one console lives as long as the program; this one goes with the test.
   UnloadTextFont(console->font);
+}
+
+// Five lines, Page Up, a sixth, Page Down: the panel shows all six, newest at the bottom, 15
+// units apart. Each line has a colour of its own, so the pixels say which line is where.
+TEST_F(GlTest, PageUpEatsNoLineOfThePanel) {
+  TempFolder folder;
+  std::filesystem::create_directories("base/menu");
+  std::filesystem::copy_file(kFace, "base/menu/font.fnt");
+  auto console = std::make_unique<Console>();
+  console->InitConsole("base/menu/console");
+  gShowMenuCursor = 0;
+  gFrameTime = 100.0f;
+  gTimeFactor = 1000.0f;
+  console->ToggleConsole();
+  for (int i = 0; i < 6; ++i) console->DrawConsole();
+  ASSERT_EQ(console->slide, 425.0f);
+
+  struct Colour {
+    const char* code;
+    Vec3 rgb;
+  };
+  const Colour colours[6] = {{"@1", ColorRed},    {"@2", ColorGreen}, {"@3", ColorBlue},
+                             {"@5", ColorYellow}, {"@6", ColorCyan},  {"", ColorWhite}};
+  // The mean GL row of the pixels of each colour where the lines are drawn, right of the prompt
+  // ("[>>", white) and above the panel's red edge; -1 where none is shown.
+  const auto rowsOfColours = [&] {
+    glClear(GL_COLOR_BUFFER_BIT);
+    console->DrawConsole();
+    const int x0 = 40, x1 = 300, y0 = 767 - 425 + 8;
+    std::vector<unsigned char> pixels(static_cast<size_t>(x1 - x0) * gl_.height() * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, 0, x1 - x0, gl_.height(), GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<int> rows;
+    for (const Colour& colour : colours) {
+      long sum = 0, count = 0;
+      for (int y = y0; y < gl_.height(); ++y) {
+        for (int x = 0; x < x1 - x0; ++x) {
+          const unsigned char* p = &pixels[(static_cast<size_t>(y) * (x1 - x0) + x) * 3];
+          const float wanted[3] = {colour.rgb.x * 255.0f, colour.rgb.y * 255.0f, colour.rgb.z * 255.0f};
+          bool match = true;
+          for (int c = 0; c < 3; ++c) match = match && std::abs(p[c] - wanted[c]) < 30.0f;
+          if (match) {
+            sum += y;
+            ++count;
+          }
+        }
+      }
+      rows.push_back(count > 20 ? static_cast<int>(sum / count) : -1);
+    }
+    return rows;
+  };
+
+  platform::SetInputFocus(true);
+  gInput = new InputManager;
+  ASSERT_TRUE(gInput->InitInput(nullptr, nullptr, 0));
+  const char* const kBars = "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII";
+  const auto pressFor = [&](int dik) {
+    gMenuClock += 1000.0f;
+    platform::SetKeyState(dik, true);
+    gInput->UpdateInput();
+    console->UpdateConsole();
+    platform::SetKeyState(dik, false);
+    gInput->UpdateInput();
+  };
+  for (int i = 0; i < 5; ++i) console->PrintToConsole("%s%s", colours[i].code, kBars);
+  pressFor(DIK_PRIOR);
+  console->PrintToConsole("%s%s", colours[5].code, kBars);
+  const std::vector<int> scrolled = rowsOfColours();
+  pressFor(DIK_NEXT);
+  const std::vector<int> rows = rowsOfColours();
+  delete gInput;
+  gInput = nullptr;
+  platform::ResetInputState();
+  UnloadTextFont(console->font);
+
+  // Scrolled back one line: the fifth line at the bottom, the sixth below the view.
+  EXPECT_EQ(scrolled[5], -1) << "the newest line is below the view";
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(scrolled[i], rows[i + 1], 1) << "line " << i + 1 << " one row lower";
+  // The newest line 50 units above the panel's edge (GL row 767 - 375), each older line 15 higher.
+  EXPECT_NEAR(rows[5], 767 - 425 + 50, 8);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(rows[i], -1) << "line " << i + 1 << " is shown";
+    EXPECT_NEAR(rows[i] - rows[i + 1], 15, 1) << "line " << i + 1 << " a row above line " << i + 2;
+  }
 }
 
 TEST_F(GlTest, ConsoleSlidesInRealTimeWhateverTheTimeFactor) {

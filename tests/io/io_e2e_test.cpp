@@ -71,9 +71,10 @@ TEST_F(BrivanE2e, ConsoleRunsTypedCommandsAndF11WritesTheFrame) {
   const std::string dump = ReadText(Base("dump.txt"));
   EXPECT_NE(dump.find("Window initialized->OK\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Init OpenGL->OK\n"), std::string::npos) << dump;
-  // The newest line (the typing's F11 shot) is not dumped; the line before it is.
+  // Every line up to the newest (the typing's F11 shot).
   EXPECT_NE(dump.find("Render frames->OK\n"), std::string::npos) << dump;
-  EXPECT_EQ(dump.find("Wrote Screenshot"), std::string::npos) << "the newest line is not dumped";
+  EXPECT_NE(dump.find("Wrote Screenshot: base/screenshot/shot0000.tga\n"), std::string::npos)
+      << "the newest line is dumped too";
   EXPECT_NE(Log().find("wrote dump file to base/dump.txt"), std::string::npos);
 
   const std::string name = TakeShot();

@@ -3,8 +3,8 @@
 
 #include <climits>
 #include <cstring>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/ui/text_entry.h"
 #include "platform/key_numbers.h"
@@ -27,26 +27,54 @@ TEST(TextEntry, StartsIdle) {
   EXPECT_STREQ(entry.GetTextEntryText(), "") << "keys before an entry starts are not typed";
 }
 
-TEST(TextEntry, StringModeAcceptsExactlyItsCodes) {
-  std::set<int> accepted;
+// A string holds what the keys type on a US layout, with Shift and without; every other key
+// types nothing.
+TEST(TextEntry, StringModeTypesTheCharactersOfTheKeys) {
+  struct Key {
+    int code;
+    char plain, shifted;
+  };
+  std::vector<Key> keys = {
+      {VK_SPACE, ' ', ' '},     {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
+      {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},    {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},
+      {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+      {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},     {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},
+      {VK_OEM_7, '\'', '"'},
+  };
+  const std::string digits = "0123456789", shiftedDigits = ")!@#$%^&*(";
+  for (int i = 0; i < 10; ++i) keys.push_back({'0' + i, digits[i], shiftedDigits[i]});
+  for (int i = 0; i < 26; ++i) keys.push_back({'A' + i, static_cast<char>('a' + i), static_cast<char>('A' + i)});
   for (int code = 0; code < 256; ++code) {
     if (code == VK_RETURN || code == VK_BACK) continue;
-    TextEntry entry;
-    ASSERT_TRUE(entry.BeginTextEntry(kTextEntryString));
-    entry.HandleTextEntryKey(code);
-    if (entry.GetTextEntryLength() == 1) {
-      EXPECT_EQ(static_cast<unsigned char>(entry.GetTextEntryText()[0]), code);
-      accepted.insert(code);
-    } else {
-      EXPECT_EQ(entry.GetTextEntryLength(), 0) << code;
+    for (const bool shift : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << (shift ? " with Shift" : ""));
+      TextEntry entry;
+      ASSERT_TRUE(entry.BeginTextEntry(kTextEntryString));
+      entry.HandleTextEntryKey(code, shift);
+      std::string expected;
+      for (const Key& key : keys) {
+        if (key.code == code) expected = std::string(1, shift ? key.shifted : key.plain);
+      }
+      EXPECT_EQ(entry.GetTextEntryText(), expected);
+      EXPECT_EQ(entry.GetTextEntryLength(), static_cast<int>(expected.size()));
     }
   }
-  std::set<int> expected{VK_SPACE};
-  for (int c = '0'; c <= 'Z'; ++c) expected.insert(c);
-  for (int c = VK_MULTIPLY; c <= VK_DIVIDE; ++c) expected.insert(c);
-  for (int c = VK_OEM_1; c <= VK_OEM_3; ++c) expected.insert(c);
-  for (int c = VK_OEM_4; c <= VK_OEM_7; ++c) expected.insert(c);
-  EXPECT_EQ(accepted, expected);
+}
+
+// Names with dots, slashes and underscores, as typed with Shift going down and up.
+TEST(TextEntry, ShiftedAndPlainKeysMakeOneLine) {
+  TextEntry entry;
+  ASSERT_TRUE(entry.BeginTextEntry(kTextEntryString));
+  const struct {
+    int code;
+    bool shift;
+  } typed[] = {
+      {'L', false}, {'O', false},           {'A', false}, {'D', false},     {VK_SPACE, false}, {'O', false},
+      {'A', false}, {VK_OEM_MINUS, true},   {'D', false}, {'M', true},      {'1', false},      {VK_OEM_2, false},
+      {'B', false}, {VK_OEM_PERIOD, false}, {'C', false}, {VK_OEM_1, true}, {VK_OEM_7, true},  {'9', true},
+      {'0', true}};
+  for (const auto& key : typed) entry.HandleTextEntryKey(key.code, key.shift);
+  EXPECT_STREQ(entry.GetTextEntryText(), "load oa_dM1/b.c:\"()");
 }
 
 TEST(TextEntry, CodesOutsideTheTablesAreIgnored) {
@@ -61,23 +89,23 @@ TEST(TextEntry, RepeatsBackspaceAndEnter) {
   TextEntry entry;
   entry.BeginTextEntry(kTextEntryString);
   Type(entry, "AAA B");
-  entry.HandleTextEntryKey(VK_MULTIPLY);  // keypad '*' is stored as its code, which reads as 'j'
-  EXPECT_STREQ(entry.GetTextEntryText(), "AAA Bj");
+  entry.HandleTextEntryKey(VK_MULTIPLY);  // keypad '*' types '*', not its code (106, a 'j')
+  EXPECT_STREQ(entry.GetTextEntryText(), "aaa b*");
   entry.HandleTextEntryKey(VK_BACK);
   entry.HandleTextEntryKey(VK_BACK);
-  EXPECT_STREQ(entry.GetTextEntryText(), "AAA ");
+  EXPECT_STREQ(entry.GetTextEntryText(), "aaa ");
   EXPECT_EQ(entry.GetTextEntryLength(), 4);
   for (int i = 0; i < 10; ++i) entry.HandleTextEntryKey(VK_BACK);
   EXPECT_EQ(entry.GetTextEntryLength(), 0);
   Type(entry, "OK");
   entry.HandleTextEntryKey(VK_RETURN);
   EXPECT_TRUE(entry.IsTextEntryDone());
-  EXPECT_STREQ(entry.GetTextEntryText(), "OK");
+  EXPECT_STREQ(entry.GetTextEntryText(), "ok");
   Type(entry, "X");
-  EXPECT_STREQ(entry.GetTextEntryText(), "OK") << "finished: no more typing";
+  EXPECT_STREQ(entry.GetTextEntryText(), "ok") << "finished: no more typing";
   char out[8];
   EXPECT_TRUE(entry.TakeTextEntryString(out, sizeof out));
-  EXPECT_STREQ(out, "OK");
+  EXPECT_STREQ(out, "ok");
   EXPECT_EQ(entry.GetTextEntryMode(), kTextEntryNone);
   EXPECT_STREQ(entry.GetTextEntryText(), "");
   EXPECT_FALSE(entry.TakeTextEntryString(out, sizeof out));
@@ -95,7 +123,7 @@ TEST(TextEntry, HoldsAtMost999CharactersAndEnterStaysInside) {
   // A small destination gets a terminated prefix.
   char small[5];
   EXPECT_TRUE(entry.TakeTextEntryString(small, sizeof small));
-  EXPECT_STREQ(small, "ABCD");
+  EXPECT_STREQ(small, "abcd");
 }
 
 TEST(TextEntry, EnterBlocksANewEntryForTwoPasses) {
@@ -123,11 +151,11 @@ TEST(TextEntry, TakingALineStartsTheNextOneAtOnce) {
   Type(entry, "ECHO");
   EXPECT_FALSE(entry.TakeTextEntryLine(out, sizeof out)) << "no Enter yet";
   EXPECT_STREQ(out, "unset");
-  EXPECT_STREQ(entry.GetTextEntryText(), "ECHO");
+  EXPECT_STREQ(entry.GetTextEntryText(), "echo");
   Type(entry, " ABCDEF");
   entry.HandleTextEntryKey(VK_RETURN);
   ASSERT_TRUE(entry.TakeTextEntryLine(out, sizeof out));
-  EXPECT_STREQ(out, "ECHO AB") << "cut to the destination";
+  EXPECT_STREQ(out, "echo ab") << "cut to the destination";
   // In the pass of the Enter itself the next line already takes keys.
   EXPECT_FALSE(entry.IsTextEntryDone());
   EXPECT_EQ(entry.GetTextEntryMode(), kTextEntryString);
@@ -136,7 +164,7 @@ TEST(TextEntry, TakingALineStartsTheNextOneAtOnce) {
   Type(entry, "HI");
   entry.HandleTextEntryKey(VK_RETURN);
   ASSERT_TRUE(entry.TakeTextEntryLine(out, sizeof out));
-  EXPECT_STREQ(out, "HI");
+  EXPECT_STREQ(out, "hi");
   // The pass counter still runs from the last Enter: a start two passes on is not refused.
   entry.StopTextEntry();
   EXPECT_FALSE(entry.BeginTextEntry(kTextEntryString));
