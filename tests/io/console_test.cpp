@@ -206,9 +206,9 @@ private:
 
 }  // namespace
 
-// Each command that takes a name keeps it inside base/ (load and map read it below base/missions): a
-// name that is absolute or climbs out is refused with a line, and no file outside is looked
-// at or made. Names with dots, and folders that exist below base/, are taken.
+// Each command that takes a name keeps it inside base/ (load and map read it below
+// base/missions): a name that is absolute or climbs out is refused with a line, and no file
+// outside is looked at or made. Names with dots, and folders that exist below base/, are taken.
 TEST_F(ConsoleTest, NamesTypedForCommandsStayInsideBase) {
   // The program runs in up/work, so both folders above base/ can be watched.
   std::filesystem::create_directories("up/work/base/a");
