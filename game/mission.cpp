@@ -87,7 +87,9 @@ constexpr char kReachesOut[] = "the name reaches out of base/";
 
 }  // namespace
 
-bool LevelNameStaysInsideBase(const char* name) { return name && StaysInsideBase(std::string("missions/") + name); }
+bool LevelNameStaysInsideBase(const char* name) {
+  return name != nullptr && !IsAbsoluteName(name) && StaysInsideBase(std::string("missions/") + name);
+}
 
 namespace {
 

@@ -112,8 +112,10 @@ const MissionCase kMissionCases[] = {
      "old-level", "a", 2, 0, -1.0f, kUnset},
     {"menu: a name too long for a path", 1, Repeat('n', 300) + ".lvl", {}, {}, true, 0, "old-level", "old-music", -7,
      0, -1.0f, kUnset},
-    {"menu: a name reaching out of the missions folder", 1, "../outside.lvl", {{"../outside.cnt", kMenuFile}},
-     {"../outside.lvl"}, true, 0, "old-level", "old-music", -7, 0, -1.0f, kUnset},
+    {"menu: a name reaching out of base/", 1, "../../outside.lvl", {{"../../outside.cnt", kMenuFile}},
+     {"../../outside.lvl"}, true, 0, "old-level", "old-music", -7, 0, -1.0f, kUnset},
+    {"menu: a name leading into another folder of base/", 1, "../maps/q3dm1.lvl", {{"../maps/q3dm1.cnt", kMenuFile}},
+     {"../maps/q3dm1.lvl"}, true, 1, "old-level", "theme", 4, 1, 6.0f, Vec3(0.5f, 0.25f, 1.0f)},
     {"menu: the content builder's hall", 1, "hall.lvl", {}, {"hall.lvl"}, true, 1, "old-level", "none", 0, 1, 3.0f,
      Vec3(0.45f, 0.5f, 0.6f)},
 };
@@ -126,6 +128,7 @@ TEST_F(MissionGl, MissionFileTable) {
     std::error_code error;
     std::filesystem::remove_all("base/missions", error);
     std::filesystem::create_directories("base/missions");
+    std::filesystem::create_directories("base/maps");
     for (const auto& file : c.files) ASSERT_TRUE(WriteText("base/missions/" + file.first, file.second));
     for (const std::string& level : c.levels) ASSERT_TRUE(SaveTestLevel(level));
     if (std::string(c.label).find("hall") != std::string::npos) {
