@@ -60,9 +60,9 @@ release=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVAN_WERROR=$werror)
 
 case "$mode" in
   play)
-    # The programs a player starts and the content builder, none of the tests.
+    # The programs a player starts, the content builder and the level checker, none of the tests.
     configure build "${release[@]}"
-    cmake --build build -j "$(nproc)" --target Brivan configurator brivan_content
+    cmake --build build -j "$(nproc)" --target Brivan configurator brivan_content brivan_level
     bash tools/demo_tree.sh build/brivan_content build/demo
     cd build/demo
     exec ../Brivan
