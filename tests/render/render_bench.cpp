@@ -32,7 +32,8 @@
 // frame, which other load on the machine hardly changes, the GL calls per frame as gl_call_counts.h
 // counts them, and then what a frame costs in
 // pixel work: the fragments shaded (a pipeline-statistics query, "n/a" where the driver has
-// none) and the samples that passed the depth test, each per pixel of the window, averaged
+// none) and the samples that passed the depth test (an occlusion query; either is "n/a" where
+// its query could not run), each per pixel of the window, averaged
 // over as many frames again, drawn after the timed ones so that the queries cost them nothing.
 // Before the views, the same window's empty frame (the game pass's clear, the console and a
 // swap) is measured as the floor of what any frame costs. A frame of text as heavy as the
