@@ -51,6 +51,8 @@ build() {  # build <folder> [cmake options...]: every target
   cmake --build "$1" -j "$(nproc)"
 }
 
+# The test run also builds everything with clang.
+[ "$mode" = test ] && packages+=(clang-14)
 install_packages
 # The test runs build with warnings as errors; "play" and "pictures" do not, so a newer
 # compiler's new warnings never stop someone from playing.
@@ -70,6 +72,13 @@ case "$mode" in
   test)
     build build "${release[@]}"
     status=0
+    # Everything built once more with clang, warnings as errors, so that code one compiler
+    # lets through and the other stops never lands (about a minute; the tests run on the GCC
+    # builds only).
+    if ! CC=clang-14 CXX=clang++-14 build build-clang -DBRIVAN_WERROR=ON; then
+      echo "setup: the build with clang 14 failed" >&2
+      status=1
+    fi
     # Tests that fail are run once more; those that pass only then are flaky and are named
     # again at the very end of the run.
     export RERUN_LIST="$top/build/rerun-passed.txt"
