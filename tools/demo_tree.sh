@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the demo base/ tree into a folder where someone may already have played it: every
 # file of the demo is written anew, and whatever the game and the configurator wrote there
-# stays (screenshots, recorded paths, console dumps, the log, the first-run marker, the
+# stays (screenshots, recorded paths, console dumps, the logs, the first-run marker, the
 # settings). The settings file is written only where there is none.
 #   bash tools/demo_tree.sh <content builder> <folder>
 # The files the demo wrote are listed in <folder>/.demo-files, so that a later run can remove

@@ -51,6 +51,8 @@ build() {  # build <folder> [cmake options...]: every target
   cmake --build "$1" -j "$(nproc)"
 }
 
+# The test run also builds everything with clang.
+[ "$mode" = test ] && packages+=(clang-14)
 install_packages
 # The test runs build with warnings as errors; "play" and "pictures" do not, so a newer
 # compiler's new warnings never stop someone from playing.
@@ -60,9 +62,9 @@ release=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVAN_WERROR=$werror)
 
 case "$mode" in
   play)
-    # The programs a player starts and the content builder, none of the tests.
+    # The programs a player starts, the content builder and the level checker, none of the tests.
     configure build "${release[@]}"
-    cmake --build build -j "$(nproc)" --target Brivan configurator brivan_content
+    cmake --build build -j "$(nproc)" --target Brivan configurator brivan_content brivan_level
     bash tools/demo_tree.sh build/brivan_content build/demo
     cd build/demo
     exec ../Brivan
@@ -70,6 +72,13 @@ case "$mode" in
   test)
     build build "${release[@]}"
     status=0
+    # Everything built once more with clang, warnings as errors, so that code one compiler
+    # lets through and the other stops never lands (about a minute; the tests run on the GCC
+    # builds only).
+    if ! CC=clang-14 CXX=clang++-14 build build-clang -DBRIVAN_WERROR=ON; then
+      echo "setup: the build with clang 14 failed" >&2
+      status=1
+    fi
     # Tests that fail are run once more; those that pass only then are flaky and are named
     # again at the very end of the run.
     export RERUN_LIST="$top/build/rerun-passed.txt"

@@ -12,9 +12,10 @@
 //
 //   Brivan: fragments level frames a-b: R rasterized, P passed per pixel
 //
-// (engine/gl/fragment_counter.h; R is "n/a" where the driver cannot count fragments), and then
-// ends as the window's close box would end it. Before that, it notes how long each
-// loading stage took and what the loading screen's passes cost apart from the stages:
+// (engine/gl/fragment_counter.h; a figure is "n/a" where the driver cannot count it or its
+// query could not run beside another of its kind), and then ends as the window's close box
+// would end it. Before that, it notes how long each loading stage took and what the loading
+// screen's passes cost apart from the stages:
 //
 //   Brivan: loading stage NAME S ms
 //   Brivan: loading passes P in T ms, M ms a pass

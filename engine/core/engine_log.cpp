@@ -19,6 +19,8 @@ FILE* gLogFile = nullptr;
 // target when it is closed whole: a full disk or a crash never leaves a file cut short.
 platform::ReplacingFile gTextFile;
 constexpr const char* kLogPath = "base/engine.log";
+// The run before this one: what went wrong in a run is still there after the next start.
+constexpr const char* kPreviousLogPath = "base/engine.log.1";
 
 // The current local time in asctime form ("Sat Dec 12 18:38:27 2026\n").
 void FormatNow(char (&out)[64]) {
@@ -102,11 +104,16 @@ void RemoveLogSink(LogSink sink, void* context) {
 
 bool EngineLog::OpenEngineLog() {
   if (gLogFile) fclose(gLogFile);
+  int keepError = 0;
+  if (platform::IsRegularFile(kLogPath) && !platform::ReplaceFile(kLogPath, kPreviousLogPath)) keepError = errno;
   gLogFile = platform::OpenFile(kLogPath, "w");
   if (!gLogFile) return false;
   char started[64];
   FormatNow(started);
   fprintf(gLogFile, "-==[ Engine initialized at %s", started);
+  if (keepError != 0) {
+    fprintf(gLogFile, "-==[ The previous log was not kept as %s: %s \n", kPreviousLogPath, strerror(keepError));
+  }
   fflush(gLogFile);
   // Every box shown is recorded here as well.
   platform::SetMessageBoxLogHook(LogBoxLine);

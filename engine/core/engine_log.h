@@ -5,6 +5,8 @@
 
 class EngineLog {
 public:
+  // Starts a new "base/engine.log"; the one already there becomes "base/engine.log.1" (an
+  // older one of that name goes). False when the log cannot be written.
   bool OpenEngineLog();
   void WriteEngineLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void WriteEngineLogRaw(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -5,12 +5,15 @@
 // On a software rasteriser the pixel is the cost, so these say what a frame asks of it.
 #include <cstddef>
 
+// Negative for a figure that was not counted: the driver cannot count it, or another query of
+// its kind was running already (GL runs one at a time), so that its own could not start.
 struct FragmentFigures {
-  double rasterized = -1;  // per pixel and frame; negative where the driver cannot count them
-  double passed = 0;       // per pixel and frame
+  double rasterized = -1;  // per pixel and frame
+  double passed = -1;      // per pixel and frame
 };
 
-// The queries live from Begin to End only, so a counter may outlive the GL context.
+// The queries live from Begin to End only, so a counter may outlive the GL context. A query of
+// someone else's that runs when Begin is called goes on untouched.
 class FragmentCounter {
 public:
   // Before the first frame's clear; nothing while counting already. Needs a current context.
@@ -21,10 +24,11 @@ public:
   FragmentFigures End(long frames, int width, int height);
 
 private:
-  unsigned queries_[2] = {0, 0};  // samples passed; fragment shader invocations
-  bool statistics_ = false;
+  static constexpr int kQueries = 2;  // samples passed; fragment shader invocations
+  unsigned queries_[kQueries] = {0, 0};
+  bool running_[kQueries] = {false, false};
   bool counting_ = false;
 };
 
-// "R rasterized, P passed per pixel", R being "n/a" where the driver cannot count fragments.
+// "R rasterized, P passed per pixel", a figure that was not counted being "n/a".
 void FormatFragmentFigures(const FragmentFigures& figures, char* text, size_t size);

@@ -49,6 +49,7 @@ const PlayerFile kPlayerFiles[] = {
     {"base/paths/walk0000.pth", "0 0 0\n//Path ends here"},
     {"base/notes.txt", "a console dump"},
     {"base/engine.log", "-==[ Engine initialized"},
+    {"base/engine.log.1", "-==[ Engine initialized (the run before)"},
     {"base/settings/run", "Fisier creat de Brivane 03"},
     {"base/settings/shaders.def", "textures/demo/water"},
     {"base/settings/entities.def", "{ \"classname\" \"worldspawn\" }"},
@@ -110,6 +111,32 @@ TEST_F(DemoTreeScript, SettingsThePlayerDeletedAreWrittenAgainWithoutAWord) {
   ASSERT_EQ(again.status, 0) << again.out;
   EXPECT_EQ(ReadText(File("base/settings/engine.cfg")), demoSettings_);
   EXPECT_EQ(again.out, "");
+}
+
+// The list of the demo's files is only a file in the folder: whatever it names outside base/,
+// or through "..", is never removed, wherever it is.
+TEST_F(DemoTreeScript, AListNamingFilesOutsideBaseRemovesNoneOfThem) {
+  const struct {
+    const char* listed;  // as the list names it
+    const char* file;    // the file that would go, from the folder
+  } kCases[] = {
+      {"notes.txt", "notes.txt"},
+      {"settings/engine.cfg", "settings/engine.cfg"},
+      {"base/../notes2.txt", "notes2.txt"},
+      {"base/missions/../../notes3.txt", "notes3.txt"},
+      {"base/../../beside.txt", "../beside.txt"},
+      {"../beside.txt", "../beside.txt"},
+  };
+  std::string list = ReadText(File(".demo-files"));
+  for (const auto& c : kCases) {
+    ASSERT_TRUE(WriteText(File(c.file), std::string("kept: ") + c.file)) << c.file;
+    list += std::string(c.listed) + "\n";
+  }
+  ASSERT_TRUE(WriteText(File(".demo-files"), list));
+
+  const ScriptRun again = WriteDemo(demo_);
+  ASSERT_EQ(again.status, 0) << again.out;
+  for (const auto& c : kCases) EXPECT_EQ(ReadText(File(c.file)), std::string("kept: ") + c.file) << c.listed;
 }
 
 TEST_F(DemoTreeScript, ABuilderThatFailsLeavesTheTreeAsItWas) {

@@ -13,6 +13,7 @@
 #include "engine/image/image_readers.h"
 #include "engine/image/texture.h"
 #include "engine/level/shader_scripts.h"
+#include "support/brivan_process.h"
 #include "support/gl_test_context.h"
 
 #include <GL/gl.h>
@@ -27,18 +28,14 @@ double Milliseconds(Clock::duration d) { return std::chrono::duration<double, st
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? atoi(argv[1]) : 20;
-  const char* buildDir = getenv("BRIVAN_BUILD_DIR");
-  if (!buildDir) {
-    fprintf(stderr, "BRIVAN_BUILD_DIR is not set\n");
-    return 1;
-  }
+  const std::string buildDir = e2e::BuildDir();
   GlTestContext gl;
   if (!gl.ok()) {
     fprintf(stderr, "no GL context: %s\n", gl.error().c_str());
     return 1;
   }
   TempFolder folder;
-  const std::string builder = std::string(buildDir) + "/brivan_content";
+  const std::string builder = buildDir + "/brivan_content";
   if (system((builder + " . > /dev/null").c_str()) != 0) {
     fprintf(stderr, "brivan_content failed\n");
     return 1;

@@ -104,11 +104,13 @@ TEST(BrivanEndToEnd, StartsRunsAndShutsDownInOrder) {
     EXPECT_EQ(dumped, shaders.substr(0, dumped.size()));
   }
 
-  // A second start truncates the log and finds the first-run marker.
+  // A second start begins a new log, keeps the first run's whole as engine.log.1 and finds the
+  // first-run marker.
   const RunResult again = RunBrivan(folder.path(), {"BRIVAN_HEADLESS=1", "SDL_AUDIODRIVER=dummy"}, true);
   EXPECT_EQ(again.exitStatus, 0) << again.err;
   EXPECT_EQ(LogLines(again.log).front().rfind("-==[ Engine initialized at ", 0), 0u);
   EXPECT_EQ(again.log.find("Engine initialized", 10), std::string::npos) << "the log was truncated";
+  EXPECT_EQ(ReadText(base + "/engine.log.1"), run.log);
 }
 
 TEST(BrivanEndToEnd, MissingSettingsShowTheBoxAndStartWithDefaults) {

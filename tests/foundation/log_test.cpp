@@ -78,10 +78,47 @@ TEST(EngineLog, TruncatesAtEachStartAndIgnoresWritesAfterClose) {
   gEngineLog.CloseEngineLog();
   const std::string closed = ReadText("base/engine.log");
   EXPECT_EQ(closed.find("old run"), std::string::npos);
+  EXPECT_EQ(ReadText("base/engine.log.1"), "old run\n");
   gEngineLog.WriteEngineLog("late %s", "line");
   gEngineLog.WriteEngineLogRaw("late raw");
   gEngineLog.CloseEngineLog();
   EXPECT_EQ(ReadText("base/engine.log"), closed);
+}
+
+// Each start keeps the run before it as engine.log.1, in place of the one before that.
+TEST(EngineLog, EachStartKeepsThePreviousRunsLogAsDotOne) {
+  TempFolder folder;
+  std::filesystem::create_directories("base");
+  WriteText("base/engine.log.1", "the run before the last\n");
+  for (const char* run : {"first run", "second run"}) {
+    ASSERT_TRUE(gEngineLog.OpenEngineLog());
+    gEngineLog.WriteEngineLog("%s", run);
+    gEngineLog.CloseEngineLog();
+  }
+  const std::string previous = ReadText("base/engine.log.1");
+  const std::string current = ReadText("base/engine.log");
+  EXPECT_EQ(previous.rfind("-==[ Engine initialized at ", 0), 0u) << previous;
+  EXPECT_NE(previous.find("-==[ first run at "), std::string::npos) << previous;
+  EXPECT_NE(previous.find("-==[ Engine shutdown at "), std::string::npos) << previous;
+  EXPECT_EQ(previous.find("second run"), std::string::npos) << previous;
+  EXPECT_EQ(previous.find("the run before the last"), std::string::npos) << previous;
+  EXPECT_NE(current.find("-==[ second run at "), std::string::npos) << current;
+  EXPECT_EQ(current.find("first run"), std::string::npos) << current;
+  EXPECT_EQ(current.find("not kept"), std::string::npos) << current;
+}
+
+// A folder where the previous log would go: the new log starts all the same and says why the
+// old one is gone.
+TEST(EngineLog, APreviousLogThatCannotBeKeptIsNamedInTheNewOne) {
+  TempFolder folder;
+  std::filesystem::create_directories("base/engine.log.1/inside");
+  WriteText("base/engine.log", "old run\n");
+  ASSERT_TRUE(gEngineLog.OpenEngineLog());
+  gEngineLog.CloseEngineLog();
+  const std::string current = ReadText("base/engine.log");
+  EXPECT_NE(current.find("-==[ The previous log was not kept as base/engine.log.1: "), std::string::npos) << current;
+  EXPECT_EQ(current.find("old run"), std::string::npos) << current;
+  EXPECT_TRUE(std::filesystem::is_directory("base/engine.log.1/inside"));
 }
 
 TEST(EngineLog, NoFolderMeansNoLogAndNoCrash) {

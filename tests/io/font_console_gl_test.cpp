@@ -123,9 +123,11 @@ TEST_F(GlTest, FontSizesFollowTheScreenHeight) {
   EXPECT_EQ(height, font.atlasHeight);
   EXPECT_EQ(width & (width - 1), 0);
   EXPECT_EQ(height & (height - 1), 0);
-  EXPECT_EQ(font.glyphs[' '].width, 0.0f);
-  EXPECT_GT(font.glyphs[' '].advance, 0.0f);
-  const GlyphCell& m = font.glyphs['M'];
+  // Cells are indexed by character code.
+  const GlyphCell& space = font.glyphs[int{' '}];
+  EXPECT_EQ(space.width, 0.0f);
+  EXPECT_GT(space.advance, 0.0f);
+  const GlyphCell& m = font.glyphs[int{'M'}];
   EXPECT_GE(m.rows, 16.0f);
   std::vector<unsigned char> alpha(static_cast<size_t>(width) * height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

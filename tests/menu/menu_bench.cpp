@@ -23,6 +23,7 @@
 #include "game/scene.h"
 #include "platform/keyboard_mouse.h"
 #include "support/gl_test_context.h"
+#include "tests/support/brivan_process.h"
 #include "tests/support/gl_calls/gl_call_counts.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,18 +53,14 @@ void PrintPass(const char* what, int rounds, const std::function<void()>& work) 
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? atoi(argv[1]) : 200;
-  const char* buildDir = getenv("BRIVAN_BUILD_DIR");
-  if (!buildDir) {
-    fprintf(stderr, "BRIVAN_BUILD_DIR is not set\n");
-    return 1;
-  }
+  const std::string buildDir = e2e::BuildDir();
   GlTestContext gl;
   if (!gl.ok()) {
     fprintf(stderr, "no GL context: %s\n", gl.error().c_str());
     return 1;
   }
   TempFolder folder(true);
-  if (system((std::string(buildDir) + "/brivan_content . > content.txt 2>&1").c_str()) != 0) {
+  if (system((buildDir + "/brivan_content . > content.txt 2>&1").c_str()) != 0) {
     fprintf(stderr, "brivan_content failed\n");
     return 1;
   }

@@ -228,7 +228,8 @@ TEST_F(Md3ModelTest, CopiesOwnTheirArraysAndLinks) {
     Md3Model constructed(original);
     EXPECT_EQ(constructed.lower.links[0], &constructed.upper);
     copy = original;
-    copy = copy;  // self-assignment keeps everything
+    const Md3Model& same = copy;
+    copy = same;  // self-assignment keeps everything
   }               // the original is gone: the copy must not share its arrays or point at its parts
   EXPECT_EQ(copy.lower.links[0], &copy.upper);
   EXPECT_EQ(copy.upper.links[TagIndex(copy.upper, "tag_head")], &copy.head);

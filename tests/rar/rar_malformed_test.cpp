@@ -53,7 +53,7 @@ const char kNotFound[] = "Error - couldn't extract >data.txt< and allocated 0 By
 std::vector<DamageCase> DamageCases() {
   std::vector<DamageCase> cases;
   const Bytes base = BaseArchive();
-  const size_t dataStart = kMainEnd + 32 + 8;
+  constexpr size_t dataStart = kMainEnd + 32 + 8;
   auto truncated = [base](size_t size) { return [base, size] { return Bytes(base.begin(), base.begin() + long(size)); }; };
   cases.push_back({"empty file", truncated(0), "data.txt", false, "Not a RAR file"});
   cases.push_back({"signature cut", truncated(5), "data.txt", false, "Not a RAR file"});
@@ -92,7 +92,7 @@ std::vector<DamageCase> DamageCases() {
                    "unknown compression method"});
   cases.push_back({"wrong file CRC", [base] { Bytes b = base; b[kMainEnd + 16] ^= 1; return b; }, "data.txt", false,
                    kCrcError});
-  cases.push_back({"data byte changed", [base, dataStart] { Bytes b = base; b[dataStart + 500] ^= 0x10; return b; },
+  cases.push_back({"data byte changed", [base] { Bytes b = base; b[dataStart + 500] ^= 0x10; return b; },
                    "data.txt", false, kCrcError});
   // A broken header CRC is noted and the member is used all the same.
   cases.push_back({"header CRC broken", [base] { Bytes b = base; b[kMainEnd] ^= 0xFF; return b; }, "data.txt", true,

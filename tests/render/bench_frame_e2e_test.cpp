@@ -9,6 +9,7 @@
 #include "tests/gameworld/game_e2e_fixture.h"
 #include "tests/support/brivan_process.h"
 #include "tests/support/file_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -74,6 +75,24 @@ TEST_F(BenchFrameE2e, TheBenchmarksLevelPassFindsTheGamesStateAndTheProgramNotes
     }
     EXPECT_GE(passed, 0.99) << figures;
   }
+}
+
+// Started by hand as its header says, from a folder that is not the build folder and without
+// the variables ctest sets: it finds the content builder beside it from its own path, plays its
+// levels and prints their figures.
+TEST(RenderBenchByHand, RunsFromAnyFolderWithoutTheTestsEnvironment) {
+  const TempFolder elsewhere(false);
+  ASSERT_TRUE(elsewhere.ok());
+  const std::string out = elsewhere / "out.txt";
+  const std::string status =
+      Shell("cd '" + elsewhere.path() + "' && env -u BRIVAN_BUILD_DIR -u BRIVAN_SOURCE_DIR -u BRIVAN_SHARED_DIR '" +
+            e2e::BuildDir() + "/tests/render/render_bench' --frames 2 --traces 50 --patches 4 --yaw 0 > '" + out +
+            "' 2>&1; echo $?");
+  const std::string printed = ReadText(out);
+  EXPECT_EQ(status, "0\n") << printed;
+  EXPECT_NE(printed.find("\nview "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\nfragments "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("sloped level long box traces: "), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 //   render_bench [level.lvl] [--view x y z]... [--yaw a]... [--frames n] [--traces n] [--font face]
 //                [--patches n]
 //
+// It runs by hand from any folder on an X display (ctest -L bench runs it too): the content
+// builder that writes its demo tree is found beside it, in the build folder above its own
+// executable.
+//
 // The frames are the program's: for each level a child of this benchmark runs the engine's
 // shell with the game's table of operations in a folder holding a base/ tree (the demo's, for
 // the console, the HUD and the font), the menu off and the level as the mission "test", so the
@@ -32,7 +36,8 @@
 // frame, which other load on the machine hardly changes, the GL calls per frame as gl_call_counts.h
 // counts them, and then what a frame costs in
 // pixel work: the fragments shaded (a pipeline-statistics query, "n/a" where the driver has
-// none) and the samples that passed the depth test, each per pixel of the window, averaged
+// none) and the samples that passed the depth test (an occlusion query; either is "n/a" where
+// its query could not run), each per pixel of the window, averaged
 // over as many frames again, drawn after the timed ones so that the queries cost them nothing.
 // Before the views, the same window's empty frame (the game pass's clear, the console and a
 // swap) is measured as the floor of what any frame costs. A frame of text as heavy as the
@@ -568,7 +573,7 @@ int RunBenchmarks(const Options& options) {
   const std::vector<float> yaws = options.yaws.empty() ? std::vector<float>{0, 90, 180, 270} : options.yaws;
   const TempFolder folder(false);
   if (!folder.ok() || !e2e::MakeDemoTree(folder.path())) {
-    std::fprintf(stderr, "cannot write the demo tree (is BRIVAN_BUILD_DIR the build folder?)\n");
+    std::fprintf(stderr, "cannot write the demo tree with %s/brivan_content\n", e2e::BuildDir().c_str());
     return 1;
   }
   int status = 0;

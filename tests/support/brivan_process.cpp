@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -28,7 +29,18 @@ std::string ReadWholeFile(const std::string& path) {
 
 std::string BuildDir() {
   const char* dir = getenv("BRIVAN_BUILD_DIR");
-  return dir ? dir : ".";
+  if (dir && *dir) return dir;
+  // Started by hand: every test and benchmark program lives below the build folder, the one
+  // that holds CMakeCache.txt.
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (std::filesystem::path folder = self.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+      if (std::filesystem::exists(folder / "CMakeCache.txt", error)) return folder.string();
+      if (folder == folder.root_path()) break;
+    }
+  }
+  return ".";
 }
 
 double WaitScale() {

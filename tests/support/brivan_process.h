@@ -12,7 +12,9 @@
 
 namespace e2e {
 
-// The build folder the tests run from (BRIVAN_BUILD_DIR), "." without one.
+// The build folder the tests run from: BRIVAN_BUILD_DIR, as ctest sets it, or else the folder
+// above this program's own executable that holds CMakeCache.txt, so that a benchmark started
+// by hand from any folder finds the programs beside it; "." when neither is found.
 std::string BuildDir();
 
 // How much longer the waits are in this run: BRIVAN_TEST_WAIT_SCALE (1 to 100), 1 without it.
