@@ -26,7 +26,7 @@
 #include "engine/level/spawners.h"
 #include "engine/model/md3_model.h"
 #include "tests/support/file_text.h"
-#include "tests/support/folder_open_watch.h"
+#include "tests/support/folder_watch.h"
 #include "tests/support/gl_suite_test.h"
 #include "tests/support/temp_folder.h"
 #include "tools/lib/lvl_writer.h"

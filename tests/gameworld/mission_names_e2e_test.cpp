@@ -15,7 +15,7 @@
 
 #include "tests/gameworld/game_e2e_fixture.h"
 #include "tests/support/brivan_process.h"
-#include "tests/support/folder_open_watch.h"
+#include "tests/support/folder_watch.h"
 #include "tools/lib/mission_writer.h"
 
 namespace {

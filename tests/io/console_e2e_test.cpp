@@ -3,7 +3,6 @@
 // with dots and slashes reach the commands, the commands keep them inside base/ (watched with
 // inotify in the folders above it), Page Up loses no line, and condump writes every line.
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,47 +17,12 @@
 #include "tests/support/brivan_process.h"
 #include "tests/support/e2e_fixture.h"
 #include "tests/support/file_text.h"
+#include "tests/support/folder_watch.h"
 
 namespace {
 
 using e2e::Sleep;
 using e2e::WaitFor;
-
-// The names of the files opened, made, written, moved or removed in one folder from the
-// watch's start.
-class FolderWatch {
-public:
-  explicit FolderWatch(const std::string& folder) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0) watch_ = inotify_add_watch(fd_, folder.c_str(), IN_ALL_EVENTS & ~IN_CLOSE_NOWRITE);
-  }
-  ~FolderWatch() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
-
-  bool ok() const { return fd_ >= 0 && watch_ >= 0; }
-  // The names of the events since the last call ("." for the folder itself).
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        names.push_back(event->len > 0 ? event->name : ".");
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    return names;
-  }
-
-private:
-  int fd_ = -1;
-  int watch_ = -1;
-};
 
 // The key (an X keysym name) that types c on a US layout, and whether Shift is held for it.
 struct UsKey {

@@ -1,6 +1,5 @@
 // The console's logic: printing and colour codes, the ring of lines, commands with their
 // exact texts and debounce, Enter and scrolling through the real input manager, toggling.
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +23,7 @@
 #include "platform/keyboard_mouse.h"
 #include "platform/window.h"
 #include "tests/support/file_text.h"
+#include "tests/support/folder_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -167,42 +167,13 @@ TEST_F(ConsoleTest, CommandTable) {
 
 namespace {
 
-// Every event in one folder from the watch's start: files opened, read, made, written, moved
-// or removed there, and the folder's own.
-class FolderWatch {
-public:
-  explicit FolderWatch(const std::string& folder) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0) watch_ = inotify_add_watch(fd_, folder.c_str(), IN_ALL_EVENTS & ~IN_CLOSE_NOWRITE);
-  }
-  ~FolderWatch() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
-
-  bool ok() const { return fd_ >= 0 && watch_ >= 0; }
-  // The names the events were about ("." for the folder itself), but for the one allowed.
-  std::string Others(const std::string& allowed) const {
-    std::string names;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        const std::string name = event->len > 0 ? event->name : ".";
-        if (name != allowed) names += name + " ";
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    return names;
-  }
-
-private:
-  int fd_ = -1;
-  int watch_ = -1;
-};
+// The names a watch's events were about, but for the one allowed.
+std::string Others(const FolderWatch& watch, const std::string& allowed) {
+  std::string names;
+  for (const std::string& name : watch.Names())
+    if (name != allowed) names += name + " ";
+  return names;
+}
 
 }  // namespace
 
@@ -259,8 +230,8 @@ TEST_F(ConsoleTest, NamesTypedForCommandsStayInsideBase) {
     }
     gLoadingLevel = 0;
     gConsoleLevelRequested = 0;
-    EXPECT_EQ(aboveBase.Others("base"), "") << "touched beside base/";
-    EXPECT_EQ(twoAbove.Others("work"), "") << "touched two folders above base/";
+    EXPECT_EQ(Others(aboveBase, "base"), "") << "touched beside base/";
+    EXPECT_EQ(Others(twoAbove, "work"), "") << "touched two folders above base/";
   }
   ASSERT_EQ(chdir("../.."), 0);
   for (const char* outside : {"up/x.txt", "up/work/x.txt", "up/abs.txt", "up/work/x.lvl", "up/x.lvl"})
