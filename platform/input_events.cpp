@@ -126,8 +126,10 @@ int MouseButtonIndexFromSdl(int sdlButton) {
 }
 
 void OnInputEvent(const SDL_Event& event) {
-  if (IsKeyHeldAcrossFocus(event)) {
-    SetKeyHeldAcrossFocus(DikFromScancode(event.key.keysym.scancode));
+  // A repeat is never a press, even of a key whose going down was missed, as one held while
+  // the focus came back can be.
+  if (IsKeyHeldAcrossFocus(event) || (event.type == SDL_KEYDOWN && event.key.repeat)) {
+    SetKeyHeldWithoutPress(DikFromScancode(event.key.keysym.scancode));
     return;
   }
   switch (event.type) {

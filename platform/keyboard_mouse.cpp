@@ -105,7 +105,7 @@ void SetKeyState(int dikCode, bool down) {
   gState.keysHeld[dikCode] = down ? 1 : 0;
 }
 
-void SetKeyHeldAcrossFocus(int dikCode) {
+void SetKeyHeldWithoutPress(int dikCode) {
   if (dikCode <= 0 || dikCode >= kKeyCount) return;
   gState.keysHeld[dikCode] = 1;
 }

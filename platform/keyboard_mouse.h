@@ -52,9 +52,9 @@ void SetCursorPosition(int x, int y);
 // The feed of the state, from the window's event pump (and from tests).
 void SetInputFocus(bool focused);
 void SetKeyState(int dikCode, bool down);  // down on a key that was up is a press
-// A key found held when the window gets the focus back: held, but no press, since it went
-// down while another window had the keyboard.
-void SetKeyHeldAcrossFocus(int dikCode);
+// Held, but no press: a key found held when the window gets the focus back (it went down
+// while another window had the keyboard), or the keyboard repeating a held key.
+void SetKeyHeldWithoutPress(int dikCode);
 void SetMouseButtonState(int button, bool down);
 void AddMouseMotion(int dx, int dy);
 void SetPointerPosition(int x, int y);  // where the pointer is, outside relative mode

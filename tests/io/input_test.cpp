@@ -338,6 +338,15 @@ TEST_F(Input, TheFocusComingAndGoingMakesNoPresses) {
   KeyAt(SDL_SCANCODE_F4, true, 41);
   input.UpdateInput();
   EXPECT_TRUE(input.WasKeyPressed(DIK_F4));
+  // Held across another switch, and no key-down for it with the focus: the keyboard's
+  // repeats of it are no press either.
+  Focus(false, 50);
+  Focus(true, 60);
+  Motion(0, 0);
+  Repeat(SDL_SCANCODE_F4);
+  input.UpdateInput();
+  EXPECT_TRUE(input.IsKeyDown(DIK_F4));
+  EXPECT_FALSE(input.WasKeyPressed(DIK_F4));
 }
 
 TEST_F(Input, MouseMotionAndWheelAddUpBetweenPolls) {
