@@ -87,6 +87,39 @@ TEST(MenuButtonRules, ClickNeedsTheLeftButtonInside) {
   EXPECT_FALSE(button.IsMenuButtonClicked());
 }
 
+// A toggle's button counts the left button's presses on it, not the polls it is held on it.
+TEST(MenuButtonRules, PressesAreTheLeftButtonGoingDownInside) {
+  const MenuButton button = ButtonAt(100, 200, 84, 25);
+  gMouseX = 150;
+  gMouseY = 210;
+  EXPECT_EQ(button.MenuButtonPresses(), 0) << "no input manager";
+  HeldInput input;
+  const struct {
+    int x;
+    int left, right;  // 1 down, -1 up, 0 as it was
+    int presses;
+    const char* what;
+  } steps[] = {
+      {150, 1, 0, 1, "pressed inside"},
+      {150, 0, 0, 0, "held on"},
+      {150, -1, 0, 0, "let go"},
+      {50, 1, 0, 0, "pressed outside"},
+      {150, 0, 0, 0, "held on into the button"},
+      {150, -1, 1, 0, "the right button"},
+      {100, 1, -1, 0, "pressed on the edge"},
+      {101, -1, 0, 0, "let go just inside"},
+      {101, 1, 0, 1, "pressed just inside"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    gMouseX = step.x;
+    if (step.left) platform::SetMouseButtonState(0, step.left > 0);
+    if (step.right) platform::SetMouseButtonState(1, step.right > 0);
+    input.Poll();
+    EXPECT_EQ(button.MenuButtonPresses(), step.presses);
+  }
+}
+
 TEST(MenuButtonRules, ClickWithoutAnInputManagerIsNoClick) {
   const MenuButton button = ButtonAt(100, 200, 84, 25);
   gMouseX = 150;
