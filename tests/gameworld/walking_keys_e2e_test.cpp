@@ -193,8 +193,10 @@ TEST_F(WalkingKeysE2e, PauseStopsThePictureWhileWalking) {
 }
 
 // While the player walks with W held, Tab, F5 and F4 are pressed one after the other (F4
-// last: no-clip ends the footsteps). With W let go, the level is drawn in lines and the
-// overlay names the mode "Bird NoClip". The three keys, pressed again standing, put it back.
+// last: no-clip ends the footsteps; W goes up as F4 goes down, so that the camera never
+// flies through a wall, where the level seen from outside would be black and read as lines).
+// With W let go, the level is drawn in lines and the overlay names the mode "Bird NoClip".
+// The three keys, pressed again standing, put it back; then S takes the player back.
 TEST_F(WalkingKeysE2e, TabF5AndF4FlipTheirFlagsWhileWalking) {
   const Tga start = Shot();
   ASSERT_TRUE(start.ok());
@@ -210,21 +212,21 @@ TEST_F(WalkingKeysE2e, TabF5AndF4FlipTheirFlagsWhileWalking) {
     StartWalking();
     if (HasFatalFailure()) return;
     Sleep(kPhaseStepMs * attempt);
-    for (const char* key : {"Tab", "F5", "F4"}) e2e::PressKey(key, kTapMs);
-    Shell("xdotool keyup w");
+    for (const char* key : {"Tab", "F5"}) e2e::PressKey(key, kTapMs);
+    Shell("xdotool keydown F4 keyup w");
     const auto walked = Clock::now() - walkStart;
+    Sleep(kTapMs);
+    Shell("xdotool keyup F4");
     const Tga flipped = ShotUntil([&](const Tga& shot) { return DrawnInLines(shot) && birdNoClip(shot); });
     ASSERT_TRUE(DrawnInLines(flipped)) << "Tab: the level is drawn in lines";
     ASSERT_TRUE(birdNoClip(flipped)) << "F5 and F4: the mode is \"Bird NoClip\" (" << ModeText(flipped).Width()
                                      << " pixels wide, \"Player\" " << player.Width() << ")";
-    // Back as at the start, walking back meanwhile.
-    const auto backStart = Clock::now();
-    Shell("xdotool keydown s");
+    // Back as at the start, standing, then walking back as far as W took the player.
     for (const char* key : {"Tab", "F5", "F4"}) e2e::PressKey(key, kTapMs);
     const Tga back = ShotUntil(asAtStart);
     ASSERT_FALSE(DrawnInLines(back));
     ASSERT_TRUE(ModeText(back).Same(player)) << "the mode is \"Player\" again";
-    WalkBack(walked - (Clock::now() - backStart));
+    WalkBack(walked);
   }
 }
 
