@@ -46,9 +46,10 @@ void EditBox::DrawEditBox() {
 }
 
 bool EditBox::ClickEditBox() {
-  if (gMouseX > x && gMouseX < x + width && gMouseY > y && gMouseY < y + kClickHeight && gInput != nullptr &&
-      gInput->IsMouseButtonDown(0)) {
-    active = active ? 0 : 1;
+  // A click toggles the field once on its press, however long the button is then held.
+  const int presses = gInput != nullptr ? gInput->MouseButtonPresses(0) : 0;
+  if (gMouseX > x && gMouseX < x + width && gMouseY > y && gMouseY < y + kClickHeight && presses > 0) {
+    if (presses % 2 != 0) active = active ? 0 : 1;
     return true;
   }
   return false;

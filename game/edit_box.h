@@ -14,7 +14,8 @@ public:
 
   void SetupEditBox(int x, int y, int width, const char* initialText);
   void DrawEditBox();
-  // True, after toggling active, when the left button is down strictly inside the click area.
+  // True, after toggling active once a press, when the left button went down since the poll
+  // before strictly inside the click area.
   bool ClickEditBox();
   void UpdateEditBox();  // per-frame keys
 

@@ -71,9 +71,6 @@ namespace {
 constexpr const char* kMissionFolder = "base/missions";
 constexpr int kCreditsSlotOffset = 1;  // after the last mission and one empty slot
 constexpr int kExitSlotOffset = 2;
-// The Credits button, held down, flips the credits once every interval on its own wait.
-constexpr float kCreditsInterval = 100.0f;
-Debounce gCreditsDebounce;
 const Vec3 kButtonColour(0.0f, 0.51171875f, 0.765625f);
 const Vec3 kButtonHoverColour(0.0f, 0.18359375f, 0.6328125f);
 // The loading picture covers the menu's background wholly when none of it can be seen
@@ -480,13 +477,8 @@ void MainMenu::UpdateMainMenu() {
       gLoadingLevel = 1;
     }
   }
-  if (CreditsButton().IsMenuButtonClicked()) {
-    if (gCreditsShown) {
-      if (IntervalElapsed(gCreditsDebounce, kCreditsInterval)) gCreditsShown = 0;
-    } else if (IntervalElapsed(gCreditsDebounce, kCreditsInterval)) {
-      gCreditsShown = 1;
-    }
-  }
+  // The credits come and go once a click, on the press, however long the button is held.
+  if (CreditsButton().MenuButtonPresses() % 2 != 0) gCreditsShown = gCreditsShown ? 0 : 1;
   if (ExitButton().IsMenuButtonClicked()) platform::PostQuitMessage(0);
   if (!gLoadingLevel && gInput && gInput->IsKeyDown(DIK_ESCAPE)) platform::PostQuitMessage(0);
 }

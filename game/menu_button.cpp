@@ -51,6 +51,10 @@ bool MenuButton::IsMenuButtonHovered() const {
 
 bool MenuButton::IsMenuButtonClicked() const { return IsMenuButtonHovered() && gInput && gInput->IsMouseButtonDown(0); }
 
+int MenuButton::MenuButtonPresses() const {
+  return IsMenuButtonHovered() && gInput ? gInput->MouseButtonPresses(0) : 0;
+}
+
 void MenuButton::DrawMenuButton() {
   const float pulse = std::sin(gMenuClock / kPulsePeriodScale) + 1.25f;
   const bool hovered = IsMenuButtonHovered();

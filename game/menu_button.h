@@ -12,6 +12,9 @@ public:
   void DrawMenuButton();
   bool IsMenuButtonHovered() const;
   bool IsMenuButtonClicked() const;  // true on every frame the left button is held inside
+  // How many times the left button went down on it since the poll before: what a toggle
+  // flips on, once a click.
+  int MenuButtonPresses() const;
 
   Texture image;
   Texture mouseOverImage;

@@ -30,25 +30,15 @@ float gDevTuning = 0.0f;
 
 namespace {
 
-constexpr float kToggleInterval = 300.0f;
 constexpr uint32_t kFpsPeriod = 1000;
 constexpr int32_t kFpsBias = 34;
 
-// Each toggle key waits on its own debounce: a flip of another, or a footstep of the walk the
-// keys are pressed in, never restarts its wait.
-Debounce gPlayerKeyDebounce;     // F5
-Debounce gNoClipKeyDebounce;     // F4
-Debounce gWireframeKeyDebounce;  // Tab
-
-// A held key flips its flag once every toggle interval.
+// A toggle key flips its flag once for every press, however long it is then held: a flip
+// while held would flip back on a press a little longer than the wait, and a tap that fell
+// between two passes still counts.
 template <typename Flag>
-void ToggleWhileHeld(int key, Flag& flag, Debounce& debounce) {
-  if (!gInput->IsKeyDown(key)) return;
-  if (flag) {
-    if (IntervalElapsed(debounce, kToggleInterval)) flag = 0;
-  } else if (IntervalElapsed(debounce, kToggleInterval)) {
-    flag = 1;
-  }
+void ToggleOnPress(int key, Flag& flag) {
+  if (gInput->KeyPresses(key) % 2 != 0) flag = flag ? 0 : 1;
 }
 
 void QuitOnEscape() {
@@ -121,9 +111,9 @@ void ProcessGameKeys() {
     if (gInput->IsKeyDown(DIK_SUBTRACT)) gDevTuning -= 0.1f;
   }
   QuitOnEscape();
-  ToggleWhileHeld(DIK_F5, gCamera.player, gPlayerKeyDebounce);
-  ToggleWhileHeld(DIK_F4, gNoClip, gNoClipKeyDebounce);
-  ToggleWhileHeld(DIK_TAB, gWireframe, gWireframeKeyDebounce);
+  ToggleOnPress(DIK_F5, gCamera.player);
+  ToggleOnPress(DIK_F4, gNoClip);
+  ToggleOnPress(DIK_TAB, gWireframe);
   if (gSkipCameraUpdate) {
     gSkipCameraUpdate = 0;
   } else {

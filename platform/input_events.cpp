@@ -86,6 +86,28 @@ struct ScancodeTable {
 
 constexpr ScancodeTable kScancodeTable;
 
+// When the window gets the keyboard back, SDL reports each key held at that moment as a
+// key-down of its own, queued straight after the focus with the focus's time stamp. Those
+// keys went down while another window had the keyboard: held, but not pressed here, or a key
+// held across the switch would flip a toggle as the window came back. Any other event, or a
+// later stamp, ends the run of them.
+struct FocusKeys {
+  bool open = false;
+  uint32_t stamp = 0;
+};
+FocusKeys gFocusKeys;
+
+bool IsKeyHeldAcrossFocus(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT) {
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) gFocusKeys = {true, event.window.timestamp};
+    return false;
+  }
+  if (event.type == SDL_KEYDOWN && gFocusKeys.open && event.key.timestamp == gFocusKeys.stamp && !event.key.repeat)
+    return true;
+  gFocusKeys.open = false;
+  return false;
+}
+
 }  // namespace
 
 int DikFromScancode(int scancode) {
@@ -104,6 +126,12 @@ int MouseButtonIndexFromSdl(int sdlButton) {
 }
 
 void OnInputEvent(const SDL_Event& event) {
+  // A repeat is never a press, even of a key whose going down was missed, as one held while
+  // the focus came back can be.
+  if (IsKeyHeldAcrossFocus(event) || (event.type == SDL_KEYDOWN && event.key.repeat)) {
+    SetKeyHeldWithoutPress(DikFromScancode(event.key.keysym.scancode));
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: SetKeyState(DikFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN); break;

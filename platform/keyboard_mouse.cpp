@@ -14,8 +14,10 @@ struct InputState {
   bool focused = false;
   bool keyboardAcquired = false;
   bool mouseAcquired = false;
+  // Presses count the times a key or button went down from up since the last read; the
+  // keyboard's auto-repeats of a held key are no presses.
   uint8_t keysHeld[kKeyCount] = {};
-  uint8_t keysPressed[kKeyCount] = {};  // pressed since the last read
+  uint8_t keysPressed[kKeyCount] = {};
   uint8_t buttonsHeld[kMouseButtonCount] = {};
   uint8_t buttonsPressed[kMouseButtonCount] = {};
   int32_t dx = 0, dy = 0, wheel = 0;
@@ -40,6 +42,10 @@ int32_t SaturatingAdd(int32_t a, int b) {
   return static_cast<int32_t>(sum);
 }
 
+void CountPress(uint8_t& presses) {
+  if (presses < UINT8_MAX) ++presses;
+}
+
 }  // namespace
 
 bool AcquireKeyboard() {
@@ -50,9 +56,10 @@ bool AcquireKeyboard() {
 
 void UnacquireKeyboard() { gState.keyboardAcquired = false; }
 
-bool ReadKeyboardState(uint8_t keys[kKeyCount]) {
+bool ReadKeyboardState(uint8_t keys[kKeyCount], uint8_t presses[kKeyCount]) {
   if (!gState.keyboardAcquired || !keys) return false;
   for (int i = 0; i < kKeyCount; ++i) keys[i] = (gState.keysHeld[i] || gState.keysPressed[i]) ? 0x80 : 0;
+  if (presses) memcpy(presses, gState.keysPressed, sizeof gState.keysPressed);
   memset(gState.keysPressed, 0, sizeof gState.keysPressed);
   return true;
 }
@@ -66,13 +73,14 @@ bool AcquireMouse() {
 
 void UnacquireMouse() { gState.mouseAcquired = false; }
 
-bool ReadMouseState(MouseState* state) {
+bool ReadMouseState(MouseState* state, uint8_t presses[kMouseButtonCount]) {
   if (!gState.mouseAcquired || !state) return false;
   state->dx = gState.dx;
   state->dy = gState.dy;
   state->wheel = gState.wheel;
   for (int i = 0; i < kMouseButtonCount; ++i)
     state->buttons[i] = (gState.buttonsHeld[i] || gState.buttonsPressed[i]) ? 0x80 : 0;
+  if (presses) memcpy(presses, gState.buttonsPressed, sizeof gState.buttonsPressed);
   gState.dx = gState.dy = gState.wheel = 0;
   memset(gState.buttonsPressed, 0, sizeof gState.buttonsPressed);
   return true;
@@ -93,14 +101,19 @@ void SetInputFocus(bool focused) {
 
 void SetKeyState(int dikCode, bool down) {
   if (dikCode <= 0 || dikCode >= kKeyCount) return;
+  if (down && !gState.keysHeld[dikCode]) CountPress(gState.keysPressed[dikCode]);
   gState.keysHeld[dikCode] = down ? 1 : 0;
-  if (down) gState.keysPressed[dikCode] = 1;
+}
+
+void SetKeyHeldWithoutPress(int dikCode) {
+  if (dikCode <= 0 || dikCode >= kKeyCount) return;
+  gState.keysHeld[dikCode] = 1;
 }
 
 void SetMouseButtonState(int button, bool down) {
   if (button < 0 || button >= kMouseButtonCount) return;
+  if (down && !gState.buttonsHeld[button]) CountPress(gState.buttonsPressed[button]);
   gState.buttonsHeld[button] = down ? 1 : 0;
-  if (down) gState.buttonsPressed[button] = 1;
 }
 
 void AddMouseMotion(int dx, int dy) {

@@ -25,12 +25,15 @@ static_assert(sizeof(MouseState) == 16, "the mouse record is 16 bytes");
 bool AcquireKeyboard();
 void UnacquireKeyboard();
 // A key pressed and released between two reads still reads as held once, so short taps
-// are never lost between two frames. False (and nothing written) when not acquired.
-bool ReadKeyboardState(uint8_t keys[kKeyCount]);
+// are never lost between two frames. With presses given, each key's count of presses since
+// the last read goes there too: the times it went down from up (up to 255), never the
+// keyboard's auto-repeats of a key held on. False (and nothing written) when not acquired.
+bool ReadKeyboardState(uint8_t keys[kKeyCount], uint8_t presses[kKeyCount] = nullptr);
 
 bool AcquireMouse();
 void UnacquireMouse();
-bool ReadMouseState(MouseState* state);
+// The buttons as the keys: held once for a click between two reads, and the presses of each.
+bool ReadMouseState(MouseState* state, uint8_t presses[kMouseButtonCount] = nullptr);
 
 bool HasInputFocus();
 
@@ -48,7 +51,10 @@ void SetCursorPosition(int x, int y);
 
 // The feed of the state, from the window's event pump (and from tests).
 void SetInputFocus(bool focused);
-void SetKeyState(int dikCode, bool down);
+void SetKeyState(int dikCode, bool down);  // down on a key that was up is a press
+// Held, but no press: a key found held when the window gets the focus back (it went down
+// while another window had the keyboard), or the keyboard repeating a held key.
+void SetKeyHeldWithoutPress(int dikCode);
 void SetMouseButtonState(int button, bool down);
 void AddMouseMotion(int dx, int dy);
 void SetPointerPosition(int x, int y);  // where the pointer is, outside relative mode

@@ -45,7 +45,23 @@ bool IsHeadless() {
 
 void SetMessageBoxLogHook(MessageBoxLogHook hook) { gLogHook = hook; }
 
-void ShowMessageBox(const char* text, const char* caption) {
+BoxKind BoxKindOfStyle(uint32_t style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONHAND: return BoxKind::kError;
+    case MB_ICONEXCLAMATION: return BoxKind::kWarning;
+    default: return BoxKind::kInformation;
+  }
+}
+
+uint32_t BoxFlagsOfKind(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::kError: return SDL_MESSAGEBOX_ERROR;
+    case BoxKind::kWarning: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+  }
+}
+
+void ShowMessageBox(const char* text, const char* caption, uint32_t style) {
   // Every box is in the log and on standard error, shown or not, before the person sees it:
   // a run that ends while the box is up has it recorded all the same.
   WriteBoxLine(text, caption);
@@ -53,7 +69,8 @@ void ShowMessageBox(const char* text, const char* caption) {
   // Blocks until the person dismisses it. SDL draws it with its own X11 box where the X
   // server has the fonts for it, and through zenity otherwise; with neither the line above
   // is all there is, and why is said once more below it.
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "", nullptr) != 0) {
+  const uint32_t flags = BoxFlagsOfKind(BoxKindOfStyle(style));
+  if (SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", nullptr) != 0) {
     fprintf(stderr, "The box above could not be shown: %s\n", SDL_GetError());
     fflush(stderr);
   }

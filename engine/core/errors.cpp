@@ -12,7 +12,9 @@ int gFatalStatus = 0;
 
 }  // namespace
 
-void ShowErrorBox(const char* text, const char* caption) { platform::ShowMessageBox(text, caption); }
+void ShowErrorBox(const char* text, const char* caption) {
+  platform::ShowMessageBox(text, caption, platform::MB_OK | platform::MB_ICONERROR);
+}
 
 void RaiseFatalError(int status, const char* boxText, const char* boxCaption, const char* logLine) {
   ShowErrorBox(boxText, boxCaption);

@@ -1,8 +1,9 @@
 #pragma once
 // How the program says that something went wrong, in one place. Nothing else in the engine or
 // the game calls the platform's message box.
-// - ShowErrorBox: a box, and the program goes on. The box is also one line on standard error
-//   and in the engine log; without a person (BRIVAN_HEADLESS=1) that line is all.
+// - ShowErrorBox: a box with the error icon, and the program goes on. The box is also one line
+//   on standard error and in the engine log; without a person (BRIVAN_HEADLESS=1) that line is
+//   all.
 // - RaiseFatalError: the box, one line in the engine log, the log closed, and the end of the
 //   run asked for with an exit status. The pass that raised it finishes; the shell then runs
 //   no further pass and returns the status through WinMain, without its shutdown steps (the

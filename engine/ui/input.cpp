@@ -27,11 +27,15 @@ bool InputManager::UpdateInput() {
   // raw motion without ever reaching the window's edge; the menu uses the pointer itself.
   const bool relative = gGameRunning != 0;
   if (relative != platform::IsRelativeMouseMode()) platform::SetRelativeMouseMode(relative);
-  if (mouse_ && !platform::ReadMouseState(&mouse_->state)) {
-    if (platform::AcquireMouse()) platform::ReadMouseState(&mouse_->state);
+  // A device that cannot be read keeps what it held, but nothing was pressed this poll: a
+  // press already counted must not flip a toggle again on every poll in the background.
+  if (mouse_ && !platform::ReadMouseState(&mouse_->state, mouse_->presses)) {
+    memset(mouse_->presses, 0, sizeof mouse_->presses);
+    if (platform::AcquireMouse()) platform::ReadMouseState(&mouse_->state, mouse_->presses);
   }
-  if (keyboard_ && !platform::ReadKeyboardState(keyboard_->keys)) {
-    if (platform::AcquireKeyboard()) platform::ReadKeyboardState(keyboard_->keys);
+  if (keyboard_ && !platform::ReadKeyboardState(keyboard_->keys, keyboard_->presses)) {
+    memset(keyboard_->presses, 0, sizeof keyboard_->presses);
+    if (platform::AcquireKeyboard()) platform::ReadKeyboardState(keyboard_->keys, keyboard_->presses);
   }
   return true;
 }
@@ -56,9 +60,22 @@ bool InputManager::IsMouseButtonUp(int button) const {
   return mouse_->state.buttons[button] < 128;
 }
 
+int InputManager::KeyPresses(int code) const {
+  if (!keyboard_ || code < 0 || code >= platform::kKeyCount) return 0;
+  return keyboard_->presses[code];
+}
+
+int InputManager::MouseButtonPresses(int button) const {
+  if (!mouse_ || button < 0 || button >= platform::kMouseButtonCount) return 0;
+  return mouse_->presses[button];
+}
+
 bool InputManager::AcquireInput() {
   platform::AcquireMouse();
-  if (keyboard_) memset(keyboard_->keys, 0, sizeof keyboard_->keys);
+  if (keyboard_) {
+    memset(keyboard_->keys, 0, sizeof keyboard_->keys);
+    memset(keyboard_->presses, 0, sizeof keyboard_->presses);
+  }
   platform::AcquireKeyboard();
   return true;
 }

@@ -574,7 +574,8 @@ bool WalkToFootstep() {
 
 // Walking runs the footstep test on every pass, and its stamp moves every 550 units. A key
 // pressed one pass after a footstep, or one pass after another key was taken, waits on its
-// own stamp alone; a key pressed again within its own 300 units is still refused.
+// own stamp alone; Pause pressed again within its own 300 units is still refused, while a
+// toggle key of the game flips on every press.
 TEST_F(CameraPlayer, NeitherFootstepsNorOtherKeysHoldAKeyBack) {
   struct Case {
     const char* what;
@@ -595,7 +596,7 @@ TEST_F(CameraPlayer, NeitherFootstepsNorOtherKeysHoldAKeyBack) {
       {"Tab after F4", WalkKey::F4, WalkKey::Tab, 0, 1},
       {"F5 after F8", WalkKey::F8, WalkKey::F5, 1, 0},
       {"Pause again within its own 300", WalkKey::Pause, WalkKey::Pause, 0, 1},
-      {"F4 held on within its own 300", WalkKey::F4, WalkKey::F4, 0, 1},
+      {"F4 pressed again on the next pass: a press flips, with no wait", WalkKey::F4, WalkKey::F4, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

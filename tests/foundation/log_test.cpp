@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -150,6 +151,31 @@ TEST(EngineLog, HeadlessBoxGoesToStandardErrorAndTheLog) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "MessageBox: two lines\n");
   gEngineLog.CloseEngineLog();
   EXPECT_NE(ReadText("base/engine.log").find("-==[ MessageBox: two lines at "), std::string::npos);
+}
+
+// The icon bits of a box's style choose its kind, and the kind SDL's flags: the engine's error
+// boxes ask for the hand (MB_ICONERROR) and are shown as error boxes.
+TEST(MessageBox, TheIconOfTheStyleChoosesTheKindOfBox) {
+  using platform::BoxKind;
+  const struct {
+    uint32_t style;
+    BoxKind kind;
+    uint32_t flags;
+  } cases[] = {
+      {platform::MB_OK, BoxKind::kInformation, SDL_MESSAGEBOX_INFORMATION},
+      {platform::MB_OK | platform::MB_ICONERROR, BoxKind::kError, SDL_MESSAGEBOX_ERROR},
+      {platform::MB_ICONHAND, BoxKind::kError, SDL_MESSAGEBOX_ERROR},
+      {platform::MB_ICONSTOP | 0x1u, BoxKind::kError, SDL_MESSAGEBOX_ERROR},  // with OK and Cancel
+      {platform::MB_ICONWARNING, BoxKind::kWarning, SDL_MESSAGEBOX_WARNING},
+      {platform::MB_ICONEXCLAMATION, BoxKind::kWarning, SDL_MESSAGEBOX_WARNING},
+      {platform::MB_ICONINFORMATION, BoxKind::kInformation, SDL_MESSAGEBOX_INFORMATION},
+      {platform::MB_ICONQUESTION, BoxKind::kInformation, SDL_MESSAGEBOX_INFORMATION},
+      {0xF0u, BoxKind::kInformation, SDL_MESSAGEBOX_INFORMATION},  // no icon of its own
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::BoxKindOfStyle(c.style), c.kind) << std::hex << c.style;
+    EXPECT_EQ(platform::BoxFlagsOfKind(platform::BoxKindOfStyle(c.style)), c.flags) << std::hex << c.style;
+  }
 }
 
 TEST(TextFile, WritesTextAsDataAndLinesAsFormats) {

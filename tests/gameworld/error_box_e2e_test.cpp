@@ -1,11 +1,14 @@
 // The error box a person sees: the real Brivan, started as from a desktop (without
 // BRIVAN_HEADLESS), on a tree whose mission file is missing, shows its box as a window on the
-// X server; the program waits on it, and dismissing it ends the program with status 1.
+// X server, an error box with the error icon; the program waits on it, and dismissing it ends
+// the program with status 1.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -32,6 +35,31 @@ std::string FindBoxWindow() {
   return first;
 }
 
+// The command line of the program's child running zenity, its words joined with blanks; empty
+// when it has none.
+std::string ZenityCommandLine(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream statFile(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // pid (comm) state ppid ...: the name may hold blanks, so read from its closing bracket.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || stat.find("(zenity)") == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != parent) continue;
+    std::ifstream cmdlineFile(entry.path() / "cmdline");
+    std::string words((std::istreambuf_iterator<char>(cmdlineFile)), std::istreambuf_iterator<char>());
+    for (char& c : words)
+      if (c == '\0') c = ' ';
+    return words;
+  }
+  return "";
+}
+
 class ErrorBoxE2e : public DemoMissionTest {};
 
 TEST_F(ErrorBoxE2e, AMissingMissionFileShowsABoxAndDismissingItEndsTheProgramWithStatusOne) {
@@ -54,6 +82,10 @@ TEST_F(ErrorBoxE2e, AMissingMissionFileShowsABoxAndDismissingItEndsTheProgramWit
   // The program waits on the box, and has recorded it already.
   EXPECT_FALSE(brivan_.Reap()) << brivan_.Err();
   EXPECT_NE(Log().find(std::string("-==[ ") + kBoxLine + " at "), std::string::npos) << Log();
+  // It is an error box: SDL shows it through zenity here (the X server has no core fonts for
+  // its own), asking for the error icon.
+  const std::string zenity = ZenityCommandLine(brivan_.pid());
+  EXPECT_NE(zenity.find("--icon-name dialog-error"), std::string::npos) << "zenity's command line: " << zenity;
 
   // Return presses the box's one button once the box has the keyboard focus.
   Shell("xdotool windowfocus --sync " + box + " key Return");

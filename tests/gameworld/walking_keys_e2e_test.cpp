@@ -1,9 +1,10 @@
 // Keys pressed while walking, end to end: the real Brivan, started without the menu on a
 // generated base/ tree with the debug overlay on, on the X server the test runner gives it
 // alone, the player walking with W held down (xdotool keydown). Every walking pass runs the
-// footstep test; the keys pressed meanwhile are each taken on their own debounce: Pause
-// stops the picture while W is still held, F4 and F5 change the camera mode that the overlay
-// names, Tab draws the level in lines. Each key's effect is seen on F11 screenshots.
+// footstep test; the keys pressed meanwhile each do their own thing: Pause stops the picture
+// while W is still held, F4 and F5 change the camera mode that the overlay names, Tab draws
+// the level in lines. Each key's effect is seen on F11 screenshots. F4, F5 and Tab flip once
+// a press, however long the key is held.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -35,10 +36,10 @@ constexpr double kKeyWait = 10;  // seconds (times the wait scale) for a pressed
 // later after the walk was seen than the try before, so that the tries spread over the cycle,
 // right after a footstep included.
 constexpr int kPhaseStepMs = 40;
-// F4, F5 and Tab flip their flags again when held past their 300 units (about 0.2 s): a tap
-// far shorter than that flips once even if the release comes late. A tap between two passes
-// still reads as held on the next one.
-constexpr int kTapMs = 60;
+// A toggle key pressed as a person presses it. How long it is really held is up to the
+// machine (a loaded one starts the xdotool that lets go late): the toggles flip on the press,
+// so it does not matter.
+constexpr int kTapMs = 150;
 
 // What the screenshots show, in the window's pixels (1024 x 768, the virtual screen's own).
 // "Jocul Oprit!", the pause notice: red letters across the middle.
@@ -192,8 +193,10 @@ TEST_F(WalkingKeysE2e, PauseStopsThePictureWhileWalking) {
 }
 
 // While the player walks with W held, Tab, F5 and F4 are pressed one after the other (F4
-// last: no-clip ends the footsteps). With W let go, the level is drawn in lines and the
-// overlay names the mode "Bird NoClip". The three keys, pressed again standing, put it back.
+// last: no-clip ends the footsteps; W goes up as F4 goes down, so that the camera never
+// flies through a wall, where the level seen from outside would be black and read as lines).
+// With W let go, the level is drawn in lines and the overlay names the mode "Bird NoClip".
+// The three keys, pressed again standing, put it back; then S takes the player back.
 TEST_F(WalkingKeysE2e, TabF5AndF4FlipTheirFlagsWhileWalking) {
   const Tga start = Shot();
   ASSERT_TRUE(start.ok());
@@ -209,21 +212,56 @@ TEST_F(WalkingKeysE2e, TabF5AndF4FlipTheirFlagsWhileWalking) {
     StartWalking();
     if (HasFatalFailure()) return;
     Sleep(kPhaseStepMs * attempt);
-    for (const char* key : {"Tab", "F5", "F4"}) e2e::PressKey(key, kTapMs);
-    Shell("xdotool keyup w");
+    for (const char* key : {"Tab", "F5"}) e2e::PressKey(key, kTapMs);
+    Shell("xdotool keydown F4 keyup w");
     const auto walked = Clock::now() - walkStart;
+    Sleep(kTapMs);
+    Shell("xdotool keyup F4");
     const Tga flipped = ShotUntil([&](const Tga& shot) { return DrawnInLines(shot) && birdNoClip(shot); });
     ASSERT_TRUE(DrawnInLines(flipped)) << "Tab: the level is drawn in lines";
     ASSERT_TRUE(birdNoClip(flipped)) << "F5 and F4: the mode is \"Bird NoClip\" (" << ModeText(flipped).Width()
                                      << " pixels wide, \"Player\" " << player.Width() << ")";
-    // Back as at the start, walking back meanwhile.
-    const auto backStart = Clock::now();
-    Shell("xdotool keydown s");
+    // Back as at the start, standing, then walking back as far as W took the player.
     for (const char* key : {"Tab", "F5", "F4"}) e2e::PressKey(key, kTapMs);
     const Tga back = ShotUntil(asAtStart);
     ASSERT_FALSE(DrawnInLines(back));
     ASSERT_TRUE(ModeText(back).Same(player)) << "the mode is \"Player\" again";
-    WalkBack(walked - (Clock::now() - backStart));
+    WalkBack(walked);
+  }
+}
+
+// Standing still, each of Tab, F5 and F4 held 20, 100, 150, 300 and 1,000 ms (past the
+// keyboard's repeat delay) flips its flag once: the level drawn in lines or whole, the mode
+// that the overlay names changed or as before. The picture then stays so with the key let go.
+TEST_F(WalkingKeysE2e, EachTogglePressFlipsOnceHoweverLongTheKeyIsHeld) {
+  const struct {
+    const char* key;
+    bool camera;  // the overlay's mode changes; else the level is drawn in lines
+  } keys[] = {{"Tab", false}, {"F5", true}, {"F4", true}};
+  for (const auto& key : keys) {
+    // As the key before left it: an odd count of presses flipped it.
+    const Tga before = Shot();
+    ASSERT_TRUE(before.ok());
+    const bool linesBefore = DrawnInLines(before);
+    const ModeText modeBefore(before);
+    ASSERT_GT(modeBefore.Width(), 20) << "the overlay names the mode";
+    bool flipped = false;
+    std::vector<ModeText> flippedMode;  // the other mode's letters, once seen
+    const auto shows = [&](const Tga& shot, bool on) {
+      if (!key.camera) return DrawnInLines(shot) == (on != linesBefore);
+      const ModeText mode(shot);
+      if (!on) return mode.Same(modeBefore);
+      return !mode.Same(modeBefore) && (flippedMode.empty() || mode.Same(flippedMode.front()));
+    };
+    for (int holdMs : {20, 100, 150, 300, 1000}) {
+      SCOPED_TRACE(std::string(key.key) + " held " + std::to_string(holdMs) + " ms");
+      e2e::PressKey(key.key, holdMs);
+      flipped = !flipped;
+      const Tga shot = ShotUntil([&](const Tga& taken) { return shows(taken, flipped); });
+      ASSERT_TRUE(shows(shot, flipped)) << (flipped ? "flipped" : "back as at the start");
+      if (key.camera && flipped && flippedMode.empty()) flippedMode.emplace_back(shot);
+      EXPECT_TRUE(shows(Shot(), flipped)) << "let go, it stays so";
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "engine/core/timer.h"
@@ -18,6 +19,32 @@ void Key(SDL_Scancode scancode, bool down) {
   SDL_Event event{};
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.keysym.scancode = scancode;
+  platform::OnInputEvent(event);
+}
+
+// A key-down the keyboard repeats while the key is held on.
+void Repeat(SDL_Scancode scancode) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = scancode;
+  event.key.repeat = 1;
+  platform::OnInputEvent(event);
+}
+
+void Focus(bool gained, uint32_t stamp) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  event.window.timestamp = stamp;
+  platform::OnInputEvent(event);
+  platform::OnFocusChanged(gained);
+}
+
+void KeyAt(SDL_Scancode scancode, bool down, uint32_t stamp) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.keysym.scancode = scancode;
+  event.key.timestamp = stamp;
   platform::OnInputEvent(event);
 }
 
@@ -191,6 +218,135 @@ TEST_F(Input, ATapBetweenTwoPollsIsSeenOnce) {
   input.UpdateInput();
   EXPECT_FALSE(input.IsKeyDown(DIK_RETURN));
   EXPECT_FALSE(input.IsMouseButtonDown(1));
+}
+
+// A press is the key or button going down from up, reported by the one poll after it: held
+// over many polls and auto-repeated by the keyboard, it is still the one press; a tap that
+// fell between two polls is a press too, and two taps there are two.
+TEST_F(Input, APressIsReportedByThePollAfterItOnly) {
+  platform::OnFocusChanged(true);
+  InputManager input;
+  EXPECT_EQ(input.KeyPresses(DIK_TAB), 0) << "no keyboard yet";
+  input.InitInput(nullptr, nullptr, 0);
+  const struct {
+    std::function<void()> act;
+    int tabPresses, leftPresses;
+    bool tabHeld, leftHeld;
+    const char* what;
+  } steps[] = {
+      {[] {}, 0, 0, false, false, "nothing"},
+      {[] {
+         Key(SDL_SCANCODE_TAB, true);
+         Button(SDL_BUTTON_LEFT, true);
+       },
+       1, 1, true, true, "pressed"},
+      {[] {}, 0, 0, true, true, "held on"},
+      {[] {
+         Repeat(SDL_SCANCODE_TAB);
+         Repeat(SDL_SCANCODE_TAB);
+       },
+       0, 0, true, true, "held on, the keyboard repeating the key"},
+      {[] { Repeat(SDL_SCANCODE_TAB); }, 0, 0, true, true, "and again"},
+      {[] {
+         Key(SDL_SCANCODE_TAB, false);
+         Button(SDL_BUTTON_LEFT, false);
+       },
+       0, 0, false, false, "let go"},
+      {[] {
+         Key(SDL_SCANCODE_TAB, true);
+         Key(SDL_SCANCODE_TAB, false);
+         Button(SDL_BUTTON_LEFT, true);
+         Button(SDL_BUTTON_LEFT, false);
+       },
+       1, 1, true, true, "a tap between two polls: pressed, and held for that poll"},
+      {[] {}, 0, 0, false, false, "nothing after it"},
+      {[] {
+         for (int tap = 0; tap < 2; ++tap) {
+           Key(SDL_SCANCODE_TAB, true);
+           Key(SDL_SCANCODE_TAB, false);
+           Button(SDL_BUTTON_LEFT, true);
+           Button(SDL_BUTTON_LEFT, false);
+         }
+       },
+       2, 2, true, true, "two taps between two polls"},
+      {[] {
+         Key(SDL_SCANCODE_TAB, true);
+         Key(SDL_SCANCODE_TAB, false);
+         Key(SDL_SCANCODE_TAB, true);
+       },
+       2, 0, true, false, "a tap and a press held on"},
+      {[] { Key(SDL_SCANCODE_TAB, true); }, 0, 0, true, false, "a second key-down of a held key"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    input.UpdateInput();
+    EXPECT_EQ(input.KeyPresses(DIK_TAB), step.tabPresses);
+    EXPECT_EQ(input.WasKeyPressed(DIK_TAB), step.tabPresses > 0);
+    EXPECT_EQ(input.MouseButtonPresses(0), step.leftPresses);
+    EXPECT_EQ(input.WasMouseButtonPressed(0), step.leftPresses > 0);
+    EXPECT_EQ(input.IsKeyDown(DIK_TAB), step.tabHeld);
+    EXPECT_EQ(input.IsMouseButtonDown(0), step.leftHeld);
+    EXPECT_EQ(input.KeyPresses(DIK_F4), 0) << "no other key";
+  }
+  // Codes outside the arrays are never pressed.
+  for (int code : {-1, 256, 1000}) EXPECT_FALSE(input.WasKeyPressed(code));
+  for (int button : {-1, 4, 100}) EXPECT_FALSE(input.WasMouseButtonPressed(button));
+  // Presses beyond what a count holds stay counted at its top.
+  for (int tap = 0; tap < 300; ++tap) {
+    Key(SDL_SCANCODE_F5, true);
+    Key(SDL_SCANCODE_F5, false);
+  }
+  input.UpdateInput();
+  EXPECT_EQ(input.KeyPresses(DIK_F5), 255);
+}
+
+// Away from the window and back: a press counted before the focus went is not reported on
+// every poll in the background, and a key held across the switch, which SDL reports as a
+// key-down along with the focus, is held but not pressed. A key pressed after that is.
+TEST_F(Input, TheFocusComingAndGoingMakesNoPresses) {
+  Focus(true, 10);
+  KeyAt(SDL_SCANCODE_W, false, 11);  // any other event ends the keys of a focus
+  InputManager input;
+  input.InitInput(nullptr, nullptr, 0);
+  Key(SDL_SCANCODE_F4, true);
+  input.UpdateInput();
+  ASSERT_TRUE(input.WasKeyPressed(DIK_F4));
+  Key(SDL_SCANCODE_F5, true);  // pressed, then the focus goes before the next poll
+  Focus(false, 20);
+  for (int poll = 0; poll < 3; ++poll) {
+    input.UpdateInput();
+    EXPECT_FALSE(input.WasKeyPressed(DIK_F4)) << "poll " << poll << " in the background";
+    EXPECT_FALSE(input.WasKeyPressed(DIK_F5)) << "poll " << poll << " in the background";
+  }
+  // Back, F4 still held all along: SDL's key-down of it comes with the focus.
+  Focus(true, 30);
+  KeyAt(SDL_SCANCODE_F4, true, 30);
+  input.UpdateInput();
+  EXPECT_TRUE(input.IsKeyDown(DIK_F4));
+  EXPECT_FALSE(input.WasKeyPressed(DIK_F4)) << "held across the switch, not pressed";
+  // A real press right after, in the same moment but after another event, or a moment later.
+  KeyAt(SDL_SCANCODE_TAB, true, 31);
+  Motion(1, 1);
+  KeyAt(SDL_SCANCODE_F5, true, 31);
+  input.UpdateInput();
+  EXPECT_TRUE(input.WasKeyPressed(DIK_TAB));
+  EXPECT_TRUE(input.WasKeyPressed(DIK_F5));
+  EXPECT_FALSE(input.WasKeyPressed(DIK_F4));
+  // Let go and pressed again: a press as any other.
+  KeyAt(SDL_SCANCODE_F4, false, 40);
+  KeyAt(SDL_SCANCODE_F4, true, 41);
+  input.UpdateInput();
+  EXPECT_TRUE(input.WasKeyPressed(DIK_F4));
+  // Held across another switch, and no key-down for it with the focus: the keyboard's
+  // repeats of it are no press either.
+  Focus(false, 50);
+  Focus(true, 60);
+  Motion(0, 0);
+  Repeat(SDL_SCANCODE_F4);
+  input.UpdateInput();
+  EXPECT_TRUE(input.IsKeyDown(DIK_F4));
+  EXPECT_FALSE(input.WasKeyPressed(DIK_F4));
 }
 
 TEST_F(Input, MouseMotionAndWheelAddUpBetweenPolls) {

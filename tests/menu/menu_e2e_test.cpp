@@ -228,7 +228,7 @@ TEST_F(GameE2e, DebugPrintDrawsTheOverlay) {
 TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   Settings(true, false);
   Start();
-  // A quick click: held on, the Credits button flips every 100 units (a fifteenth of a second).
+  // A click, and a wait for the program to take it.
   auto click = [&](int x, int y) {
     PointAt(x, y);
     Run("xdotool click 1");
@@ -250,6 +250,32 @@ TEST_F(GameE2e, CreditsComeAndGoAndExitEndsTheProgram) {
   EXPECT_EQ(WEXITSTATUS(brivan_.status()), 0) << Err();
   EXPECT_NE(Log().find("Engine shutdown->OK"), std::string::npos);
   EXPECT_EQ(Err().find("Game running"), std::string::npos) << "no mission started";
+}
+
+// A click on Credits flips the page once, on the press, however long the button is held: a
+// person's click takes 80 to 150 ms, a slow one longer. Each click shows the credits or takes
+// them away again ("<-- Back", the same button), and the page then stays as it is.
+TEST_F(GameE2e, ACreditsClickFlipsThePageOnceHoweverLongItIsHeld) {
+  Settings(true, false);
+  Start();
+  const auto creditsShown = [](const Shot& shot) { return shot.White(200, 150, 900, 170) > 30; };
+  const auto menuShown = [](const Shot& shot) {
+    return shot.White(200, 150, 900, 170) == 0 && shot.At(512, 362, 2) > 100;  // a mission button
+  };
+  PointAt(512, 452);  // Credits, and "<-- Back" in its place
+  bool shown = false;
+  for (int holdMs : {20, 100, 150, 300, 1000}) {
+    SCOPED_TRACE("held " + std::to_string(holdMs) + " ms");
+    Run("xdotool mousedown 1");
+    Sleep(holdMs);
+    Run("xdotool mouseup 1");
+    shown = !shown;
+    const auto flipped = [&](const Shot& shot) { return shown ? creditsShown(shot) : menuShown(shot); };
+    ASSERT_TRUE(flipped(ShotWhen(flipped, 30))) << (shown ? "the credits show" : "the menu is back");
+    // Let go, the page stays: it did not flip once more while held, nor after.
+    EXPECT_TRUE(flipped(Screenshot())) << "still " << (shown ? "the credits" : "the menu");
+  }
+  QuitWithEscape();
 }
 
 // From the menu, a level that cannot be played shows one box for its one failure and the menu

@@ -186,24 +186,50 @@ TEST_F(MenuGl, CreditsReplaceTheMissionButtons) {
   EXPECT_GT(Pixel(512, 362).b, 100);
 }
 
-TEST_F(MenuGl, AClickOnTheCreditsButtonTogglesOncePerDebounce) {
+// A click flips the credits once, on the press, however long the button is then held: the
+// first click shows them, the button now "<-- Back"; the next one hides them.
+TEST_F(MenuGl, AClickOnTheCreditsButtonFlipsThemOnceOnItsPress) {
   gCreditsShown = 0;
-  ResetGameClocks();  // the credits' wait as at start-up
-  gMenuClock = 10000.0f;
   gMouseX = 512;
   gMouseY = 452;
+  const struct {
+    int downs;       // the times the button goes down before the pass
+    bool upAfter;    // and then up again before the pass
+    float passTime;  // menu clock units since the last pass
+    int shown;
+    const char* what;
+  } steps[] = {
+      {1, false, 20.0f, 1, "pressed: the credits show"},
+      {0, false, 100.0f, 1, "held on for 100 units"},
+      {0, false, 200.0f, 1, "held on for 300 units"},
+      {0, false, 1400.0f, 1, "held on for a second"},
+      {0, true, 20.0f, 1, "let go"},
+      {1, false, 20.0f, 0, "pressed again: they go"},
+      {0, true, 20.0f, 0, "let go"},
+      {1, true, 20.0f, 1, "a click between two passes: they show"},
+      {2, true, 20.0f, 1, "two clicks between two passes: they go and come back"},
+      {0, false, 20.0f, 1, "nothing pressed"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (int i = 0; i < step.downs; ++i) {
+      if (i > 0) platform::SetMouseButtonState(0, false);
+      platform::SetMouseButtonState(0, true);
+    }
+    if (step.upAfter) platform::SetMouseButtonState(0, false);
+    gMenuClock += step.passTime;
+    MenuPass();
+    EXPECT_EQ(gCreditsShown, step.shown);
+    EXPECT_STREQ(gMenuButtons[3].label, step.shown ? "<-- Back" : "Credits");
+  }
+  // A press off the button flips nothing.
+  Away();
   platform::SetMouseButtonState(0, true);
-  gMenuClock += 100.0f;
   MenuPass();
   EXPECT_EQ(gCreditsShown, 1);
-  gMenuClock += 50.0f;  // still held, too soon to flip back
-  MenuPass();
-  EXPECT_EQ(gCreditsShown, 1);
-  gMenuClock += 50.0f;
-  MenuPass();
-  EXPECT_EQ(gCreditsShown, 0);
   Away();
   EXPECT_EQ(gLoadingLevel, 0) << "no mission was clicked";
+  gCreditsShown = 0;
 }
 
 TEST_F(MenuGl, MessageBoxIsCentredAndGoesForGoodOnItsButton) {

@@ -1,6 +1,6 @@
 // The menu's and the HUD's rules that need no picture: the button's hit rectangle and label
 // bands, the credits and loading bar arithmetic, the run-time clock and mode texts, the menu
-// scene's angles, and the in-game keys on the shared debounce stamp.
+// scene's angles, and the in-game keys.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -87,6 +87,39 @@ TEST(MenuButtonRules, ClickNeedsTheLeftButtonInside) {
   EXPECT_FALSE(button.IsMenuButtonClicked());
 }
 
+// A toggle's button counts the left button's presses on it, not the polls it is held on it.
+TEST(MenuButtonRules, PressesAreTheLeftButtonGoingDownInside) {
+  const MenuButton button = ButtonAt(100, 200, 84, 25);
+  gMouseX = 150;
+  gMouseY = 210;
+  EXPECT_EQ(button.MenuButtonPresses(), 0) << "no input manager";
+  HeldInput input;
+  const struct {
+    int x;
+    int left, right;  // 1 down, -1 up, 0 as it was
+    int presses;
+    const char* what;
+  } steps[] = {
+      {150, 1, 0, 1, "pressed inside"},
+      {150, 0, 0, 0, "held on"},
+      {150, -1, 0, 0, "let go"},
+      {50, 1, 0, 0, "pressed outside"},
+      {150, 0, 0, 0, "held on into the button"},
+      {150, -1, 1, 0, "the right button"},
+      {100, 1, -1, 0, "pressed on the edge"},
+      {101, -1, 0, 0, "let go just inside"},
+      {101, 1, 0, 1, "pressed just inside"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    gMouseX = step.x;
+    if (step.left) platform::SetMouseButtonState(0, step.left > 0);
+    if (step.right) platform::SetMouseButtonState(1, step.right > 0);
+    input.Poll();
+    EXPECT_EQ(button.MenuButtonPresses(), step.presses);
+  }
+}
+
 TEST(MenuButtonRules, ClickWithoutAnInputManagerIsNoClick) {
   const MenuButton button = ButtonAt(100, 200, 84, 25);
   gMouseX = 150;
@@ -171,43 +204,62 @@ TEST(MenuSceneRules, TheStepIgnoresTheFrameTime) {
   EXPECT_FLOAT_EQ(slow[2], 0.09f);
 }
 
-// Held keys flip their flags on the game clock, each on its own debounce.
-TEST(GameKeys, EachToggleWaitsOnItsOwnDebounce) {
+// F5, F4 and Tab flip their flags once a press, however long the key is then held and
+// whatever the other keys do meanwhile; the keyboard's auto-repeats of a held key are no presses.
+TEST(GameKeys, EachToggleFlipsOncePerPress) {
   HeldInput input;
   ResetGameFrame();
   ResetCamera();
   gGameRunning = 1;
   gWireframe = 0;
 
+  enum Act { kDown, kRepeat, kUp, kTap, kTwoTaps, kNone };
   const struct {
-    float clock;
+    Act act;
     int key;
+    float passTime;  // game clock units since the pass before
     int player, noClip, wireframe;
     const char* what;
   } steps[] = {
-      {100.0f, DIK_F5, 1, 0, 0, "within 300 of the start"},
-      {299.0f, DIK_F5, 1, 0, 0, "one unit short"},
-      {300.0f, DIK_F5, 0, 0, 0, "F5: Bird"},
-      {450.0f, DIK_F5, 0, 0, 0, "held: no second flip yet"},
-      {460.0f, DIK_F4, 0, 1, 0, "F4 right after the F5 flip: no-clip on"},
-      {470.0f, DIK_TAB, 0, 1, 1, "Tab right after F4: wireframe on"},
-      {599.0f, DIK_F5, 0, 1, 1, "F5 held on, one unit short of its own wait"},
-      {600.0f, DIK_F5, 1, 1, 1, "F5 held on: Player again"},
-      {700.0f, DIK_F4, 1, 1, 1, "F4 within 300 of its own flip"},
-      {760.0f, DIK_F4, 1, 0, 1, "F4: no-clip off"},
-      {770.0f, DIK_TAB, 1, 0, 0, "Tab: wireframe off"},
-      {2500.0f, 0, 1, 0, 0, "no key: nothing flips"},
+      {kDown, DIK_F5, 20.0f, 0, 0, 0, "F5 pressed: Bird"},
+      {kRepeat, DIK_F5, 100.0f, 0, 0, 0, "held 120 units, the keyboard repeating it"},
+      {kNone, 0, 200.0f, 0, 0, 0, "held 320 units"},
+      {kRepeat, DIK_F5, 1400.0f, 0, 0, 0, "held over a second"},
+      {kDown, DIK_F4, 1.0f, 0, 1, 0, "F4 pressed with F5 still held: no-clip on"},
+      {kUp, DIK_F5, 20.0f, 0, 1, 0, "F5 let go"},
+      {kTap, DIK_TAB, 20.0f, 0, 1, 1, "Tab pressed and let go between two passes: wireframe on"},
+      {kNone, 0, 20.0f, 0, 1, 1, "nothing pressed"},
+      {kTwoTaps, DIK_TAB, 20.0f, 0, 1, 1, "Tab twice between two passes: off and on again"},
+      {kDown, DIK_F5, 20.0f, 1, 1, 1, "F5 again: Player"},
+      {kUp, DIK_F4, 20.0f, 1, 1, 1, "F4 let go"},
+      {kDown, DIK_F4, 20.0f, 1, 0, 1, "F4 again: no-clip off"},
+      {kDown, DIK_TAB, 20.0f, 1, 0, 0, "Tab again: wireframe off"},
+      {kNone, 0, 2500.0f, 1, 0, 0, "all held on: nothing flips"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
-    for (int key : {DIK_F4, DIK_F5, DIK_TAB}) platform::SetKeyState(key, key == step.key);
-    gGameClock = step.clock;
+    switch (step.act) {
+      case kDown:
+      case kRepeat: platform::SetKeyState(step.key, true); break;
+      case kUp: platform::SetKeyState(step.key, false); break;
+      case kTwoTaps:
+        platform::SetKeyState(step.key, true);
+        platform::SetKeyState(step.key, false);
+        [[fallthrough]];
+      case kTap:
+        platform::SetKeyState(step.key, true);
+        platform::SetKeyState(step.key, false);
+        break;
+      case kNone: break;
+    }
+    gGameClock += step.passTime;
     gSkipCameraUpdate = 1;  // the camera is not part of this
     ProcessGameKeys();
     EXPECT_EQ(gCamera.player, step.player);
     EXPECT_EQ(gNoClip, step.noClip);
     EXPECT_EQ(gWireframe, step.wireframe);
   }
+  for (int key : {DIK_F4, DIK_F5, DIK_TAB}) platform::SetKeyState(key, false);
   ResetGameFrame();
   ResetCamera();
   gWireframe = 0;

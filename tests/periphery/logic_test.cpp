@@ -32,10 +32,12 @@ protected:
     gEditKeyGate = 0;
     platform::ResetInputState();
   }
+  // The pointer at (x, y) and the left button let go; with down, pressed there again.
   void Mouse(int x, int y, bool down) {
     gMouseX = x;
     gMouseY = y;
-    platform::SetMouseButtonState(0, down);
+    platform::SetMouseButtonState(0, false);
+    if (down) platform::SetMouseButtonState(0, true);
     input_.UpdateInput();
   }
   void Keys(std::initializer_list<int> codes) {
@@ -79,6 +81,13 @@ TEST_F(EditBoxInput, ASecondClickTogglesTheCursorOff) {
   Mouse(200, 210, true);
   EXPECT_TRUE(box_.ClickEditBox());
   EXPECT_EQ(box_.active, 1);
+  // Held on over the next polls: the one click toggled it once.
+  for (int poll = 0; poll < 5; ++poll) {
+    input_.UpdateInput();
+    EXPECT_FALSE(box_.ClickEditBox());
+    EXPECT_EQ(box_.active, 1);
+  }
+  Mouse(200, 210, true);
   EXPECT_TRUE(box_.ClickEditBox());
   EXPECT_EQ(box_.active, 0);
 }
