@@ -43,8 +43,10 @@ constexpr int kMaxPendingShots = 100;
 // The shell's debounced keys, each on a record of its own so that a footstep or another key
 // never restarts its wait. F7 and F8 each set the capture flag to one value, so neither's
 // repeat can undo the other: a shared wait would only lose an F7 pressed soon after F8.
+// Pause waits on nothing: it flips on a press only, so a wait would only lose a second press
+// (on a slow pass the game clock lags the presses by a pass, and a quick press to go on was
+// refused).
 constexpr float kKeyInterval = 300.0f;
-Debounce gPauseDebounce;       // Pause, both ways
 Debounce gCaptureOffDebounce;  // F7
 Debounce gCaptureOnDebounce;   // F8
 
@@ -164,11 +166,7 @@ void OnKeyDown(uintptr_t key, bool repeat, int count, bool shift) {
   switch (key) {
     case VK_PAUSE:
       if (repeat) break;
-      if (!gPaused && gGameRunning) {
-        if (IntervalElapsed(gPauseDebounce, kKeyInterval)) gPaused = 1;
-      } else if (IntervalElapsed(gPauseDebounce, kKeyInterval)) {
-        gPaused = 0;
-      }
+      gPaused = !gPaused && gGameRunning ? 1 : 0;
       break;
     case VK_F7:
       if (IntervalElapsed(gCaptureOffDebounce, kKeyInterval)) gCaptureFrames = 0;

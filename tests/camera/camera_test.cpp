@@ -574,8 +574,7 @@ bool WalkToFootstep() {
 
 // Walking runs the footstep test on every pass, and its stamp moves every 550 units. A key
 // pressed one pass after a footstep, or one pass after another key was taken, waits on its
-// own stamp alone; Pause pressed again within its own 300 units is still refused, while a
-// toggle key of the game flips on every press.
+// own stamp alone; Pause and the toggle keys of the game flip on every press, with no wait.
 TEST_F(CameraPlayer, NeitherFootstepsNorOtherKeysHoldAKeyBack) {
   struct Case {
     const char* what;
@@ -595,7 +594,7 @@ TEST_F(CameraPlayer, NeitherFootstepsNorOtherKeysHoldAKeyBack) {
       {"F4 after F5", WalkKey::F5, WalkKey::F4, 0, 1},
       {"Tab after F4", WalkKey::F4, WalkKey::Tab, 0, 1},
       {"F5 after F8", WalkKey::F8, WalkKey::F5, 1, 0},
-      {"Pause again within its own 300", WalkKey::Pause, WalkKey::Pause, 0, 1},
+      {"Pause pressed again on the next pass: a press flips, with no wait", WalkKey::Pause, WalkKey::Pause, 0, 0},
       {"F4 pressed again on the next pass: a press flips, with no wait", WalkKey::F4, WalkKey::F4, 0, 0},
   };
   for (const Case& c : cases) {

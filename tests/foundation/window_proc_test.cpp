@@ -271,7 +271,7 @@ TEST_F(WindowProcTest, KeysTypeTheirShiftedCharactersWithShiftHeld) {
   gTextEntry.ClearTextEntryText();
 }
 
-TEST_F(WindowProcTest, PauseAndCaptureKeysEachWaitOnTheirOwnDebounce) {
+TEST_F(WindowProcTest, PauseFlipsOnEveryPressAndCaptureKeysWaitOnTheirOwnDebounce) {
   // Each step: menu or game, the clock value, the key, then the flags expected.
   struct Step {
     bool game;
@@ -280,17 +280,13 @@ TEST_F(WindowProcTest, PauseAndCaptureKeysEachWaitOnTheirOwnDebounce) {
     int paused;
     int capture;
   } steps[] = {
-      {false, 1000, SDL_SCANCODE_PAUSE, 0, 0},  // the menu refuses pausing (and takes Pause's stamp)
-      {false, 1100, SDL_SCANCODE_F8, 0, 1},     // Pause's stamp is not F8's
-      {false, 1150, SDL_SCANCODE_F7, 0, 0},     // nor is F8's F7's
-      {false, 1399, SDL_SCANCODE_F8, 0, 0},     // within 300 of its own stamp: ignored
-      {false, 1400, SDL_SCANCODE_F8, 0, 1},
-      {false, 1449, SDL_SCANCODE_F7, 0, 1},
-      {false, 1450, SDL_SCANCODE_F7, 0, 0},
-      {true, 0, SDL_SCANCODE_PAUSE, 0, 0},    // the game clock starts from its own origin
-      {true, 300, SDL_SCANCODE_PAUSE, 1, 0},  // not after 1000 + 300 as a kept menu stamp would make it
-      {true, 400, SDL_SCANCODE_PAUSE, 1, 0},
-      {true, 410, SDL_SCANCODE_F8, 1, 1},
+      {false, 1000, SDL_SCANCODE_PAUSE, 0, 0},                                        // the menu refuses pausing
+      {false, 1100, SDL_SCANCODE_F8, 0, 1},    {false, 1150, SDL_SCANCODE_F7, 0, 0},  // F8's stamp is not F7's
+      {false, 1399, SDL_SCANCODE_F8, 0, 0},  // within 300 of its own stamp: ignored
+      {false, 1400, SDL_SCANCODE_F8, 0, 1},    {false, 1449, SDL_SCANCODE_F7, 0, 1},
+      {false, 1450, SDL_SCANCODE_F7, 0, 0},    {true, 0, SDL_SCANCODE_PAUSE, 1, 0},  // a press pauses the game at once
+      {true, 1, SDL_SCANCODE_PAUSE, 0, 0},  // and the next press goes on, however soon
+      {true, 2, SDL_SCANCODE_PAUSE, 1, 0},     {true, 410, SDL_SCANCODE_F8, 1, 1},
       {true, 700, SDL_SCANCODE_PAUSE, 0, 1},
   };
   for (const Step& s : steps) {
