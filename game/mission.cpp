@@ -80,18 +80,14 @@ struct Mission::LevelReadAhead {
   std::future<std::unique_ptr<LevelMap>> map;
 };
 
-namespace {
-
-// The reason a level name is not looked for.
-constexpr char kReachesOut[] = "the name reaches out of base/";
-
-}  // namespace
-
 bool LevelNameStaysInsideBase(const char* name) {
   return name != nullptr && !IsAbsoluteName(name) && StaysInsideBase(std::string("missions/") + name);
 }
 
 namespace {
+
+// The reason a level name is not looked for.
+constexpr char kReachesOut[] = "the name reaches out of base/";
 
 // The level file LoadMission(name) loads, as it builds the name; false when it loads none (the
 // menu-less form without its mission file, or a name that cannot be a path). Nothing is shown.

@@ -4,8 +4,9 @@
 // archive, in that order (a name whose block names no image that can be found is still looked
 // for in the archive). A name, or a script's image, that would lead out of base/ is refused
 // before anything is looked for (engine/image/image_name.h); a script's image is read below
-// base/ with its leading slashes dropped, as scripts write "/textures/x" for base/textures/x. LoadTexture reads what this
-// answers and the level tool prints it, so the two cannot disagree. Needs no GL context.
+// base/ with its leading slashes dropped, as scripts write "/textures/x" for base/textures/x.
+// LoadTexture reads what this answers and the level tool prints it, so the two cannot
+// disagree. Needs no GL context.
 #include <string>
 
 enum class TextureSourceKind { kFile, kArchive, kScript, kNotFound };
